@@ -1,0 +1,18 @@
+#pragma once
+// Scenes that follow a form are declared in the stage file by form and values.
+#include <string>
+
+#include <toml++/toml.h>
+
+#include "scene/scene.hpp"
+#include "stage/reader.hpp"
+
+namespace ss {
+
+Scene doorScene(std::string name, const DoorForm& f);
+Scene bossScene(std::string name, const BossForm& f);
+
+// Reads one [scenes.<name>] table of a stage file.
+Scene readFormScene(const Reader& r, std::string name, const toml::table& t);
+
+}  // namespace ss

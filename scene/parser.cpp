@@ -1,0 +1,174 @@
+#include "scene/parser.hpp"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "stage/diagnostic.hpp"
+
+namespace ss {
+namespace {
+
+std::string_view trim(std::string_view s, std::size_t& lead) {
+    lead = 0;
+    while (lead < s.size() && (s[lead] == ' ' || s[lead] == '\t')) ++lead;
+    s.remove_prefix(lead);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+struct Cursor {
+    const std::string& file;
+    int line;
+    int base;  // column of text[0]
+    std::string_view text;
+    std::size_t i = 0;
+
+    [[noreturn]] void fail(const std::string& msg) const {
+        throw DataError({file, line, base + static_cast<int>(i), msg});
+    }
+    void skipSpace() {
+        while (i < text.size() && text[i] == ' ') ++i;
+    }
+    bool eat(char c) {
+        skipSpace();
+        if (i < text.size() && text[i] == c) { ++i; return true; }
+        return false;
+    }
+    std::string_view word() {
+        std::size_t s = i;
+        while (i < text.size() && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '_')) ++i;
+        return text.substr(s, i - s);
+    }
+};
+
+Arg parseArg(Cursor& c) {
+    c.skipSpace();
+    if (c.i >= c.text.size()) c.fail("argument expected");
+    if (c.text[c.i] == '"') {
+        std::size_t s = ++c.i;
+        while (c.i < c.text.size() && c.text[c.i] != '"') {
+            auto ch = static_cast<unsigned char>(c.text[c.i]);
+            if (ch < 0x20 || ch == '\\') c.fail("string holds a character a host string cannot carry");
+            ++c.i;
+        }
+        if (c.i >= c.text.size()) c.fail("unterminated string");
+        std::string v(c.text.substr(s, c.i - s));
+        ++c.i;
+        return v;
+    }
+    std::size_t s = c.i;
+    while (c.i < c.text.size() && (std::isdigit(static_cast<unsigned char>(c.text[c.i])) || c.text[c.i] == '-' ||
+                                   c.text[c.i] == '+' || c.text[c.i] == '.' || c.text[c.i] == 'e' || c.text[c.i] == 'E'))
+        ++c.i;
+    std::string_view tok = c.text.substr(s, c.i - s);
+    if (tok.empty()) c.fail("argument must be a number or a string in double quotes");
+    std::int64_t iv = 0;
+    auto r = std::from_chars(tok.data(), tok.data() + tok.size(), iv);
+    if (r.ec == std::errc() && r.ptr == tok.data() + tok.size()) return iv;
+    double dv = 0;
+    auto rd = std::from_chars(tok.data(), tok.data() + tok.size(), dv);
+    if (rd.ec != std::errc() || rd.ptr != tok.data() + tok.size() || !std::isfinite(dv)) {
+        c.i = s;
+        c.fail("bad number '" + std::string(tok) + "'");
+    }
+    return dv;
+}
+
+}  // namespace
+
+SceneCall parseCall(const std::string& file, int line, int column, std::string_view text) {
+    Cursor c{file, line, column, text};
+    std::string_view iface = c.word();
+    if (iface.empty() || !c.eat('.')) c.fail("expected Interface.Operation(...)");
+    std::size_t opAt = c.i;
+    std::string_view name = c.word();
+    const OpInfo* op = findOp(iface, name);
+    if (!op) {
+        c.i = 0;
+        c.fail("unknown host operation " + std::string(iface) + "." + std::string(name));
+    }
+    if (!c.eat('(')) c.fail("'(' expected");
+    SceneCall call{op->op, {}};
+    if (!c.eat(')')) {
+        do {
+            std::size_t at = c.i;
+            Arg a = parseArg(c);
+            std::size_t k = call.args.size();
+            if (k >= op->sig.size()) {
+                c.i = at;
+                c.fail(std::string(iface) + "." + std::string(name) + " takes " + std::to_string(op->sig.size()) + " arguments");
+            }
+            char want = op->sig[k];
+            bool ok = (want == 's' && std::holds_alternative<std::string>(a)) ||
+                      (want == 'i' && std::holds_alternative<std::int64_t>(a)) ||
+                      (want == 'n' && !std::holds_alternative<std::string>(a));
+            if (ok && want == 'i') {
+                auto v = std::get<std::int64_t>(a);
+                ok = v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+            }
+            if (!ok) {
+                c.i = at;
+                const char* kind = want == 's' ? "a string" : want == 'i' ? "an integer" : "a number";
+                c.fail("argument " + std::to_string(k + 1) + " of " + std::string(iface) + "." + std::string(name) + " must be " + kind);
+            }
+            call.args.push_back(std::move(a));
+        } while (c.eat(','));
+        if (!c.eat(')')) c.fail("',' or ')' expected");
+    }
+    if (call.args.size() != op->sig.size()) {
+        c.i = opAt;
+        c.fail(std::string(iface) + "." + std::string(name) + " takes " + std::to_string(op->sig.size()) + " arguments, not " +
+               std::to_string(call.args.size()));
+    }
+    c.skipSpace();
+    if (c.i != c.text.size()) c.fail("unexpected text after the call");
+    return call;
+}
+
+Scene parseScene(const std::string& file, std::string name, std::string_view text) {
+    Scene s{std::move(name), file, {}, {}};
+    int line = 0;
+    int gate = -1;  // index of the open gate step
+    int gateLine = 0;
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        std::size_t nl = text.find('\n', pos);
+        std::string_view raw = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+        pos = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
+        ++line;
+        std::size_t lead = 0;
+        std::string_view l = trim(raw, lead);
+        int col = static_cast<int>(lead) + 1;
+        if (l.empty() || l.front() == '#') continue;
+        if (!s.steps.empty() && s.steps.back().call.op == Op::End)
+            throw DataError({file, line, col, "nothing may follow Script.End()"});
+        if (l.substr(0, 3) == "if ") {
+            if (gate >= 0) throw DataError({file, line, col, "blocks do not nest"});
+            std::size_t lead2 = 0;
+            std::string_view cond = trim(l.substr(3), lead2);
+            if (cond != "Script.CanDoStory() == 1")
+                throw DataError({file, line, col + 3 + static_cast<int>(lead2), "the only block is 'if Script.CanDoStory() == 1'"});
+            SceneStep st{{Op::CanDoStory, {}}, 0};
+            gate = static_cast<int>(s.steps.size());
+            gateLine = line;
+            s.steps.push_back(std::move(st));
+            continue;
+        }
+        if (l == "end") {
+            if (gate < 0) throw DataError({file, line, col, "'end' without 'if'"});
+            s.steps[static_cast<std::size_t>(gate)].gateLength = static_cast<int>(s.steps.size()) - gate - 1;
+            gate = -1;
+            continue;
+        }
+        SceneCall c = parseCall(file, line, col, l);
+        if (c.op == Op::End && gate >= 0) throw DataError({file, line, col, "Script.End() cannot stand inside a block"});
+        s.steps.push_back({std::move(c)});
+    }
+    if (gate >= 0) throw DataError({file, gateLine, 1, "block is not closed with 'end'"});
+    if (s.steps.empty() || s.steps.back().call.op != Op::End) throw DataError({file, line, 1, "a scene must end with Script.End()"});
+    return s;
+}
+
+}  // namespace ss

@@ -1,0 +1,27 @@
+#pragma once
+// The built-in playthrough: kills whatever can be killed, walks the players to a boss whose door
+// stands open, and ends when the final boss (spawn 0) has died.
+#include <string>
+
+#include "sim/session.hpp"
+
+namespace ss {
+
+struct PlayOptions {
+    double day = 0;
+    int story = 1;
+    bool trace = false;
+    double tickMs = 16;
+    long long maxTicks = 200'000;
+};
+
+struct PlayResult {
+    bool reachedEnd = false;
+    std::string summary;  // the text after "result: "
+    long long ticks = 0;
+};
+
+// `out` receives the timeline (or every trace line with PlayOptions::trace).
+PlayResult play(Catalog& catalog, const std::string& stage, const PlayOptions& opt, const LineSink& out);
+
+}  // namespace ss

@@ -1,0 +1,56 @@
+#pragma once
+// What our host knows of the game while a stage runs: the state its calls changed.
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/codes.hpp"
+
+namespace ss {
+
+struct SpawnSim {
+    int code = 0;
+    Pos pos;
+    int fourth = -1;
+    int facing = -1;
+    bool held = false;
+    bool dead = false;
+};
+
+struct NpcSim {
+    Pos pos;
+    int facing = -1;
+    bool visible = false;
+};
+
+struct World {
+    std::string map;
+    std::string scriptDir;
+    Pos start;
+    int startFacing = DIR_RIGHT;
+    std::vector<SpawnSim> spawns;
+    std::optional<int> finalBoss;
+    std::map<int, bool> doorOpen;  // map object id -> open
+    std::set<int> hpBars;          // slots shown
+    int bgm = -1;
+    std::optional<Rect> scroll;
+    std::optional<std::pair<int, int>> weather;
+    Pos players;
+    int playersFacing = DIR_RIGHT;
+    std::map<int, NpcSim> npcs;
+    bool dialogueOpen = false;
+    std::vector<int> tutorialPages;
+    std::optional<double> deathTimerMs;  // boss time attack, counted in tick time
+    double timeMs = 0;                   // tick time summed since Load2
+    long long ticks = 0;
+
+    bool isOpen(int door) const {
+        auto it = doorOpen.find(door);
+        return it != doorOpen.end() && it->second;
+    }
+    bool validSpawn(long long i) const { return i >= 0 && i < static_cast<long long>(spawns.size()); }
+};
+
+}  // namespace ss

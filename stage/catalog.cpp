@@ -1,0 +1,105 @@
+#include "stage/catalog.hpp"
+
+#include <algorithm>
+#include <system_error>
+
+#include "scene/forms.hpp"
+#include "scene/parser.hpp"
+#include "stage/names.hpp"
+
+namespace fs = std::filesystem;
+
+namespace ss {
+namespace {
+
+// Town first, then stages by number, so listings read in the game's order.
+bool stageOrder(const std::string& a, const std::string& b) {
+    auto num = [](const std::string& s) { return s == "Vuzuz" ? -1LL : std::stoll(s.substr(2)); };
+    auto na = num(a), nb = num(b);
+    return na != nb ? na < nb : a < b;
+}
+
+void readScenes(const Reader& r, StageDef& def) {
+    const toml::node* node = r.root().get("scenes");
+    if (!node) return;
+    const auto& t = r.table(*node, "scenes");
+    for (const auto& [k, v] : t) {
+        std::string name(k.str());
+        if (!validSceneName(name)) r.fail(&v, "scene name '" + name + "' must be letters, digits and '_'");
+        auto scene = std::make_shared<Scene>(readFormScene(r, name, r.table(v, "scene")));
+        def.scenes.emplace(name, std::move(scene));
+    }
+}
+
+void readSceneFiles(const fs::path& dir, StageDef& def) {
+    std::error_code ec;
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(dir, ec))
+        if (e.path().extension() == ".scene") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& p : files) {
+        const std::string file = p.string();
+        const std::string name = p.stem().string();
+        if (!validSceneName(name)) throw DataError({file, 0, 0, "scene file names must be letters, digits and '_'"});
+        if (def.scenes.count(name)) throw DataError({file, 0, 0, "scene " + name + " is also declared in " + def.file});
+        std::string bytes = readFileBytes(file);
+        auto scene = std::make_shared<Scene>(parseScene(file, name, bytes));
+        def.scenes.emplace(name, std::move(scene));
+    }
+}
+
+}  // namespace
+
+StagePtr parseStageText(const std::string& file, std::string_view text, const std::string& stage, const fs::path* sceneDir,
+                        Problems* relations) {
+    toml::table root = parseToml(file, text);
+    Reader r(file, root);
+    const std::string tname = r.string(root, "template");
+    const Template* rules = findTemplate(tname);
+    if (!rules) r.fail(&r.need(root, "template"), "unknown template \"" + tname + "\"");
+    std::unique_ptr<StageDef> def = rules->parse(r);
+    def->name = stage;
+    def->file = file;
+    def->rules = rules;
+    readScenes(r, *def);
+    if (sceneDir) readSceneFiles(*sceneDir, *def);
+    for (const auto& s : rules->startedScenes(*def))
+        if (!def->scene(s)) throw DataError({file, 0, 0, "the stage starts scene " + s + ", which is neither a [scenes." + s + "] table nor a " + s + ".scene file"});
+    if (relations) rules->check(r, *def, *relations);
+    return StagePtr(std::move(def));
+}
+
+StagePtr loadStageFrom(const fs::path& dir, const std::string& stage, Problems* relations) {
+    if (!validStageName(stage)) throw UsageError("'" + stage + "' is not a stage name (Vuzuz or X_<digits>)");
+    const fs::path stageDir = dir / stage;
+    const fs::path file = stageDir / (stage + ".toml");
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) throw UsageError("unknown stage " + stage + " (no " + file.string() + ")");
+    const std::string bytes = readFileBytes(file.string());
+    return parseStageText(file.string(), bytes, stage, &stageDir, relations);
+}
+
+std::vector<std::string> Catalog::stageNames() const {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir_, ec)) {
+        const std::string n = e.path().filename().string();
+        if (validStageName(n) && fs::is_regular_file(e.path() / (n + ".toml"), ec)) names.push_back(n);
+    }
+    std::sort(names.begin(), names.end(), stageOrder);
+    return names;
+}
+
+StagePtr Catalog::get(std::string_view stage) {
+    if (auto it = loaded_.find(stage); it != loaded_.end()) return it->second;
+    StagePtr def = loadStageFrom(dir_, std::string(stage), nullptr);
+    loaded_.emplace(std::string(stage), def);
+    return def;
+}
+
+void Catalog::check(std::string_view stage, Problems& out) {
+    StagePtr def = loadStageFrom(dir_, std::string(stage), &out);
+    loaded_.insert_or_assign(std::string(stage), def);
+}
+
+}  // namespace ss

@@ -1,0 +1,46 @@
+#pragma once
+// Finds stage files under the scripts directory, loads and checks them, and keeps each loaded
+// definition for every instance that needs it.
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "stage/stage.hpp"
+
+namespace ss {
+
+const Template* findTemplate(std::string_view name);
+std::vector<const Template*> allTemplates();
+
+class Catalog {
+public:
+    explicit Catalog(std::filesystem::path scriptsDir) : dir_(std::move(scriptsDir)) {}
+
+    const std::filesystem::path& dir() const { return dir_; }
+
+    // Every directory under the scripts directory that holds a stage, sorted by name.
+    std::vector<std::string> stageNames() const;
+
+    // Loads (once) and returns the stage; throws UsageError for a bad or unknown name and
+    // DataError for bad data.
+    StagePtr get(std::string_view stage);
+
+    // Loads the stage and checks it against its family's relations, appending every problem.
+    void check(std::string_view stage, Problems& out);
+
+private:
+    StagePtr loadStage(const std::string& stage, Problems* relations);
+
+    std::filesystem::path dir_;
+    std::map<std::string, StagePtr, std::less<>> loaded_;
+};
+
+// Loads one stage directory: the stage file and every scene file beside it.
+StagePtr loadStageFrom(const std::filesystem::path& dir, const std::string& stage, Problems* relations);
+
+// Parses a stage file's text; scenes are read from `sceneDir` when given.
+StagePtr parseStageText(const std::string& file, std::string_view text, const std::string& stage,
+                        const std::filesystem::path* sceneDir, Problems* relations);
+
+}  // namespace ss

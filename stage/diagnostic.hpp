@@ -1,0 +1,36 @@
+#pragma once
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace ss {
+
+// One problem in the stage data, printed as file:line:col: message.
+struct Diagnostic {
+    std::string file;
+    int line = 0;
+    int column = 0;
+    std::string message;
+
+    std::string str() const;
+};
+
+using Problems = std::vector<Diagnostic>;
+
+// Thrown by the loaders: the data cannot be used at all.
+class DataError : public std::runtime_error {
+public:
+    explicit DataError(Diagnostic d);
+    const Diagnostic& where() const { return diag_; }
+
+private:
+    Diagnostic diag_;
+};
+
+// Thrown when something a person asked for cannot be done (unknown stage, bad argument).
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+}  // namespace ss

@@ -1,0 +1,231 @@
+#include "stage/reader.hpp"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace ss {
+namespace {
+
+constexpr std::size_t kMaxFileBytes = 1 << 20;
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool validUtf8(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        auto c = static_cast<unsigned char>(s[i]);
+        std::size_t len;
+        std::uint32_t cp;
+        if (c < 0x80) { ++i; continue; }
+        if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
+        else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
+        else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
+        else return false;
+        if (i + len > s.size()) return false;
+        for (std::size_t k = 1; k < len; ++k) {
+            auto cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000)) return false;
+        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += len;
+    }
+    return true;
+}
+
+// The TOML library asserts on a '=' directly after a table-header bracket; no valid file has one.
+std::optional<std::size_t> bracketEquals(std::string_view s) {
+    for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+        if (s[i] != '[') continue;
+        std::size_t j = i + 1;
+        if (j < s.size() && s[j] == '[') ++j;
+        while (j < s.size() && (s[j] == ' ' || s[j] == '\t')) ++j;
+        if (j < s.size() && s[j] == '=') return i;
+    }
+    return std::nullopt;
+}
+
+std::pair<int, int> lineCol(std::string_view s, std::size_t offset) {
+    int line = 1, col = 1;
+    for (std::size_t i = 0; i < offset && i < s.size(); ++i) {
+        if (s[i] == '\n') { ++line; col = 1; } else { ++col; }
+    }
+    return {line, col};
+}
+
+std::string typeName(const toml::node& n) {
+    switch (n.type()) {
+        case toml::node_type::table: return "a table";
+        case toml::node_type::array: return "an array";
+        case toml::node_type::string: return "a string";
+        case toml::node_type::integer: return "an integer";
+        case toml::node_type::floating_point: return "a number";
+        case toml::node_type::boolean: return "a boolean";
+        default: return "a date or time";
+    }
+}
+
+}  // namespace
+
+std::string readFileBytes(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw DataError({file, 0, 0, "cannot be read"});
+    std::string bytes;
+    char buf[65536];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+        bytes.append(buf, static_cast<std::size_t>(in.gcount()));
+        if (bytes.size() > kMaxFileBytes) throw DataError({file, 0, 0, "is larger than 1 MiB"});
+    }
+    return bytes;
+}
+
+toml::table parseToml(const std::string& file, std::string_view bytes) {
+    if (bytes.size() > kMaxFileBytes) throw DataError({file, 0, 0, "is larger than 1 MiB"});
+    if (!validUtf8(bytes)) throw DataError({file, 0, 0, "is not valid UTF-8"});
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    if (auto at = bracketEquals(bytes)) {
+        auto [l, c] = lineCol(bytes, *at);
+        throw DataError({file, l, c, "a table header cannot start with '='"});
+    }
+    try {
+        return toml::parse(bytes, std::string_view(file));
+    } catch (const toml::parse_error& e) {
+        const auto& b = e.source().begin;
+        throw DataError({file, static_cast<int>(b.line), static_cast<int>(b.column), std::string(e.description())});
+    }
+}
+
+Diagnostic Reader::at(const toml::node* node, std::string message) const {
+    int line = 0, col = 0;
+    if (node) {
+        line = static_cast<int>(node->source().begin.line);
+        col = static_cast<int>(node->source().begin.column);
+    }
+    return {file_, line, col, std::move(message)};
+}
+
+void Reader::fail(const toml::node* node, std::string message) const { throw DataError(at(node, std::move(message))); }
+
+void Reader::onlyKeys(const toml::table& t, std::initializer_list<std::string_view> known) const {
+    for (const auto& [k, v] : t) {
+        bool ok = false;
+        for (auto name : known) ok = ok || k.str() == name;
+        if (!ok) fail(&v, "unknown key '" + std::string(k.str()) + "'");
+    }
+}
+
+const toml::node& Reader::need(const toml::table& t, std::string_view key) const {
+    const toml::node* n = t.get(key);
+    if (!n) fail(&t, "missing key '" + std::string(key) + "'");
+    return *n;
+}
+
+int Reader::integer(const toml::node& n, std::string_view what, long long lo, long long hi) const {
+    auto v = n.value_exact<std::int64_t>();
+    if (!v) fail(&n, std::string(what) + " must be an integer, not " + typeName(n));
+    if (*v < lo || *v > hi)
+        fail(&n, std::string(what) + " must be between " + std::to_string(lo) + " and " + std::to_string(hi));
+    return static_cast<int>(*v);
+}
+
+int Reader::integer(const toml::table& t, std::string_view key, long long lo, long long hi) const {
+    return integer(need(t, key), key, lo, hi);
+}
+
+std::optional<int> Reader::optInteger(const toml::table& t, std::string_view key, long long lo, long long hi) const {
+    if (!t.contains(key)) return std::nullopt;
+    return integer(t, key, lo, hi);
+}
+
+double Reader::number(const toml::node& n, std::string_view what, double lo, double hi) const {
+    std::optional<double> v;
+    if (auto d = n.value_exact<double>()) v = *d;
+    else if (auto i = n.value_exact<std::int64_t>()) v = static_cast<double>(*i);
+    if (!v) fail(&n, std::string(what) + " must be a number, not " + typeName(n));
+    if (!std::isfinite(*v) || *v < lo || *v > hi) {
+        std::ostringstream s;
+        s << what << " must be between " << lo << " and " << hi;
+        fail(&n, s.str());
+    }
+    return *v;
+}
+
+std::string Reader::string(const toml::node& n, std::string_view what) const {
+    auto v = n.value_exact<std::string>();
+    if (!v) fail(&n, std::string(what) + " must be a string, not " + typeName(n));
+    if (v->empty() || v->size() > 200) fail(&n, std::string(what) + " must hold 1 to 200 characters");
+    // Passed to the host and written into traces as it stands: no quotes, no control characters.
+    for (unsigned char c : *v)
+        if (c < 0x20 || c == 0x7F || c == '"' || c == '\\') fail(&n, std::string(what) + " holds a character a host string cannot carry");
+    return *v;
+}
+
+std::string Reader::string(const toml::table& t, std::string_view key) const { return string(need(t, key), key); }
+
+bool Reader::boolean(const toml::table& t, std::string_view key, bool fallback) const {
+    const toml::node* n = t.get(key);
+    if (!n) return fallback;
+    auto v = n->value_exact<bool>();
+    if (!v) fail(n, std::string(key) + " must be true or false, not " + typeName(*n));
+    return *v;
+}
+
+const toml::table& Reader::table(const toml::node& n, std::string_view what) const {
+    const auto* t = n.as_table();
+    if (!t) fail(&n, std::string(what) + " must be a table, not " + typeName(n));
+    return *t;
+}
+
+const toml::table& Reader::table(const toml::table& t, std::string_view key) const { return table(need(t, key), key); }
+
+const toml::array& Reader::array(const toml::node& n, std::string_view what) const {
+    const auto* a = n.as_array();
+    if (!a) fail(&n, std::string(what) + " must be an array, not " + typeName(n));
+    return *a;
+}
+
+const toml::array& Reader::array(const toml::table& t, std::string_view key) const { return array(need(t, key), key); }
+
+std::vector<int> Reader::ints(const toml::node& n, std::string_view what, std::size_t count) const {
+    const auto& a = array(n, what);
+    if (a.size() != count)
+        fail(&n, std::string(what) + " must hold " + std::to_string(count) + " integers, not " + std::to_string(a.size()));
+    std::vector<int> out;
+    out.reserve(count);
+    for (const auto& e : a) out.push_back(integer(e, what, kCoordMin, kCoordMax));
+    return out;
+}
+
+Pos Reader::pos(const toml::table& t, std::string_view key) const {
+    auto v = ints(need(t, key), key, 2);
+    return {v[0], v[1]};
+}
+
+int Reader::facing(const toml::node& n, std::string_view what) const {
+    auto v = n.value_exact<std::int64_t>();
+    if (!v || (*v != DIR_LEFT && *v != DIR_RIGHT)) fail(&n, std::string(what) + " facing must be 0 or 1");
+    return static_cast<int>(*v);
+}
+
+int Reader::facing(const toml::table& t, std::string_view key) const { return facing(need(t, key), key); }
+
+void Reader::posFacing(const toml::table& t, std::string_view key, Pos& p, int& f) const {
+    const auto& n = need(t, key);
+    const auto& a = array(n, key);
+    if (a.size() != 3) fail(&n, std::string(key) + " must be [x, y, facing]");
+    p = {integer(*a.get(0), key, kCoordMin, kCoordMax), integer(*a.get(1), key, kCoordMin, kCoordMax)};
+    f = facing(*a.get(2), key);
+}
+
+Rect Reader::rect(const toml::node& n, std::string_view what) const {
+    auto v = ints(n, what, 4);
+    Rect r{v[0], v[1], v[2], v[3]};
+    if (r.x1 >= r.x2) fail(&n, std::string(what) + " must have x1 < x2");
+    if (r.y1 >= r.y2) fail(&n, std::string(what) + " must have y1 < y2");
+    return r;
+}
+
+Rect Reader::rect(const toml::table& t, std::string_view key) const { return rect(need(t, key), key); }
+
+}  // namespace ss

@@ -1,0 +1,232 @@
+// The single-boss stage: one boss held behind door 1, a run of counted regular monsters, and
+// chests nobody counts. Enough counted deaths open the door; the players reaching the boss
+// trigger start the boss scene; the boss's death hides its HP bar and sets the boss-death BGM.
+#include <algorithm>
+#include <cstdlib>
+
+#include "templates/common.hpp"
+#include "templates/templates.hpp"
+
+namespace ss {
+namespace {
+
+constexpr std::string_view kDoorScene = "DoorScene1";
+constexpr std::string_view kBossScene = "SceneBoss1";
+constexpr int kDoor = 1;
+constexpr int kBoss = 0;
+
+struct SingleBossDef : StageDef {
+    Look look;
+    int bossBgm = 0;
+    int bossDeathBgm = 0;
+    int bossFacing = DIR_LEFT;
+    std::optional<int> load2Weather;
+    std::vector<Spawn> spawns;
+    std::vector<int> chests;
+    int countedLo = 0, countedHi = 0;
+    std::int64_t doorThreshold = 0;
+    Rect scroll, bossTrigger;
+    std::vector<std::string> exceptions;
+};
+
+// The stage's variables, as its top level initialises them. The phase is kept apart from the
+// event code that EventCall receives.
+struct SingleBossState {
+    double fTime = 0;
+    std::int64_t MonCount = 0;
+    std::int8_t Check = 0;
+    std::int8_t pal1 = 1;
+    std::int8_t phase = 0;
+};
+
+class SingleBoss final : public TemplateOf<SingleBoss, SingleBossDef, SingleBossState> {
+public:
+    std::string_view name() const override { return "single_boss"; }
+
+    std::unique_ptr<StageDef> parse(const Reader& r) const override {
+        const auto& t = r.root();
+        r.onlyKeys(t, {"template", "scenes", "map", "start", "layers", "colors", "bgm", "boss_bgm", "boss_death_bgm",
+                       "boss_facing", "load2_weather", "spawns", "chests", "counted", "door_threshold", "scroll",
+                       "boss_trigger", "exceptions"});
+        auto d = std::make_unique<SingleBossDef>();
+        d->look = readLook(r);
+        d->bossBgm = readBgm(r, t, "boss_bgm");
+        d->bossDeathBgm = readBgm(r, t, "boss_death_bgm");
+        d->bossFacing = r.facing(t, "boss_facing");
+        d->load2Weather = r.optInteger(t, "load2_weather", WEATHER_FIRE, WEATHER_WIND);
+        d->spawns = readSpawns(r, t, "spawns");
+        if (d->spawns.empty()) r.fail(&r.need(t, "spawns"), "spawn 0, the boss, is missing");
+        const int last = static_cast<int>(d->spawns.size()) - 1;
+        for (const auto& n : r.array(t, "chests")) {
+            int c = r.integer(n, "chest index", 1, last);
+            if (std::find(d->chests.begin(), d->chests.end(), c) != d->chests.end()) r.fail(&n, "chest index given twice");
+            d->chests.push_back(c);
+        }
+        const auto counted = r.ints(r.need(t, "counted"), "counted", 2);
+        d->countedLo = counted[0];
+        d->countedHi = counted[1];
+        if (d->countedLo < 1 || d->countedLo > d->countedHi || d->countedHi > last)
+            r.fail(&r.need(t, "counted"), "counted must be lo..hi within spawn indexes 1 to " + std::to_string(last));
+        d->doorThreshold = r.integer(t, "door_threshold", 1, 1000);
+        d->scroll = r.rect(t, "scroll");
+        d->bossTrigger = r.rect(t, "boss_trigger");
+        d->exceptions = readExceptions(r, {"start_faces_away", "players_off_by_one", "effect2_off_by_one"});
+        return d;
+    }
+
+    std::vector<std::string> scenesOf(const SingleBossDef&) const { return {std::string(kDoorScene), std::string(kBossScene)}; }
+
+    EntryResult load(const SingleBossDef& d, SingleBossState&, Host& h, double) const {
+        emitLook(d.look, d.name, h.script);
+        emitSpawns(d.spawns, h.script);
+        h.script.SetFinalBoss(d.spawns[kBoss].code);
+        return 0;
+    }
+
+    EntryResult load2(const SingleBossDef& d, SingleBossState&, Host& h, double) const {
+        const Rect& s = d.scroll;
+        h.script.SetScrollRect(s.x1, s.y1, s.x2, s.y2);
+        h.script.SetObjectAction(SPAWN_HOLD.kind, kBoss, SPAWN_HOLD.a, SPAWN_HOLD.b);
+        h.script.SetEnemyDirection(kBoss, d.bossFacing);
+        if (d.load2Weather) h.script.WeatherEffect(*d.load2Weather, 0);
+        return 0;
+    }
+
+    EntryResult update(const SingleBossDef& d, SingleBossState& st, Host& h, double dt) const {
+        st.fTime += dt;
+        if (st.fTime > 0 && st.phase == 0) {
+            st.phase = 1;
+        } else if (st.phase == 1) {
+            const Rect& r = d.bossTrigger;
+            // The rectangle is asked on every armed tick, before Check is looked at.
+            if (h.script.CheckRectAll(r.x1, r.y1, r.x2, r.y2) == 1 && st.Check == 1) {
+                h.script.SetBGM(d.bossBgm);
+                h.script.RegisterCore(kBossScene, -1);
+                st.pal1 = 0;
+                st.phase = 2;
+            }
+        }
+        return 0;
+    }
+
+    EntryResult eventCall(const SingleBossDef& d, SingleBossState& st, Host& h, std::int64_t event, std::int64_t,
+                          std::int64_t parm1, std::int64_t) const {
+        h.script.Log(parm1);
+        if (event == SC_EVENT_OBJECT) {
+            if (parm1 == kDoor && st.pal1 == 1) h.script.CommonMes(MES_CATCH_BOSS);
+        } else if (event == SC_EVENT_MON_DIE) {
+            if (parm1 == kBoss) {
+                h.script.SetBossHPBar(0, kBoss);
+                h.script.SetBGM(d.bossDeathBgm);
+            } else if (parm1 >= d.countedLo && parm1 <= d.countedHi) {
+                ++st.MonCount;
+            }
+        } else if (event == SC_EVENT_HUNT_FLAG) {
+            h.script.SetGameFlagAll(-1, 1);
+        }
+        // Runs after every event, whatever its code.
+        if (st.MonCount >= d.doorThreshold && st.Check == 0) {
+            h.script.RegisterCore(kDoorScene, -1);
+            h.script.SetObjectAction(OBJECT_OPEN.kind, kDoor, OBJECT_OPEN.a, OBJECT_OPEN.b);
+            st.Check = 1;
+        }
+        return 0;
+    }
+
+    void checkDef(const Reader& r, const SingleBossDef& d, Problems& out) const;
+};
+
+void SingleBoss::checkDef(const Reader& r, const SingleBossDef& d, Problems& out) const {
+    const Spawn& boss = d.spawns[kBoss];
+    const int last = static_cast<int>(d.spawns.size()) - 1;
+    auto isChest = [&](int i) { return std::find(d.chests.begin(), d.chests.end(), i) != d.chests.end(); };
+    auto ex = [&](std::string_view e) { return hasException(d.exceptions, e); };
+
+    // Spawn layout: boss, chests at the head, one unbroken run of regular monsters, a last chest.
+    int head = 0;
+    while (isChest(head + 1)) ++head;
+    const int lastChest = isChest(last) && last > head ? 1 : 0;
+    relation(r, out, static_cast<int>(d.chests.size()) == head + lastChest, "chests",
+             "chests must stand at index 1 (and 2) or as the last spawn");
+    relation(r, out, head <= 2, "chests", "at most two chests stand before the regular monsters");
+    const int regular = last - head - lastChest;
+    relation(r, out, d.countedLo == head + 1 && d.countedHi == head + regular, "counted",
+             "the counted range must cover exactly the regular monsters (" + std::to_string(head + 1) + ".." +
+                 std::to_string(head + regular) + ")");
+    relation(r, out, d.spawns.size() >= 17 && d.spawns.size() <= 38, "spawns", "a single-boss stage has 17 to 38 spawns");
+    relation(r, out, d.doorThreshold == regular, "door_threshold",
+             "the door threshold must equal the number of regular monsters (" + std::to_string(regular) + ")");
+
+    relation(r, out, boss.fourth == SPAWN_PLAIN, "spawns", "the boss takes the fourth value -1");
+    for (int c : d.chests) relation(r, out, d.spawns[static_cast<std::size_t>(c)].fourth == SPAWN_PLAIN, "spawns", "chests take the fourth value -1");
+    for (int i = d.countedLo; i <= d.countedHi; ++i) {
+        int f = d.spawns[static_cast<std::size_t>(i)].fourth;
+        relation(r, out, f == -1 || f == 150000, "spawns", "spawn " + std::to_string(i) + ": a regular monster takes -1 or 150000");
+    }
+    for (std::size_t i = 0; i < d.spawns.size(); ++i)
+        relation(r, out, inside(d.scroll, d.spawns[i].pos()), "spawns", "spawn " + std::to_string(i) + " stands outside the scroll rectangle");
+    if (lastChest && head >= 1)
+        relation(r, out, d.spawns[1].pos() == d.spawns[static_cast<std::size_t>(last)].pos(), "spawns",
+                 "the last chest stands on the spot of chest 1");
+
+    relation(r, out, d.bossDeathBgm == d.look.bgm, "boss_death_bgm", "the boss-death BGM equals the stage BGM");
+    relation(r, out, d.look.bgm == 2 || d.look.bgm == 4 || d.look.bgm == 7 || d.look.bgm == 8, "bgm", "a story stage BGM is 2, 4, 7 or 8");
+    relation(r, out, d.bossBgm == 1 || d.bossBgm == 5 || d.bossBgm == 6, "boss_bgm", "a boss BGM is 1, 5 or 6");
+
+    const Rect& trig = d.bossTrigger;
+    relation(r, out, boss.x >= trig.x1 && boss.x <= trig.x2, "boss_trigger", "the boss's x lies inside the boss-trigger rectangle");
+    relation(r, out, trig.y2 >= boss.y - 22 && trig.y2 <= boss.y + 1, "boss_trigger",
+             "the boss-trigger rectangle's bottom edge lies between 22 px above and 1 px below the boss");
+    relation(r, out, inside(d.scroll, d.look.start) && inside(d.scroll, boss.pos()) && d.scroll.x1 <= trig.x1 && trig.x2 <= d.scroll.x2,
+             "scroll", "the scroll rectangle holds the start, the boss and the boss-trigger rectangle's x range");
+
+    const bool startRight = d.look.start.x > boss.x;
+    const int towardBoss = startRight ? DIR_LEFT : DIR_RIGHT;
+    relation(r, out, (d.look.startFacing == towardBoss) != ex("start_faces_away"), "start",
+             ex("start_faces_away") ? "the start is declared to face away from the boss" : "the start faces the boss");
+
+    const Scene* door = d.scene(kDoorScene);
+    const Scene* bossScene = d.scene(kBossScene);
+    if (!door || !door->door()) {
+        out.push_back(r.at(&r.root(), "DoorScene1 must be declared with form \"door\""));
+    } else {
+        const Pos f = door->door()->focus;
+        const bool doorRight = f.x > boss.x;
+        relation(r, out, (d.bossFacing == DIR_RIGHT) == doorRight, "boss_facing", "the boss faces the door");
+        relation(r, out, startRight == doorRight, "start", "the start lies on the door's side of the boss");
+        const int beyond = doorRight ? f.x - trig.x2 : trig.x1 - f.x;
+        relation(r, out, beyond >= 89 && beyond <= 218, "scenes.DoorScene1.focus",
+                 "the door focus point lies 89 to 218 px outside the boss-trigger rectangle on the start side");
+    }
+    if (!bossScene || !bossScene->boss()) {
+        out.push_back(r.at(&r.root(), "SceneBoss1 must be declared with form \"boss\""));
+        return;
+    }
+    const BossForm& b = *bossScene->boss();
+    relation(r, out, b.door == kDoor && b.spawn == kBoss, "scenes.SceneBoss1", "SceneBoss1 closes door 1 and releases spawn 0");
+    relation(r, out, b.focus.x == b.effect2.x && b.effect2.y - b.focus.y >= 133 && b.effect2.y - b.focus.y <= 300,
+             "scenes.SceneBoss1.focus", "the boss focus point lies 133 to 300 px straight above the effect 2 point");
+    const Pos want2 = ex("effect2_off_by_one") ? Pos{boss.x, boss.y + 1} : boss.pos();
+    relation(r, out, b.effect2 == want2, "scenes.SceneBoss1.effect2", "the effect 2 point is the boss position");
+    const int dy = b.players.y - boss.y;
+    relation(r, out, ex("players_off_by_one") ? std::abs(dy) == 1 : dy == 0, "scenes.SceneBoss1.players",
+             "the players are placed on the boss's y");
+    const int dx = b.players.x - boss.x;
+    const bool doorSide = door && door->door() && ((door->door()->focus.x > boss.x) == (dx > 0));
+    relation(r, out, std::abs(dx) >= 170 && std::abs(dx) <= 575 && doorSide && b.players.x >= trig.x1 && b.players.x <= trig.x2,
+             "scenes.SceneBoss1.players", "the players stand 170 to 575 px from the boss on the door's side, inside the trigger's x range");
+    relation(r, out, b.playersFacing == (dx < 0 ? DIR_RIGHT : DIR_LEFT), "scenes.SceneBoss1.players", "the players face the boss");
+    if (b.weather)
+        relation(r, out, b.weather->variant == 0 && b.weather->element <= WEATHER_EARTH, "scenes.SceneBoss1.weather",
+                 "boss-scene weather is element 0 to 2 with variant 0");
+    relation(r, out, !b.arenaScroll, "scenes.SceneBoss1.arena_scroll", "no single-boss stage sets an arena scroll rectangle");
+}
+
+}  // namespace
+
+const Template& singleBossTemplate() {
+    static const SingleBoss t;
+    return t;
+}
+
+}  // namespace ss

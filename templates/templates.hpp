@@ -1,0 +1,9 @@
+#pragma once
+// Every rule template, one file each.
+#include "stage/stage.hpp"
+
+namespace ss {
+
+const Template& singleBossTemplate();
+
+}  // namespace ss
