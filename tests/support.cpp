@@ -1,0 +1,57 @@
+#include "support.hpp"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+namespace ss::test {
+
+Catalog& catalog() {
+    static Catalog c(STAGESCRIPT_SOURCE_SCRIPTS);
+    return c;
+}
+
+Traced::Traced(const std::string& stage, Catalog& c) : session(c, c.get(stage)) {
+    session.host().setTrace([this](const std::string& l) { lines.push_back(l); });
+}
+
+std::vector<std::string> Traced::take() {
+    std::vector<std::string> out;
+    out.swap(lines);
+    return out;
+}
+
+StagePtr stageFromText(const std::string& text, const std::string& stage) {
+    return parseStageText(stage + ".toml", text, stage, nullptr, nullptr);
+}
+
+void expectGolden(const std::string& name, const std::vector<std::string>& lines) {
+    const std::string path = std::string(STAGESCRIPT_TEST_DIR) + "/golden/" + name + ".trace";
+    if (const char* regen = std::getenv("STAGESCRIPT_REGEN"); regen && std::string(regen) == "1") {
+        std::ofstream out(path);
+        for (const auto& l : lines) out << l << '\n';
+        return;
+    }
+    std::ifstream in(path);
+    ASSERT_TRUE(in) << path << " is missing; run the tests with STAGESCRIPT_REGEN=1 to write it";
+    std::vector<std::string> want;
+    for (std::string l; std::getline(in, l);) want.push_back(l);
+    const std::size_t n = std::max(want.size(), lines.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string w = i < want.size() ? want[i] : "<end>";
+        const std::string g = i < lines.size() ? lines[i] : "<end>";
+        ASSERT_EQ(w, g) << path << ":" << i + 1 << " differs";
+    }
+}
+
+bool contains(const std::vector<std::string>& lines, const std::string& line) { return count(lines, line) > 0; }
+
+int count(const std::vector<std::string>& lines, const std::string& line) {
+    int n = 0;
+    for (const auto& l : lines) n += l == line ? 1 : 0;
+    return n;
+}
+
+}  // namespace ss::test

@@ -1,0 +1,34 @@
+#pragma once
+// Shared fixtures: the committed catalog, sessions that collect their trace, and golden files.
+#include <string>
+#include <vector>
+
+#include "sim/session.hpp"
+#include "stage/catalog.hpp"
+
+namespace ss::test {
+
+// The catalog of the source tree's Script/ directory, loaded once per test binary.
+Catalog& catalog();
+
+// A session whose trace lines are collected in `lines`.
+struct Traced {
+    explicit Traced(const std::string& stage, Catalog& c = catalog());
+    Session session;
+    std::vector<std::string> lines;
+
+    // Lines collected since the last call.
+    std::vector<std::string> take();
+};
+
+// Parses a stage file given inline (scenes only from [scenes] tables); throws DataError.
+StagePtr stageFromText(const std::string& text, const std::string& stage = "X_9999");
+
+// Compares `lines` with tests/golden/<name>.trace line by line; with STAGESCRIPT_REGEN=1 set,
+// writes the file instead, so a change shows as a reviewed diff.
+void expectGolden(const std::string& name, const std::vector<std::string>& lines);
+
+bool contains(const std::vector<std::string>& lines, const std::string& line);
+int count(const std::vector<std::string>& lines, const std::string& line);
+
+}  // namespace ss::test
