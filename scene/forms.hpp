@@ -2,7 +2,7 @@
 // Scenes that follow a form are declared in the stage file by form and values.
 #include <string>
 
-#include <toml++/toml.h>
+#include "stage/toml.hpp"
 
 #include "scene/scene.hpp"
 #include "stage/reader.hpp"

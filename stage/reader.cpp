@@ -34,14 +34,71 @@ bool validUtf8(std::string_view s) {
     return true;
 }
 
-// The TOML library asserts on a '=' directly after a table-header bracket; no valid file has one.
-std::optional<std::size_t> bracketEquals(std::string_view s) {
-    for (std::size_t i = 0; i + 1 < s.size(); ++i) {
-        if (s[i] != '[') continue;
-        std::size_t j = i + 1;
-        if (j < s.size() && s[j] == '[') ++j;
-        while (j < s.size() && (s[j] == ' ' || s[j] == '\t')) ++j;
-        if (j < s.size() && s[j] == '=') return i;
+bool bareKeyStart(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '"' ||
+           c == '\'';
+}
+
+struct ScanFault {
+    std::size_t at;
+    const char* message;
+};
+
+// Two inputs drive the TOML library into faults: a table header whose first key does not start
+// with a key character ("[=", "[\n") trips an assertion, and a non-ASCII character where it looks
+// for whitespace reaches unreachable code. Neither occurs in a valid stage file, so a light scan
+// refuses them first; it follows strings, comments and value brackets to tell a table header
+// from an array value.
+std::optional<ScanFault> preScan(std::string_view s) {
+    int depth = 0;           // open value brackets and braces
+    bool afterEquals = false;
+    bool inHeader = false;
+    std::size_t i = 0;
+    auto skipString = [&](char q) {
+        const bool multi = s.substr(i, 3) == std::string(3, q);
+        i += multi ? 3 : 1;
+        while (i < s.size()) {
+            if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
+            if (q == '"' && s[i] == '\\') { i += 2; continue; }
+            if (multi ? s.substr(i, 3) == std::string(3, q) : s[i] == q) { i += multi ? 3 : 1; return true; }
+            if (!multi && s[i] == '\n') return true;
+            ++i;
+        }
+        return true;
+    };
+    constexpr const char* kNonAscii = "non-ASCII characters may stand only in comments";
+    while (i < s.size()) {
+        const char c = s[i];
+        if (c == '"' || c == '\'') {
+            if (!skipString(c)) return ScanFault{i, kNonAscii};
+            continue;
+        }
+        if (static_cast<unsigned char>(c) >= 0x80) return ScanFault{i, kNonAscii};
+        if (c == '#') {
+            while (i < s.size() && s[i] != '\n') ++i;
+            continue;
+        }
+        if (c == '\n') {
+            if (depth == 0) afterEquals = false;
+            inHeader = false;
+        } else if (inHeader) {
+            if (c == ']') inHeader = false;
+        } else if (c == '=' && depth == 0) {
+            afterEquals = true;
+        } else if (c == '[' && depth == 0 && !afterEquals) {
+            std::size_t j = i + 1;
+            if (j < s.size() && s[j] == '[') ++j;
+            while (j < s.size() && (s[j] == ' ' || s[j] == '\t')) ++j;
+            if (j >= s.size() || !bareKeyStart(s[j])) return ScanFault{i, "a table header must start with a key"};
+            inHeader = true;
+            i = j;
+            continue;
+        } else if (c == '[' || c == '{') {
+            ++depth;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+        ++i;
     }
     return std::nullopt;
 }
@@ -84,15 +141,17 @@ toml::table parseToml(const std::string& file, std::string_view bytes) {
     if (bytes.size() > kMaxFileBytes) throw DataError({file, 0, 0, "is larger than 1 MiB"});
     if (!validUtf8(bytes)) throw DataError({file, 0, 0, "is not valid UTF-8"});
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-    if (auto at = bracketEquals(bytes)) {
-        auto [l, c] = lineCol(bytes, *at);
-        throw DataError({file, l, c, "a table header cannot start with '='"});
+    if (auto fault = preScan(bytes)) {
+        auto [l, c] = lineCol(bytes, fault->at);
+        throw DataError({file, l, c, fault->message});
     }
     try {
         return toml::parse(bytes, std::string_view(file));
     } catch (const toml::parse_error& e) {
         const auto& b = e.source().begin;
         throw DataError({file, static_cast<int>(b.line), static_cast<int>(b.column), std::string(e.description())});
+    } catch (const TomlInternalFault&) {
+        throw DataError({file, 0, 0, "is not well-formed TOML"});
     }
 }
 

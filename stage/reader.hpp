@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include <toml++/toml.h>
+#include "stage/toml.hpp"
 
 #include "host/codes.hpp"
 #include "stage/diagnostic.hpp"

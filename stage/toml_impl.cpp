@@ -1,3 +1,7 @@
 // The one translation unit that compiles the TOML library, instrumented like the rest of the code.
 #define TOML_IMPLEMENTATION
-#include <toml++/toml.h>
+#include "stage/toml.hpp"
+
+namespace ss {
+void tomlInternalFault(const char* check) { throw TomlInternalFault(check); }
+}  // namespace ss

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and plays a stage through with our host (default X_1015).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/deps.sh
+cmake --preset release >/dev/null
+cmake --build --preset release
+./build/release/stagescript play "${1:-X_1015}"
