@@ -1,5 +1,7 @@
 #include "sim/autopilot.hpp"
 
+#include <array>
+
 namespace ss {
 namespace {
 
@@ -52,9 +54,12 @@ PlayResult play(Catalog& catalog, const std::string& stage, const PlayOptions& o
     PlayResult r;
     s.start(opt.day);
     long long idle = 0;
+    // The boss the players go for, and which of its spots they try.
+    int tryFor = -1;
+    std::size_t trySpot = 0;
     for (long long t = 0; t < opt.maxTicks; ++t) {
         s.tick(opt.tickMs);
-        if (w.deathTimerMs && w.timeMs >= *w.deathTimerMs) {
+        if (w.deathTimerExpired) {
             flushKills();
             r.ticks = w.ticks;
             r.summary = "did not reach its end: the boss time attack ran out at " + timeText(w.timeMs);
@@ -91,12 +96,19 @@ PlayResult play(Catalog& catalog, const std::string& stage, const PlayOptions& o
             return r;
         }
         if (const BossForm* b = nextBoss(s.stage(), w)) {
-            const Pos target = w.spawns[static_cast<std::size_t>(b->spawn)].pos;
+            // The players go up to the boss. Where its rectangle misses that spot, they try the
+            // spot its boss scene would place them on, then the point above the boss (a jump).
+            const std::array<Pos, 3> spots{w.spawns[static_cast<std::size_t>(b->spawn)].pos, b->players, b->focus};
+            static constexpr std::array<const char*, 3> kSpotNames{"spawn ", "the arena of spawn ", "the point above spawn "};
+            if (tryFor != b->spawn) tryFor = b->spawn, trySpot = 0;
+            else if (w.players == spots[trySpot] && trySpot + 1 < spots.size()) ++trySpot;
+            const Pos target = spots[trySpot];
             if (!(w.players == target)) {
                 idle = 0;
                 w.players = target;
-                if (!opt.trace) h.note("players walk to spawn " + std::to_string(b->spawn) + " at (" + std::to_string(target.x) + ", " +
-                                       std::to_string(target.y) + ")");
+                if (!opt.trace)
+                    h.note(std::string("players walk to ") + kSpotNames[trySpot] + std::to_string(b->spawn) + " at (" +
+                           std::to_string(target.x) + ", " + std::to_string(target.y) + ")");
                 continue;
             }
         }

@@ -31,6 +31,10 @@ void Session::tick(double ms) {
     entered("Update", a);
     returned("Update", instance_.Update(h, ms));
     host_.stepScenes();
+    if (w.deathTimerMs && !w.deathTimerExpired && w.timeMs >= *w.deathTimerMs) {
+        w.deathTimerExpired = true;
+        host_.note("boss time attack ran out");
+    }
 }
 
 void Session::event(std::int64_t code, std::int64_t who, std::int64_t parm1, std::int64_t parm2) {

@@ -43,6 +43,7 @@ struct World {
     bool dialogueOpen = false;
     std::vector<int> tutorialPages;
     std::optional<double> deathTimerMs;  // boss time attack, counted in tick time
+    bool deathTimerExpired = false;      // set once, on the tick whose time reaches it
     double timeMs = 0;                   // tick time summed since Load2
     long long ticks = 0;
 

@@ -50,6 +50,16 @@ void readSceneFiles(const fs::path& dir, StageDef& def) {
 
 }  // namespace
 
+bool sameCalls(const Scene& a, const Scene& b) {
+    if (a.steps.size() != b.steps.size()) return false;
+    for (std::size_t i = 0; i < a.steps.size(); ++i) {
+        const SceneStep& x = a.steps[i];
+        const SceneStep& y = b.steps[i];
+        if (x.call.op != y.call.op || x.call.args != y.call.args || x.gateLength != y.gateLength) return false;
+    }
+    return true;
+}
+
 StagePtr parseStageText(const std::string& file, std::string_view text, const std::string& stage, const fs::path* sceneDir,
                         Problems* relations) {
     toml::table root = parseToml(file, text);
@@ -100,6 +110,33 @@ StagePtr Catalog::get(std::string_view stage) {
 void Catalog::check(std::string_view stage, Problems& out) {
     StagePtr def = loadStageFrom(dir_, std::string(stage), &out);
     loaded_.insert_or_assign(std::string(stage), def);
+    if (!def->sameScenesAs.empty()) checkSameScenes(*def, out);
+}
+
+void Catalog::checkSameScenes(const StageDef& def, Problems& out) {
+    auto problem = [&](std::string message) {
+        Diagnostic d = def.sameScenesAt;
+        d.message = std::move(message);
+        out.push_back(std::move(d));
+    };
+    if (!validStageName(def.sameScenesAs) || def.sameScenesAs == def.name) {
+        problem("same_scenes_as must name another stage");
+        return;
+    }
+    StagePtr other;
+    try {
+        other = get(def.sameScenesAs);
+    } catch (const std::exception& e) {
+        problem("same_scenes_as names " + def.sameScenesAs + ", which cannot be loaded: " + e.what());
+        return;
+    }
+    for (const auto& [name, scene] : def.scenes) {
+        const Scene* theirs = other->scene(name);
+        if (!theirs) problem("scene " + name + " has no counterpart in " + def.sameScenesAs);
+        else if (!sameCalls(*scene, *theirs)) problem("scene " + name + " differs from " + def.sameScenesAs + "'s");
+    }
+    for (const auto& [name, scene] : other->scenes)
+        if (!def.scene(name)) problem(def.sameScenesAs + " has scene " + name + ", which this stage lacks");
 }
 
 }  // namespace ss

@@ -30,11 +30,16 @@ public:
     void check(std::string_view stage, Problems& out);
 
 private:
+    // A stage whose data declares its scenes equal to another stage's: compares them.
+    void checkSameScenes(const StageDef& def, Problems& out);
     StagePtr loadStage(const std::string& stage, Problems* relations);
 
     std::filesystem::path dir_;
     std::map<std::string, StagePtr, std::less<>> loaded_;
 };
+
+// Two scenes make the same calls with the same values, in the same order.
+bool sameCalls(const Scene& a, const Scene& b);
 
 // Loads one stage directory: the stage file and every scene file beside it.
 StagePtr loadStageFrom(const std::filesystem::path& dir, const std::string& stage, Problems* relations);

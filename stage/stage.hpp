@@ -27,6 +27,10 @@ struct StageDef {
     std::string file;  // the stage file it was read from
     const Template* rules = nullptr;
     std::map<std::string, ScenePtr, std::less<>> scenes;
+    // Another stage whose scenes these equal, value for value, where the data declares it; the
+    // check compares the two and reports a difference at sameScenesAt.
+    std::string sameScenesAs;
+    Diagnostic sameScenesAt;
 
     const Scene* scene(std::string_view sceneName) const {
         auto it = scenes.find(sceneName);

@@ -88,6 +88,90 @@ bool hasException(const std::vector<std::string>& list, std::string_view name) {
 
 bool inside(const Rect& r, Pos p) { return p.x >= r.x1 && p.x <= r.x2 && p.y >= r.y1 && p.y <= r.y2; }
 
+bool rectMet(Script& s, const Rect& r) { return s.CheckRectAll(r.x1, r.y1, r.x2, r.y2) == 1; }
+
+CountedSection readCountedSection(const Reader& r, const toml::table& t, int lastSpawn) {
+    CountedSection c;
+    const auto& node = r.need(t, "counted");
+    const auto counted = r.ints(node, "counted", 2);
+    c.countedLo = counted[0];
+    c.countedHi = counted[1];
+    if (c.countedLo < 1 || c.countedLo > c.countedHi || c.countedHi > lastSpawn)
+        r.fail(&node, "counted must be lo..hi within spawn indexes 1 to " + std::to_string(lastSpawn));
+    c.doorThreshold = r.integer(t, "door_threshold", 1, 1000);
+    c.bossTrigger = r.rect(t, "boss_trigger");
+    return c;
+}
+
+void openSectionDoor(Script& s, std::string_view doorScene, int door) {
+    s.RegisterCore(doorScene, -1);
+    s.SetObjectAction(OBJECT_OPEN.kind, door, OBJECT_OPEN.a, OBJECT_OPEN.b);
+}
+
+bool bossTriggerMet(Script& s, const CountedSection& sec, int check) { return rectMet(s, sec.bossTrigger) && check == 1; }
+
+void startBossScene(Script& s, int bossBgm, std::string_view scene) {
+    s.SetBGM(bossBgm);
+    s.RegisterCore(scene, -1);
+}
+
+void catchBoss(Script& s, std::int64_t object, int door, int pal) {
+    if (object == door && pal == 1) s.CommonMes(MES_CATCH_BOSS);
+}
+
+void holdBosses(Script& s, int count) {
+    for (int i = 0; i < count; ++i) s.SetObjectAction(SPAWN_HOLD.kind, i, SPAWN_HOLD.a, SPAWN_HOLD.b);
+}
+
+void faceBosses(Script& s, int count, int facing) {
+    for (int i = 0; i < count; ++i) s.SetEnemyDirection(i, facing);
+}
+
+void readSameScenesAs(const Reader& r, StageDef& def) {
+    const toml::node* n = r.root().get("same_scenes_as");
+    if (!n) return;
+    def.sameScenesAs = r.string(*n, "same_scenes_as");
+    def.sameScenesAt = r.at(n, "");
+}
+
+const BossForm* bossFormOf(const Reader& r, Problems& out, const StageDef& d, std::string_view scene, int door, int spawn) {
+    const std::string key = "scenes." + std::string(scene);
+    const Scene* s = d.scene(scene);
+    if (!s || !s->boss()) {
+        out.push_back(r.at(nodeAt(r, key), std::string(scene) + " must be declared with form \"boss\""));
+        return nullptr;
+    }
+    const BossForm& b = *s->boss();
+    relation(r, out, b.door == door && b.spawn == spawn, key,
+             std::string(scene) + " closes door " + std::to_string(door) + " and releases spawn " + std::to_string(spawn));
+    return &b;
+}
+
+const DoorForm* doorFormOf(const Reader& r, Problems& out, const StageDef& d, std::string_view scene) {
+    const Scene* s = d.scene(scene);
+    if (s && s->door()) return s->door();
+    out.push_back(r.at(nodeAt(r, "scenes." + std::string(scene)), std::string(scene) + " must be declared with form \"door\""));
+    return nullptr;
+}
+
+void checkBossScene(const Reader& r, Problems& out, std::string_view scene, const BossForm& b, const Spawn& boss,
+                    bool startRight, const BossSceneLimits& lim) {
+    const std::string key = "scenes." + std::string(scene);
+    relation(r, out, b.effect2 == boss.pos(), key + ".effect2", "the effect 2 point is the boss position");
+    const int above = b.effect2.y - b.focus.y;
+    relation(r, out, b.focus.x == b.effect2.x && above >= lim.focusAboveMin && above <= lim.focusAboveMax, key + ".focus",
+             "the boss focus point lies " + std::to_string(lim.focusAboveMin) + " to " + std::to_string(lim.focusAboveMax) +
+                 " px straight above the effect 2 point");
+    relation(r, out, b.players.y == boss.y, key + ".players", "the players are placed on the boss's y");
+    const int dx = b.players.x - boss.x;
+    const int dist = dx < 0 ? -dx : dx;
+    relation(r, out, (dx > 0) == startRight && dist >= lim.playersMin && dist <= lim.playersMax, key + ".players",
+             "the players stand " + std::to_string(lim.playersMin) + " to " + std::to_string(lim.playersMax) +
+                 " px from the boss on the start side");
+    relation(r, out, b.playersFacing == (dx < 0 ? DIR_RIGHT : DIR_LEFT), key + ".players", "the players face the boss");
+    relation(r, out, !b.weather, key + ".weather", "no boss scene of this family sets weather");
+}
+
 const toml::node* nodeAt(const Reader& r, std::string_view path) {
     toml::node_view<const toml::node> v = r.root().at_path(path);
     return v.node() ? v.node() : &r.root();

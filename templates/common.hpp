@@ -1,11 +1,13 @@
 #pragma once
 // Pieces of stage data that every template reads and emits the same way.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "host/contract.hpp"
 #include "stage/reader.hpp"
+#include "scene/scene.hpp"
 #include "stage/stage.hpp"
 
 namespace ss {
@@ -54,6 +56,51 @@ std::vector<std::string> readExceptions(const Reader& r, std::initializer_list<s
 bool hasException(const std::vector<std::string>& list, std::string_view name);
 
 bool inside(const Rect& r, Pos p);
+
+// Script.CheckRectAll over the rectangle, met only by the answer 1.
+bool rectMet(Script& s, const Rect& r);
+
+// A counted section: regular monsters whose deaths open the section's door, and a boss waiting
+// held behind it until the players reach its boss-trigger rectangle.
+struct CountedSection {
+    int countedLo = 0, countedHi = 0;
+    std::int64_t doorThreshold = 0;
+    Rect bossTrigger;
+
+    bool counts(std::int64_t spawn) const { return spawn >= countedLo && spawn <= countedHi; }
+    bool thresholdReached(std::int64_t monCount, int check) const { return monCount >= doorThreshold && check == 0; }
+};
+
+// counted = [lo, hi], door_threshold and boss_trigger of table `t`; lo..hi within 1..lastSpawn.
+CountedSection readCountedSection(const Reader& r, const toml::table& t, int lastSpawn);
+// The door scene is started before the door opens; the caller sets its door flag after both.
+void openSectionDoor(Script& s, std::string_view doorScene, int door);
+// An armed boss trigger asks its rectangle first and looks at the door flag only then.
+bool bossTriggerMet(Script& s, const CountedSection& sec, int check);
+// The boss BGM is set right before the boss scene is registered.
+void startBossScene(Script& s, int bossBgm, std::string_view scene);
+// SC_EVENT_OBJECT on a door whose door-message flag is still 1.
+void catchBoss(Script& s, std::int64_t object, int door, int pal);
+
+// SPAWN_HOLD on spawns 0..count-1, in that order; then their facings, in the same order.
+void holdBosses(Script& s, int count);
+void faceBosses(Script& s, int count, int facing);
+
+// same_scenes_as = "X_...": the stage's scenes equal another stage's, value for value.
+void readSameScenesAs(const Reader& r, StageDef& def);
+
+// The declared form of a scene, or a problem reported at its table when it has another.
+const BossForm* bossFormOf(const Reader& r, Problems& out, const StageDef& d, std::string_view scene, int door, int spawn);
+const DoorForm* doorFormOf(const Reader& r, Problems& out, const StageDef& d, std::string_view scene);
+
+// How a boss scene's values stand to its boss: the effect 2 point on the boss, the focus point
+// straight above it, the players on the boss's y on the start side, facing it, and no weather.
+struct BossSceneLimits {
+    int focusAboveMin, focusAboveMax;
+    int playersMin, playersMax;  // x distance from the boss; 0 and a large number for "any"
+};
+void checkBossScene(const Reader& r, Problems& out, std::string_view scene, const BossForm& b, const Spawn& boss,
+                    bool startRight, const BossSceneLimits& lim);
 
 // Adds a relation problem at the node of `key` (or the file's top) when `ok` is false.
 void relation(const Reader& r, Problems& out, bool ok, std::string_view key, std::string message);

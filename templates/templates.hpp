@@ -5,5 +5,7 @@
 namespace ss {
 
 const Template& singleBossTemplate();
+const Template& suraTemplate();
+const Template& towerTemplate();
 
 }  // namespace ss

@@ -1,0 +1,188 @@
+// The Sura dungeon: five bosses in a row on one map and nothing else. Door 1 stands open from
+// Load2; each half boss's death opens the next door. The players reaching a section's
+// rectangle start its boss scene; only the fifth, the final boss's, changes the music.
+#include <algorithm>
+#include <array>
+
+#include "templates/common.hpp"
+#include "templates/templates.hpp"
+
+namespace ss {
+namespace {
+
+constexpr int kSections = 5;
+constexpr int kFinalBoss = 0;
+constexpr std::array<std::string_view, kSections> kBossScenes{"SceneBoss1", "SceneBoss2", "SceneBoss3", "SceneBoss4",
+                                                             "SceneBoss5"};
+
+// Section n (1..5) closes door n; sections 1..4 hold half boss n, section 5 the final boss.
+constexpr int bossOf(int section) { return section == kSections ? kFinalBoss : section; }
+
+struct SuraDef : StageDef {
+    Look look;
+    int bossBgm = 0;
+    int bossDeathBgm = 0;
+    int bossFacing = DIR_LEFT;
+    std::vector<Spawn> spawns;
+    Rect scroll;
+    std::array<Rect, kSections> triggers;
+    std::vector<std::string> exceptions;
+};
+
+// The stage's variables as its top level sets them. `phase` is the variable the scripts call
+// `event` (kept apart from EventCall's event code); once[n] are event2..event5, live[n] the
+// half-boss flags halfBossLive..halfBossLive4.
+struct SuraState {
+    double fTime = 0;
+    std::int8_t phase = 0;
+    std::array<std::int8_t, kSections + 1> once{};
+    std::array<std::int8_t, kSections> live{1, 1, 1, 1, 1};
+};
+
+class Sura final : public TemplateOf<Sura, SuraDef, SuraState> {
+public:
+    std::string_view name() const override { return "sura"; }
+
+    std::unique_ptr<StageDef> parse(const Reader& r) const override {
+        const auto& t = r.root();
+        r.onlyKeys(t, {"template", "scenes", "same_scenes_as", "map", "start", "layers", "colors", "bgm", "boss_bgm",
+                       "boss_death_bgm", "boss_facing", "spawns", "scroll", "triggers", "exceptions"});
+        auto d = std::make_unique<SuraDef>();
+        d->look = readLook(r);
+        d->bossBgm = readBgm(r, t, "boss_bgm");
+        d->bossDeathBgm = readBgm(r, t, "boss_death_bgm");
+        d->bossFacing = r.facing(t, "boss_facing");
+        d->spawns = readSpawns(r, t, "spawns");
+        if (d->spawns.size() != kSections) r.fail(&r.need(t, "spawns"), "a Sura dungeon has exactly five spawns: the final boss and four half bosses");
+        d->scroll = r.rect(t, "scroll");
+        const auto& trig = r.array(t, "triggers");
+        if (trig.size() != kSections) r.fail(&r.need(t, "triggers"), "triggers holds the five boss-trigger rectangles, section 1 first");
+        for (std::size_t i = 0; i < kSections; ++i) d->triggers[i] = r.rect(*trig.get(i), "boss-trigger rectangle");
+        d->exceptions = readExceptions(r, {"final_trigger_short_of_boss", "final_arena_scroll"});
+        readSameScenesAs(r, *d);
+        return d;
+    }
+
+    std::vector<std::string> scenesOf(const SuraDef&) const { return {kBossScenes.begin(), kBossScenes.end()}; }
+
+    EntryResult load(const SuraDef& d, SuraState&, Host& h, double) const {
+        emitLook(d.look, d.name, h.script);
+        emitSpawns(d.spawns, h.script);
+        h.script.SetFinalBoss(d.spawns[kFinalBoss].code);
+        return 0;
+    }
+
+    EntryResult load2(const SuraDef& d, SuraState&, Host& h, double) const {
+        const Rect& s = d.scroll;
+        h.script.SetScrollRect(s.x1, s.y1, s.x2, s.y2);
+        holdBosses(h.script, kSections);
+        // Section 1 stands open from the start, without a door scene.
+        h.script.SetObjectAction(OBJECT_OPEN.kind, 1, OBJECT_OPEN.a, OBJECT_OPEN.b);
+        faceBosses(h.script, kSections, d.bossFacing);
+        return 0;
+    }
+
+    EntryResult update(const SuraDef& d, SuraState& st, Host& h, double dt) const {
+        st.fTime += dt;
+        // One chain: the first branch whose conditions all hold acts, so at most one scene starts
+        // per tick, and a rectangle is asked only once the flags before it hold.
+        if (st.fTime > 0 && st.phase == 0) {
+            st.phase = 1;
+        } else if (st.live[1] == 1 && st.phase == 1 && rectMet(h.script, d.triggers[0])) {
+            h.script.RegisterCore(kBossScenes[0], -1);
+            st.phase = 2;
+        } else {
+            for (int n = 2; n <= kSections; ++n) {
+                const bool bossLives = n == kSections || st.live[static_cast<std::size_t>(n)] == 1;
+                auto& once = st.once[static_cast<std::size_t>(n)];
+                if (!bossLives || once != 0 || !rectMet(h.script, d.triggers[static_cast<std::size_t>(n - 1)])) continue;
+                if (n == kSections) h.script.SetBGM(d.bossBgm);
+                h.script.RegisterCore(kBossScenes[static_cast<std::size_t>(n - 1)], -1);
+                once = 1;
+                break;
+            }
+        }
+        return 0;
+    }
+
+    EntryResult eventCall(const SuraDef& d, SuraState& st, Host& h, std::int64_t event, std::int64_t, std::int64_t parm1,
+                          std::int64_t) const {
+        h.script.Log(parm1);
+        if (event == SC_EVENT_MON_DIE) {
+            if (parm1 == kFinalBoss) {
+                h.script.SetBossHPBar(0, kFinalBoss);
+                h.script.SetBGM(d.bossDeathBgm);
+            } else if (parm1 >= 1 && parm1 < kSections) {
+                const int n = static_cast<int>(parm1);
+                h.script.SetObjectAction(OBJECT_OPEN.kind, n + 1, OBJECT_OPEN.a, OBJECT_OPEN.b);
+                h.script.SetBossHPBar(0, n);
+                st.live[static_cast<std::size_t>(n)] = 0;
+            }
+        } else if (event == SC_EVENT_HUNT_FLAG) {
+            h.script.SetGameFlagAll(-1, 1);
+        }
+        return 0;
+    }
+
+    void checkDef(const Reader& r, const SuraDef& d, Problems& out) const;
+};
+
+void Sura::checkDef(const Reader& r, const SuraDef& d, Problems& out) const {
+    auto ex = [&](std::string_view e) { return hasException(d.exceptions, e); };
+    const Spawn& fin = d.spawns[kFinalBoss];
+    const int F = fin.code;
+    for (int i = 1; i < kSections; ++i)
+        relation(r, out, d.spawns[static_cast<std::size_t>(i)].code == F - kSections + i, "spawns",
+                 "half boss " + std::to_string(i) + " takes code " + std::to_string(F - kSections + i) + " (final boss code - " +
+                     std::to_string(kSections - i) + ")");
+    for (std::size_t i = 0; i < d.spawns.size(); ++i) {
+        relation(r, out, d.spawns[i].fourth == SPAWN_PLAIN, "spawns", "spawn " + std::to_string(i) + ": every boss takes the fourth value -1");
+        relation(r, out, d.spawns[i].y == fin.y, "spawns", "spawn " + std::to_string(i) + ": all five bosses stand on one y");
+    }
+    relation(r, out, d.look.bgm == 5 || d.look.bgm == 6, "bgm", "a Sura dungeon's stage BGM is 5 or 6");
+    relation(r, out, d.bossBgm == 1, "boss_bgm", "the boss BGM is 1");
+    relation(r, out, d.bossDeathBgm == 4, "boss_death_bgm", "the boss-death BGM is 4");
+
+    // Along the way from the start: bosses in section order, rectangles in the same order.
+    const bool goRight = d.look.start.x < d.spawns[1].x;
+    const int sign = goRight ? 1 : -1;
+    relation(r, out, d.bossFacing == (goRight ? DIR_LEFT : DIR_RIGHT), "boss_facing", "the bosses face the start side");
+    relation(r, out, d.look.startFacing == (goRight ? DIR_RIGHT : DIR_LEFT), "start", "the start faces the way into the dungeon");
+    relation(r, out, inside(d.scroll, d.look.start), "scroll", "the scroll rectangle holds the start");
+    for (int n = 1; n <= kSections; ++n) {
+        const Spawn& boss = d.spawns[static_cast<std::size_t>(bossOf(n))];
+        const Rect& trig = d.triggers[static_cast<std::size_t>(n - 1)];
+        const std::string key = "triggers";
+        if (n > 1) {
+            const Spawn& prev = d.spawns[static_cast<std::size_t>(bossOf(n - 1))];
+            const Rect& pt = d.triggers[static_cast<std::size_t>(n - 2)];
+            relation(r, out, sign * (boss.x - prev.x) > 0, "spawns", "the boss of section " + std::to_string(n) + " stands beyond that of section " + std::to_string(n - 1));
+            relation(r, out, goRight ? pt.x2 < trig.x1 : trig.x2 < pt.x1, key,
+                     "rectangle " + std::to_string(n) + " follows rectangle " + std::to_string(n - 1) + " without overlapping it");
+        }
+        const bool bossInside = boss.x >= trig.x1 && boss.x <= trig.x2;
+        if (n == kSections && ex("final_trigger_short_of_boss"))
+            relation(r, out, !bossInside && sign * (boss.x - (goRight ? trig.x2 : trig.x1)) > 0, key,
+                     "rectangle 5 is declared to end short of the final boss");
+        else
+            relation(r, out, bossInside, key, "the boss of section " + std::to_string(n) + " stands within rectangle " + std::to_string(n) + "'s x range");
+
+        const std::string_view scene = kBossScenes[static_cast<std::size_t>(n - 1)];
+        const BossForm* b = bossFormOf(r, out, d, scene, n, bossOf(n));
+        if (!b) continue;
+        checkBossScene(r, out, scene, *b, boss, !goRight, {1, 1000, 1, 1000});
+        const bool mayScroll = n == kSections && ex("final_arena_scroll");
+        relation(r, out, !b->arenaScroll || mayScroll, "scenes." + std::string(scene) + ".arena_scroll",
+                 "only a final boss scene declared so sets an arena scroll rectangle");
+        if (mayScroll) relation(r, out, b->arenaScroll.has_value(), "exceptions", "final_arena_scroll is declared, but SceneBoss5 sets none");
+    }
+}
+
+}  // namespace
+
+const Template& suraTemplate() {
+    static const Sura t;
+    return t;
+}
+
+}  // namespace ss
