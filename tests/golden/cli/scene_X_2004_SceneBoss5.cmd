@@ -1,0 +1,1 @@
+scene X_2004 SceneBoss5

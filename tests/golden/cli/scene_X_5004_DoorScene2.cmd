@@ -1,0 +1,1 @@
+scene X_5004 DoorScene2

@@ -1,0 +1,1 @@
+scene X_5009 SceneBoss2

@@ -1,0 +1,56 @@
+#pragma once
+// Copies of committed stage files in a scratch scripts directory, edited by plain text
+// replacement, so a check can be shown to catch one broken value at a time.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "stage/catalog.hpp"
+
+namespace ss::test {
+
+class StageCopies {
+public:
+    StageCopies()
+        : dir_(std::filesystem::temp_directory_path() /
+               ("stagescript_copies_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))) {
+        std::filesystem::remove_all(dir_);
+    }
+    ~StageCopies() { std::filesystem::remove_all(dir_); }
+    StageCopies(const StageCopies&) = delete;
+    StageCopies& operator=(const StageCopies&) = delete;
+
+    // Writes `stage`'s file under the name `as`, with the first `from` replaced by `to`.
+    void copy(const std::string& stage, const std::string& as, const std::string& from = "", const std::string& to = "") {
+        std::ifstream in(std::string(STAGESCRIPT_SOURCE_SCRIPTS) + "/" + stage + "/" + stage + ".toml");
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        if (!from.empty()) {
+            auto at = text.find(from);
+            ASSERT_NE(at, std::string::npos) << stage << " has no " << from;
+            text.replace(at, from.size(), to);
+        }
+        std::filesystem::create_directories(dir_ / as);
+        std::ofstream(dir_ / as / (as + ".toml")) << text;
+    }
+
+    Problems check(const std::string& stage) const {
+        Catalog c(dir_);
+        Problems out;
+        c.check(stage, out);
+        return out;
+    }
+
+private:
+    std::filesystem::path dir_;
+};
+
+inline bool mentions(const Problems& p, const std::string& text) {
+    for (const auto& d : p)
+        if (d.message.find(text) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace ss::test
