@@ -96,6 +96,21 @@ TEST(Sura, DeathsOpenTheNextDoorAndHideTheirOwnSlot) {
     EXPECT_EQ(from(s.take(), "EventCall"), (Lines{"Script.Log(7)", "Script.SetGameFlagAll(-1, 1)"}));
 }
 
+TEST(Sura, EveryBossKeepsItsOwnHpBarSlot) {
+    SuraRun s;
+    s.rects(1);
+    for (int i = 0; i < 6; ++i) s.tick();
+    s.session.host().runScenes();
+    const World& w = s.session.world();
+    EXPECT_EQ(w.hpBars, (std::set<int>{0, 1, 2, 3, 4}));
+    for (int i = 0; i < 5; ++i) EXPECT_FALSE(w.spawns[static_cast<std::size_t>(i)].held) << "spawn " << i;
+    s.died(3);
+    EXPECT_EQ(w.hpBars, (std::set<int>{0, 1, 2, 4}));
+    s.died(0);
+    EXPECT_EQ(w.hpBars, (std::set<int>{1, 2, 4}));
+    EXPECT_EQ(w.bgm, 4);
+}
+
 TEST(Sura, Load2OpensDoorOneAndHoldsEveryBoss) {
     test::Traced t("X_2002");
     t.session.start(0);
