@@ -96,27 +96,30 @@ private:
     const Derived& self() const { return static_cast<const Derived&>(*this); }
 };
 
-// One running copy of a stage: the shared definition and state of its own.
+// One running copy of a stage: the shared definition and state of its own. The definition's
+// rules are looked up once, so an entry point costs one indirect call.
 class Instance {
 public:
-    explicit Instance(StagePtr def) : def_(std::move(def)) { def_->rules->start(*def_, state_.data()); }
+    explicit Instance(StagePtr def) : def_(std::move(def)), raw_(def_.get()), rules_(raw_->rules) {
+        rules_->start(*raw_, state_.data());
+    }
 
-    EntryResult Load(Host& h, double num) { return def_->rules->Load(*def_, state_.data(), h, num); }
-    EntryResult Load2(Host& h, double num) { return def_->rules->Load2(*def_, state_.data(), h, num); }
-    EntryResult Update(Host& h, double dt) { return def_->rules->Update(*def_, state_.data(), h, dt); }
+    EntryResult Load(Host& h, double num) { return rules_->Load(*raw_, state_.data(), h, num); }
+    EntryResult Load2(Host& h, double num) { return rules_->Load2(*raw_, state_.data(), h, num); }
+    EntryResult Update(Host& h, double dt) { return rules_->Update(*raw_, state_.data(), h, dt); }
     EntryResult EventCall(Host& h, std::int64_t ev, std::int64_t who, std::int64_t p1, std::int64_t p2) {
-        return def_->rules->EventCall(*def_, state_.data(), h, ev, who, p1, p2);
+        return rules_->EventCall(*raw_, state_.data(), h, ev, who, p1, p2);
     }
-    bool hasMissionProcess() const { return def_->rules->hasMissionProcess(); }
-    EntryResult MissionProcess(Host& h, std::int64_t outcome) {
-        return def_->rules->MissionProcess(*def_, state_.data(), h, outcome);
-    }
+    bool hasMissionProcess() const { return rules_->hasMissionProcess(); }
+    EntryResult MissionProcess(Host& h, std::int64_t outcome) { return rules_->MissionProcess(*raw_, state_.data(), h, outcome); }
 
-    const StageDef& def() const { return *def_; }
+    const StageDef& def() const { return *raw_; }
     const std::byte* state() const { return state_.data(); }
 
 private:
     StagePtr def_;
+    const StageDef* raw_;
+    const Template* rules_;
     alignas(std::max_align_t) std::array<std::byte, kMaxStateBytes> state_{};
 };
 
