@@ -292,6 +292,12 @@ public:
         return 0;
     }
 
+    std::optional<Rect> bossTrigger(const StageDef& sd, const std::byte* s, int spawn) const override {
+        const auto& st = *std::launder(reinterpret_cast<const DayBossState*>(s));
+        if (spawn != kFlowBoss || st.variant < 0) return std::nullopt;
+        return def(sd).variants[static_cast<std::size_t>(st.variant)].flow.bossTrigger;
+    }
+
     void checkDef(const Reader& r, const DayBossDef& d, Problems& out) const;
 
 private:
