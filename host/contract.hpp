@@ -119,8 +119,23 @@ struct Host {
     Game& game;
 };
 
-// What an entry point returns to the host: an integer, or nothing at all.
-using EntryResult = std::optional<int>;
+// What an entry point returns to the host: an integer, or nothing at all. One machine word, so
+// that it comes back in a register on every tick.
+class EntryResult {
+public:
+    constexpr EntryResult(int v) : v_(v) {}  // NOLINT: entry points return plain integers
+    static constexpr EntryResult none() { return EntryResult(kNone, 0); }
+
+    constexpr bool has_value() const { return v_ != kNone; }
+    constexpr explicit operator bool() const { return has_value(); }
+    constexpr int operator*() const { return static_cast<int>(v_); }
+    friend constexpr bool operator==(EntryResult a, EntryResult b) { return a.v_ == b.v_; }
+
+private:
+    static constexpr std::int64_t kNone = INT64_MIN;
+    constexpr EntryResult(std::int64_t v, int) : v_(v) {}
+    std::int64_t v_;
+};
 
 // Entry points, in the order the host calls them. Numbers are as the host passes them: a day
 // code may carry a fraction, and tick times add up without overflow.

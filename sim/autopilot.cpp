@@ -1,6 +1,6 @@
 #include "sim/autopilot.hpp"
 
-#include <array>
+#include <algorithm>
 
 namespace ss {
 namespace {
@@ -54,9 +54,6 @@ PlayResult play(Catalog& catalog, const std::string& stage, const PlayOptions& o
     PlayResult r;
     s.start(opt.day);
     long long idle = 0;
-    // The boss the players go for, and which of its spots they try.
-    int tryFor = -1;
-    std::size_t trySpot = 0;
     for (long long t = 0; t < opt.maxTicks; ++t) {
         s.tick(opt.tickMs);
         if (w.deathTimerExpired) {
@@ -96,19 +93,15 @@ PlayResult play(Catalog& catalog, const std::string& stage, const PlayOptions& o
             return r;
         }
         if (const BossForm* b = nextBoss(s.stage(), w)) {
-            // The players go up to the boss. Where its rectangle misses that spot, they try the
-            // spot its boss scene would place them on, then the point above the boss (a jump).
-            const std::array<Pos, 3> spots{w.spawns[static_cast<std::size_t>(b->spawn)].pos, b->players, b->focus};
-            static constexpr std::array<const char*, 3> kSpotNames{"spawn ", "the arena of spawn ", "the point above spawn "};
-            if (tryFor != b->spawn) tryFor = b->spawn, trySpot = 0;
-            else if (w.players == spots[trySpot] && trySpot + 1 < spots.size()) ++trySpot;
-            const Pos target = spots[trySpot];
+            Pos target = w.spawns[static_cast<std::size_t>(b->spawn)].pos;
+            // Where the stage watches a rectangle off the boss spot, the players step into it.
+            if (const auto trig = s.instance().bossTrigger(b->spawn))
+                target = {std::clamp(target.x, trig->x1, trig->x2), std::clamp(target.y, trig->y1, trig->y2)};
             if (!(w.players == target)) {
                 idle = 0;
                 w.players = target;
-                if (!opt.trace)
-                    h.note(std::string("players walk to ") + kSpotNames[trySpot] + std::to_string(b->spawn) + " at (" +
-                           std::to_string(target.x) + ", " + std::to_string(target.y) + ")");
+                if (!opt.trace) h.note("players walk to spawn " + std::to_string(b->spawn) + " at (" + std::to_string(target.x) + ", " +
+                                       std::to_string(target.y) + ")");
                 continue;
             }
         }

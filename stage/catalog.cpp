@@ -31,6 +31,14 @@ void readScenes(const Reader& r, StageDef& def) {
     }
 }
 
+// Messages name files as a person in the working directory would type them.
+std::string displayPath(const fs::path& p) {
+    std::error_code ec;
+    const fs::path rel = fs::relative(p, fs::current_path(ec), ec);
+    if (!ec && !rel.empty() && *rel.begin() != "..") return rel.string();
+    return p.string();
+}
+
 void readSceneFiles(const fs::path& dir, StageDef& def) {
     std::error_code ec;
     std::vector<fs::path> files;
@@ -38,11 +46,11 @@ void readSceneFiles(const fs::path& dir, StageDef& def) {
         if (e.path().extension() == ".scene") files.push_back(e.path());
     std::sort(files.begin(), files.end());
     for (const auto& p : files) {
-        const std::string file = p.string();
+        const std::string file = displayPath(p);
         const std::string name = p.stem().string();
         if (!validSceneName(name)) throw DataError({file, 0, 0, "scene file names must be letters, digits and '_'"});
         if (def.scenes.count(name)) throw DataError({file, 0, 0, "scene " + name + " is also declared in " + def.file});
-        std::string bytes = readFileBytes(file);
+        std::string bytes = readFileBytes(p.string());
         auto scene = std::make_shared<Scene>(parseScene(file, name, bytes));
         def.scenes.emplace(name, std::move(scene));
     }
@@ -84,9 +92,10 @@ StagePtr loadStageFrom(const fs::path& dir, const std::string& stage, Problems* 
     const fs::path stageDir = dir / stage;
     const fs::path file = stageDir / (stage + ".toml");
     std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) throw UsageError("unknown stage " + stage + " (no " + file.string() + ")");
+    if (!fs::is_regular_file(file, ec)) throw UsageError("unknown stage " + stage);
+    const std::string shown = displayPath(file);
     const std::string bytes = readFileBytes(file.string());
-    return parseStageText(file.string(), bytes, stage, &stageDir, relations);
+    return parseStageText(shown, bytes, stage, &stageDir, relations);
 }
 
 std::vector<std::string> Catalog::stageNames() const {

@@ -168,9 +168,13 @@ void Reader::fail(const toml::node* node, std::string message) const { throw Dat
 
 void Reader::onlyKeys(const toml::table& t, std::initializer_list<std::string_view> known) const {
     for (const auto& [k, v] : t) {
+        (void)v;
         bool ok = false;
         for (auto name : known) ok = ok || k.str() == name;
-        if (!ok) fail(&v, "unknown key '" + std::string(k.str()) + "'");
+        if (!ok) {
+            const auto& b = k.source().begin;
+            throw DataError({file_, static_cast<int>(b.line), static_cast<int>(b.column), "unknown key '" + std::string(k.str()) + "'"});
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -65,6 +66,9 @@ public:
                                   std::int64_t parm1, std::int64_t parm2) const = 0;
     virtual bool hasMissionProcess() const { return false; }
     virtual EntryResult MissionProcess(const StageDef&, std::byte*, Host&, std::int64_t) const { return 0; }
+    // The rectangle the stage, in its present state, waits for the players in before it starts
+    // the boss scene of `spawn`, for a playthrough to walk into; nullopt where the boss spot will do.
+    virtual std::optional<Rect> bossTrigger(const StageDef&, const std::byte*, int) const { return std::nullopt; }
 };
 
 // Binds a template's own definition and state types to the untyped interface.
@@ -100,27 +104,32 @@ private:
     const Derived& self() const { return static_cast<const Derived&>(*this); }
 };
 
-// One running copy of a stage: the shared definition and state of its own.
+// One running copy of a stage: the shared definition and state of its own. The definition's
+// rules are looked up once, so an entry point costs one indirect call.
 class Instance {
 public:
-    explicit Instance(StagePtr def) : def_(std::move(def)) { def_->rules->start(*def_, state_.data()); }
+    explicit Instance(StagePtr def) : def_(std::move(def)), raw_(def_.get()), rules_(raw_->rules) {
+        rules_->start(*raw_, state_.data());
+    }
 
-    EntryResult Load(Host& h, double num) { return def_->rules->Load(*def_, state_.data(), h, num); }
-    EntryResult Load2(Host& h, double num) { return def_->rules->Load2(*def_, state_.data(), h, num); }
-    EntryResult Update(Host& h, double dt) { return def_->rules->Update(*def_, state_.data(), h, dt); }
+    EntryResult Load(Host& h, double num) { return rules_->Load(*raw_, state_.data(), h, num); }
+    EntryResult Load2(Host& h, double num) { return rules_->Load2(*raw_, state_.data(), h, num); }
+    EntryResult Update(Host& h, double dt) { return rules_->Update(*raw_, state_.data(), h, dt); }
     EntryResult EventCall(Host& h, std::int64_t ev, std::int64_t who, std::int64_t p1, std::int64_t p2) {
-        return def_->rules->EventCall(*def_, state_.data(), h, ev, who, p1, p2);
+        return rules_->EventCall(*raw_, state_.data(), h, ev, who, p1, p2);
     }
-    bool hasMissionProcess() const { return def_->rules->hasMissionProcess(); }
-    EntryResult MissionProcess(Host& h, std::int64_t outcome) {
-        return def_->rules->MissionProcess(*def_, state_.data(), h, outcome);
-    }
+    bool hasMissionProcess() const { return rules_->hasMissionProcess(); }
+    EntryResult MissionProcess(Host& h, std::int64_t outcome) { return rules_->MissionProcess(*raw_, state_.data(), h, outcome); }
 
-    const StageDef& def() const { return *def_; }
+    std::optional<Rect> bossTrigger(int spawn) const { return rules_->bossTrigger(*raw_, state_.data(), spawn); }
+
+    const StageDef& def() const { return *raw_; }
     const std::byte* state() const { return state_.data(); }
 
 private:
     StagePtr def_;
+    const StageDef* raw_;
+    const Template* rules_;
     alignas(std::max_align_t) std::array<std::byte, kMaxStateBytes> state_{};
 };
 

@@ -4,8 +4,9 @@
 
 namespace ss {
 
-Look readLook(const Reader& r) {
-    const auto& t = r.root();
+Look readLook(const Reader& r) { return readLook(r, r.root()); }
+
+Look readLook(const Reader& r, const toml::table& t) {
     Look l;
     l.map = r.string(t, "map");
     r.posFacing(t, "start", l.start, l.startFacing);
@@ -42,6 +43,10 @@ void emitLook(const Look& l, std::string_view stage, Script& s) {
     s.SetScriptDir(stage);
     s.SetStartPos(l.start.x, l.start.y, l.startFacing);
     s.SetLocationName("1");
+    emitBackground(l, s);
+}
+
+void emitBackground(const Look& l, Script& s) {
     for (const auto& b : l.layers) s.SetMapBGLayer(b.layer, b.image, b.x, b.y, b.factor);
     for (const auto& c : l.colors) s.SetMapBGColor(c.layer, c.r, c.g, c.b);
     s.SetBGM(l.bgm);
@@ -90,33 +95,15 @@ bool inside(const Rect& r, Pos p) { return p.x >= r.x1 && p.x <= r.x2 && p.y >= 
 
 bool rectMet(Script& s, const Rect& r) { return s.CheckRectAll(r.x1, r.y1, r.x2, r.y2) == 1; }
 
-CountedSection readCountedSection(const Reader& r, const toml::table& t, int lastSpawn) {
-    CountedSection c;
+void readCounting(const Reader& r, const toml::table& t, int lastSpawn, BossFlow& f) {
     const auto& node = r.need(t, "counted");
     const auto counted = r.ints(node, "counted", 2);
-    c.countedLo = counted[0];
-    c.countedHi = counted[1];
-    if (c.countedLo < 1 || c.countedLo > c.countedHi || c.countedHi > lastSpawn)
+    f.countedLo = counted[0];
+    f.countedHi = counted[1];
+    if (f.countedLo < 1 || f.countedLo > f.countedHi || f.countedHi > lastSpawn)
         r.fail(&node, "counted must be lo..hi within spawn indexes 1 to " + std::to_string(lastSpawn));
-    c.doorThreshold = r.integer(t, "door_threshold", 1, 1000);
-    c.bossTrigger = r.rect(t, "boss_trigger");
-    return c;
-}
-
-void openSectionDoor(Script& s, std::string_view doorScene, int door) {
-    s.RegisterCore(doorScene, -1);
-    s.SetObjectAction(OBJECT_OPEN.kind, door, OBJECT_OPEN.a, OBJECT_OPEN.b);
-}
-
-bool bossTriggerMet(Script& s, const CountedSection& sec, int check) { return rectMet(s, sec.bossTrigger) && check == 1; }
-
-void startBossScene(Script& s, int bossBgm, std::string_view scene) {
-    s.SetBGM(bossBgm);
-    s.RegisterCore(scene, -1);
-}
-
-void catchBoss(Script& s, std::int64_t object, int door, int pal) {
-    if (object == door && pal == 1) s.CommonMes(MES_CATCH_BOSS);
+    f.doorThreshold = r.integer(t, "door_threshold", 1, 1000);
+    f.bossTrigger = r.rect(t, "boss_trigger");
 }
 
 void holdBosses(Script& s, int count) {

@@ -8,6 +8,7 @@
 #include "host/contract.hpp"
 #include "stage/reader.hpp"
 #include "scene/scene.hpp"
+#include "templates/boss_flow.hpp"
 #include "stage/stage.hpp"
 
 namespace ss {
@@ -42,8 +43,12 @@ struct Spawn {
 inline constexpr std::string_view kCommonKeys[] = {"template", "scenes"};
 
 Look readLook(const Reader& r);
+// The same keys from a table of their own (a map variant, say).
+Look readLook(const Reader& r, const toml::table& t);
 // Script.LoadMap .. Script.SetBGM, in the order every stage calls them.
 void emitLook(const Look& look, std::string_view stage, Script& s);
+// The tail of that order: background layers, background colours, stage BGM.
+void emitBackground(const Look& look, Script& s);
 
 // [[code, x, y, fourth], ...] in spawn-index order.
 std::vector<Spawn> readSpawns(const Reader& r, const toml::table& t, std::string_view key);
@@ -60,27 +65,9 @@ bool inside(const Rect& r, Pos p);
 // Script.CheckRectAll over the rectangle, met only by the answer 1.
 bool rectMet(Script& s, const Rect& r);
 
-// A counted section: regular monsters whose deaths open the section's door, and a boss waiting
-// held behind it until the players reach its boss-trigger rectangle.
-struct CountedSection {
-    int countedLo = 0, countedHi = 0;
-    std::int64_t doorThreshold = 0;
-    Rect bossTrigger;
-
-    bool counts(std::int64_t spawn) const { return spawn >= countedLo && spawn <= countedHi; }
-    bool thresholdReached(std::int64_t monCount, int check) const { return monCount >= doorThreshold && check == 0; }
-};
-
-// counted = [lo, hi], door_threshold and boss_trigger of table `t`; lo..hi within 1..lastSpawn.
-CountedSection readCountedSection(const Reader& r, const toml::table& t, int lastSpawn);
-// The door scene is started before the door opens; the caller sets its door flag after both.
-void openSectionDoor(Script& s, std::string_view doorScene, int door);
-// An armed boss trigger asks its rectangle first and looks at the door flag only then.
-bool bossTriggerMet(Script& s, const CountedSection& sec, int check);
-// The boss BGM is set right before the boss scene is registered.
-void startBossScene(Script& s, int bossBgm, std::string_view scene);
-// SC_EVENT_OBJECT on a door whose door-message flag is still 1.
-void catchBoss(Script& s, std::int64_t object, int door, int pal);
+// counted = [lo, hi], door_threshold and boss_trigger of table `t` into `f`; lo..hi within
+// spawn indexes 1..lastSpawn.
+void readCounting(const Reader& r, const toml::table& t, int lastSpawn, BossFlow& f);
 
 // SPAWN_HOLD on spawns 0..count-1, in that order; then their facings, in the same order.
 void holdBosses(Script& s, int count);

@@ -5,7 +5,7 @@
 
 namespace ss {
 
-std::vector<const Template*> allTemplates() { return {&singleBossTemplate(), &suraTemplate(), &towerTemplate()}; }
+std::vector<const Template*> allTemplates() { return {&singleBossTemplate(), &dayBossTemplate(), &suraTemplate(), &towerTemplate()}; }
 
 const Template* findTemplate(std::string_view name) {
     for (const Template* t : allTemplates())

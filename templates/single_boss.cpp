@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "templates/boss_flow.hpp"
 #include "templates/common.hpp"
 #include "templates/templates.hpp"
 
@@ -23,20 +24,15 @@ struct SingleBossDef : StageDef {
     std::optional<int> load2Weather;
     std::vector<Spawn> spawns;
     std::vector<int> chests;
-    CountedSection sec;
-    Rect scroll;
+    int countedLo = 0, countedHi = 0;
+    std::int64_t doorThreshold = 0;
+    Rect scroll, bossTrigger;
     std::vector<std::string> exceptions;
+    BossFlow flow;
 };
 
-// The stage's variables, as its top level initialises them. The phase is kept apart from the
-// event code that EventCall receives.
-struct SingleBossState {
-    double fTime = 0;
-    std::int64_t MonCount = 0;
-    std::int8_t Check = 0;
-    std::int8_t pal1 = 1;
-    std::int8_t phase = 0;
-};
+// The stage's variables, as its top level initialises them.
+struct SingleBossState : BossState {};
 
 class SingleBoss final : public TemplateOf<SingleBoss, SingleBossDef, SingleBossState> {
 public:
@@ -61,9 +57,17 @@ public:
             if (std::find(d->chests.begin(), d->chests.end(), c) != d->chests.end()) r.fail(&n, "chest index given twice");
             d->chests.push_back(c);
         }
-        d->sec = readCountedSection(r, t, last);
+        const auto counted = r.ints(r.need(t, "counted"), "counted", 2);
+        d->countedLo = counted[0];
+        d->countedHi = counted[1];
+        if (d->countedLo < 1 || d->countedLo > d->countedHi || d->countedHi > last)
+            r.fail(&r.need(t, "counted"), "counted must be lo..hi within spawn indexes 1 to " + std::to_string(last));
+        d->doorThreshold = r.integer(t, "door_threshold", 1, 1000);
         d->scroll = r.rect(t, "scroll");
+        d->bossTrigger = r.rect(t, "boss_trigger");
         d->exceptions = readExceptions(r, {"start_faces_away", "players_off_by_one", "effect2_off_by_one"});
+        d->flow = {d->countedLo, d->countedHi, d->doorThreshold, d->bossBgm, d->bossDeathBgm, d->bossTrigger,
+                   std::string(kDoorScene), std::string(kBossScene), true};
         return d;
     }
 
@@ -86,40 +90,13 @@ public:
     }
 
     EntryResult update(const SingleBossDef& d, SingleBossState& st, Host& h, double dt) const {
-        st.fTime += dt;
-        if (st.fTime > 0 && st.phase == 0) {
-            st.phase = 1;
-        } else if (st.phase == 1) {
-            // The rectangle is asked on every armed tick, before Check is looked at.
-            if (bossTriggerMet(h.script, d.sec, st.Check)) {
-                startBossScene(h.script, d.bossBgm, kBossScene);
-                st.pal1 = 0;
-                st.phase = 2;
-            }
-        }
+        flowTick(d.flow, st, h, dt);
         return 0;
     }
 
     EntryResult eventCall(const SingleBossDef& d, SingleBossState& st, Host& h, std::int64_t event, std::int64_t,
                           std::int64_t parm1, std::int64_t) const {
-        h.script.Log(parm1);
-        if (event == SC_EVENT_OBJECT) {
-            catchBoss(h.script, parm1, kDoor, st.pal1);
-        } else if (event == SC_EVENT_MON_DIE) {
-            if (parm1 == kBoss) {
-                h.script.SetBossHPBar(0, kBoss);
-                h.script.SetBGM(d.bossDeathBgm);
-            } else if (d.sec.counts(parm1)) {
-                ++st.MonCount;
-            }
-        } else if (event == SC_EVENT_HUNT_FLAG) {
-            h.script.SetGameFlagAll(-1, 1);
-        }
-        // Runs after every event, whatever its code.
-        if (d.sec.thresholdReached(st.MonCount, st.Check)) {
-            openSectionDoor(h.script, kDoorScene, kDoor);
-            st.Check = 1;
-        }
+        flowEvent(d.flow, st, h, event, parm1);
         return 0;
     }
 
@@ -140,16 +117,16 @@ void SingleBoss::checkDef(const Reader& r, const SingleBossDef& d, Problems& out
              "chests must stand at index 1 (and 2) or as the last spawn");
     relation(r, out, head <= 2, "chests", "at most two chests stand before the regular monsters");
     const int regular = last - head - lastChest;
-    relation(r, out, d.sec.countedLo == head + 1 && d.sec.countedHi == head + regular, "counted",
+    relation(r, out, d.countedLo == head + 1 && d.countedHi == head + regular, "counted",
              "the counted range must cover exactly the regular monsters (" + std::to_string(head + 1) + ".." +
                  std::to_string(head + regular) + ")");
     relation(r, out, d.spawns.size() >= 17 && d.spawns.size() <= 38, "spawns", "a single-boss stage has 17 to 38 spawns");
-    relation(r, out, d.sec.doorThreshold == regular, "door_threshold",
+    relation(r, out, d.doorThreshold == regular, "door_threshold",
              "the door threshold must equal the number of regular monsters (" + std::to_string(regular) + ")");
 
     relation(r, out, boss.fourth == SPAWN_PLAIN, "spawns", "the boss takes the fourth value -1");
     for (int c : d.chests) relation(r, out, d.spawns[static_cast<std::size_t>(c)].fourth == SPAWN_PLAIN, "spawns", "chests take the fourth value -1");
-    for (int i = d.sec.countedLo; i <= d.sec.countedHi; ++i) {
+    for (int i = d.countedLo; i <= d.countedHi; ++i) {
         int f = d.spawns[static_cast<std::size_t>(i)].fourth;
         relation(r, out, f == -1 || f == 150000, "spawns", "spawn " + std::to_string(i) + ": a regular monster takes -1 or 150000");
     }
@@ -163,7 +140,7 @@ void SingleBoss::checkDef(const Reader& r, const SingleBossDef& d, Problems& out
     relation(r, out, d.look.bgm == 2 || d.look.bgm == 4 || d.look.bgm == 7 || d.look.bgm == 8, "bgm", "a story stage BGM is 2, 4, 7 or 8");
     relation(r, out, d.bossBgm == 1 || d.bossBgm == 5 || d.bossBgm == 6, "boss_bgm", "a boss BGM is 1, 5 or 6");
 
-    const Rect& trig = d.sec.bossTrigger;
+    const Rect& trig = d.bossTrigger;
     relation(r, out, boss.x >= trig.x1 && boss.x <= trig.x2, "boss_trigger", "the boss's x lies inside the boss-trigger rectangle");
     relation(r, out, trig.y2 >= boss.y - 22 && trig.y2 <= boss.y + 1, "boss_trigger",
              "the boss-trigger rectangle's bottom edge lies between 22 px above and 1 px below the boss");

@@ -124,6 +124,13 @@ public:
         return 0;
     }
 
+    // Each boss waits in its own section's rectangle, which in one stage stops short of it.
+    std::optional<Rect> bossTrigger(const StageDef& sd, const std::byte*, int spawn) const override {
+        for (int n = 1; n <= kSections; ++n)
+            if (bossOf(n) == spawn) return def(sd).triggers[static_cast<std::size_t>(n - 1)];
+        return std::nullopt;
+    }
+
     void checkDef(const Reader& r, const SuraDef& d, Problems& out) const;
 };
 

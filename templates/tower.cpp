@@ -38,7 +38,7 @@ struct TowerDef : StageDef {
     int weather = 0;
     std::vector<Spawn> spawns;
     Rect scroll;
-    std::array<CountedSection, kSections> sections;
+    std::array<BossFlow, kSections> sections;
     std::vector<std::string> exceptions;
 };
 
@@ -77,7 +77,11 @@ public:
         for (std::size_t i = 0; i < kSections; ++i) {
             const auto& s = r.table(*secs.get(i), "section");
             r.onlyKeys(s, {"counted", "door_threshold", "boss_trigger"});
-            d->sections[i] = readCountedSection(r, s, last);
+            BossFlow& f = d->sections[i];
+            readCounting(r, s, last, f);
+            f.bossBgm = kRules[i].bossBgm;
+            f.doorScene = kRules[i].doorScene;
+            f.bossScene = kRules[i].bossScene;
         }
         d->exceptions = readExceptions(r, {"half_boss_codes_swapped", "long_floor"});
         readSameScenesAs(r, *d);
@@ -123,8 +127,8 @@ public:
             const bool half = rule.boss != 0;
             if (half && st.live[i] != 1) continue;
             if (i == 0 ? st.phase != 1 : st.once[i] != 0) continue;
-            if (!bossTriggerMet(h.script, d.sections[i], st.check[i])) continue;
-            startBossScene(h.script, rule.bossBgm, rule.bossScene);
+            if (!flowTriggerMet(d.sections[i], h, st.check[i])) continue;
+            flowStartBoss(d.sections[i], h);
             st.pal[i] = 0;
             if (i == 0) st.phase = 2; else st.once[i] = 1;
             break;
@@ -136,7 +140,7 @@ public:
                           std::int64_t) const {
         h.script.Log(parm1);
         if (event == SC_EVENT_OBJECT) {
-            for (std::size_t i = 0; i < kSections; ++i) catchBoss(h.script, parm1, kRules[i].door, st.pal[i]);
+            for (std::size_t i = 0; i < kSections; ++i) flowCatchBoss(h, parm1, kRules[i].door, st.pal[i]);
         } else if (event == SC_EVENT_MON_DIE) {
             if (parm1 == 0) {
                 h.script.SetBossHPBar(0, 0);
@@ -149,19 +153,26 @@ public:
                 st.live[i] = 0;
             } else {
                 for (std::size_t i = 0; i < kSections; ++i)
-                    if (d.sections[i].counts(parm1)) { ++st.monCount[i]; break; }
+                    if (flowCounts(d.sections[i], parm1)) { ++st.monCount[i]; break; }
             }
         } else if (event == SC_EVENT_HUNT_FLAG) {
             h.script.SetGameFlagAll(-1, 1);
         }
         // The door chain runs after every event and opens at most one door.
         for (std::size_t i = 0; i < kSections; ++i) {
-            if (!d.sections[i].thresholdReached(st.monCount[i], st.check[i])) continue;
-            openSectionDoor(h.script, kRules[i].doorScene, kRules[i].door);
+            if (!flowDoorDue(d.sections[i], st.monCount[i], st.check[i])) continue;
+            flowOpenDoor(d.sections[i], h, kRules[i].door);
             st.check[i] = 1;
             break;
         }
         return 0;
+    }
+
+    // Each boss waits in its own section's rectangle.
+    std::optional<Rect> bossTrigger(const StageDef& sd, const std::byte*, int spawn) const override {
+        for (std::size_t i = 0; i < kSections; ++i)
+            if (kRules[i].boss == spawn) return def(sd).sections[i].bossTrigger;
+        return std::nullopt;
     }
 
     void checkDef(const Reader& r, const TowerDef& d, Problems& out) const;
@@ -179,7 +190,7 @@ void Tower::checkDef(const Reader& r, const TowerDef& d, Problems& out) const {
     // Counted ranges: one after the other from the first regular monster to the last spawn.
     int next = kFirstRegular;
     for (std::size_t i = 0; i < kSections; ++i) {
-        const CountedSection& s = d.sections[i];
+        const BossFlow& s = d.sections[i];
         const std::string key = "sections";
         relation(r, out, s.countedLo == next, key,
                  "section " + std::to_string(i + 1) + "'s counted range starts at spawn " + std::to_string(next));
@@ -226,7 +237,7 @@ void Tower::checkDef(const Reader& r, const TowerDef& d, Problems& out) const {
     int from = d.look.start.x;
     for (std::size_t i = 0; i < kSections; ++i) {
         const SectionRule& rule = kRules[i];
-        const CountedSection& sec = d.sections[i];
+        const BossFlow& sec = d.sections[i];
         const Rect& trig = sec.bossTrigger;
         const Spawn& boss = d.spawns[static_cast<std::size_t>(rule.boss)];
         const std::string n = std::to_string(i + 1);

@@ -1,12 +1,16 @@
-# Runs each tests/golden/cli/<case>.cmd (one stagescript argument list a line: the first line
-# holds the arguments) and compares stdout with <case>.out; STAGESCRIPT_REGEN=1 rewrites it.
+# Runs each tests/golden/cli/<case>.cmd (its first line holds the stagescript arguments) from the
+# source tree and compares stdout, stderr and the exit status with <case>.out;
+# STAGESCRIPT_REGEN=1 rewrites the .out files instead.
 file(GLOB cases ${CASES}/cli/*.cmd)
 set(failed 0)
 foreach(cmd ${cases})
   file(STRINGS ${cmd} args LIMIT_COUNT 1)
   separate_arguments(args UNIX_COMMAND "${args}")
   string(REGEX REPLACE "\\.cmd$" ".out" want ${cmd})
-  execute_process(COMMAND ${STAGESCRIPT} ${args} OUTPUT_VARIABLE got RESULT_VARIABLE rc ERROR_VARIABLE err)
+  execute_process(COMMAND ${STAGESCRIPT} ${args} WORKING_DIRECTORY ${SOURCE} OUTPUT_VARIABLE got RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(NOT err STREQUAL "")
+    set(got "${got}--- stderr\n${err}")
+  endif()
   set(got "${got}exit ${rc}\n")
   if("$ENV{STAGESCRIPT_REGEN}" STREQUAL "1")
     file(WRITE ${want} "${got}")

@@ -1,0 +1,1 @@
+load X_1015 --day -1.5 --story 0

@@ -1,0 +1,1 @@
+run X_1015 tests/scenarios/bad_line.scenario

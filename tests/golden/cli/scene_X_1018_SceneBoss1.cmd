@@ -1,0 +1,1 @@
+scene X_1018 SceneBoss1

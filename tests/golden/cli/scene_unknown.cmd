@@ -1,0 +1,1 @@
+scene X_1015 ZScene9

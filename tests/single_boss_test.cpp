@@ -1,0 +1,198 @@
+// The single-boss rules, driven through our host on committed stages.
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "support.hpp"
+
+namespace ss::test {
+namespace {
+
+// X_1015: chests at 1 and 32, regular monsters 2..31, threshold 30, stage BGM 4, boss BGM 5.
+constexpr const char* kTrigger = "Update: Script.CheckRectAll(16875, 17421, 17815, 17987)";
+
+struct Stage : Traced {
+    explicit Stage(const std::string& name = "X_1015") : Traced(name) {
+        session.start(0);
+        take();
+    }
+    void kill(int spawn) { session.event(SC_EVENT_MON_DIE, 0, spawn, 0); }
+    void killCounted(int n, int first = 2) {
+        for (int i = 0; i < n; ++i) kill(first + i);
+    }
+    void answerRect(int v) { session.host().answers().checkRectAll = v; }
+};
+
+TEST(SingleBoss, LoadAndLoad2FollowTheRowInOrder) {
+    Traced t("X_1015");
+    t.session.start(0);
+    expectGolden("X_1015_load", t.lines);
+}
+
+TEST(SingleBoss, ArmingTickNeedsTimeAndAsksNoRectangle) {
+    Stage s;
+    s.answerRect(1);
+    s.session.tick(0);
+    s.session.tick(16);  // arms
+    auto armed = s.take();
+    EXPECT_FALSE(contains(armed, std::string(kTrigger) + " -> 1"));
+    s.session.tick(16);
+    EXPECT_TRUE(contains(s.take(), std::string(kTrigger) + " -> 1"));
+}
+
+TEST(SingleBoss, DoorOpensOnTheDeathThatReachesTheThreshold) {
+    Stage s;
+    s.killCounted(29);
+    auto before = s.take();
+    EXPECT_FALSE(contains(before, "EventCall: Script.RegisterCore(\"DoorScene1\", -1)"));
+    s.kill(31);
+    const std::vector<std::string> want = {
+        "EventCall(2, 0, 31, 0)",
+        "EventCall: Script.Log(31)",
+        "EventCall: Script.RegisterCore(\"DoorScene1\", -1)",
+        "EventCall: Script.SetObjectAction(0, 1, 1, -1)",
+        "EventCall = 0",
+    };
+    EXPECT_EQ(s.take(), want);
+    // Later deaths raise the count past the threshold and start nothing more.
+    s.kill(2);
+    EXPECT_FALSE(contains(s.take(), "EventCall: Script.RegisterCore(\"DoorScene1\", -1)"));
+}
+
+TEST(SingleBoss, ChestsAndTheBossAreNeverCounted) {
+    Stage s;
+    s.killCounted(29);
+    for (int uncounted : {0, 1, 32, 33, 999, -5}) s.kill(uncounted);
+    EXPECT_FALSE(s.session.world().isOpen(1));
+    s.kill(2);
+    EXPECT_TRUE(s.session.world().isOpen(1));
+}
+
+TEST(SingleBoss, TheSameSpawnReportedAgainCountsAgain) {
+    Stage s;
+    for (int i = 0; i < 30; ++i) s.kill(7);
+    EXPECT_TRUE(s.session.world().isOpen(1));
+}
+
+TEST(SingleBoss, BossTriggerNeedsTheOpenDoorAndFiresOnce) {
+    Stage s;
+    s.answerRect(1);
+    s.session.tick(16);
+    s.session.tick(16);  // rectangle asked while the door is shut: nothing starts
+    auto shut = s.take();
+    EXPECT_TRUE(contains(shut, std::string(kTrigger) + " -> 1"));
+    EXPECT_FALSE(contains(shut, "Update: Script.RegisterCore(\"SceneBoss1\", -1)"));
+
+    s.killCounted(30);
+    s.session.host().runScenes();
+    s.take();
+    s.session.tick(16);
+    auto fired = s.take();
+    const std::vector<std::string> head = {"Update(16)", std::string(kTrigger) + " -> 1", "Update: Script.SetBGM(5)",
+                                           "Update: Script.RegisterCore(\"SceneBoss1\", -1)", "Update = 0"};
+    ASSERT_GE(fired.size(), head.size());
+    EXPECT_EQ(std::vector<std::string>(fired.begin(), fired.begin() + 5), head);
+    // The scene's first call comes after Update has returned.
+    EXPECT_EQ(fired[5], "SceneBoss1: Script.GetMajor() -> 0");
+
+    s.session.tick(16);
+    EXPECT_FALSE(contains(s.take(), std::string(kTrigger) + " -> 1"));
+}
+
+TEST(SingleBoss, OnlyAnAnswerOfExactlyOneMeetsTheTrigger) {
+    for (int answer : {0, 2, -1}) {
+        Stage s;
+        s.killCounted(30);
+        s.answerRect(answer);
+        s.session.tick(16);
+        s.session.tick(16);
+        EXPECT_FALSE(contains(s.take(), "Update: Script.RegisterCore(\"SceneBoss1\", -1)")) << answer;
+    }
+}
+
+TEST(SingleBoss, CatchBossMessageUntilTheBossSceneStarts) {
+    Stage s;
+    auto touch = [&](int object) {
+        s.session.event(SC_EVENT_OBJECT, 0, object, 0);
+        return contains(s.take(), "EventCall: Script.CommonMes(1)");
+    };
+    EXPECT_TRUE(touch(1));
+    EXPECT_FALSE(touch(2));
+    s.killCounted(30);
+    EXPECT_TRUE(touch(1));  // after the door opened too
+    s.answerRect(1);
+    s.session.tick(16);
+    s.session.tick(16);
+    s.take();
+    EXPECT_FALSE(touch(1));
+}
+
+TEST(SingleBoss, BossDeathHidesSlotZeroThenSetsTheBgmEveryTime) {
+    Stage s;
+    const std::vector<std::string> want = {"EventCall(2, 0, 0, 0)", "EventCall: Script.Log(0)", "EventCall: Script.SetBossHPBar(0, 0)",
+                                           "EventCall: Script.SetBGM(4)", "EventCall = 0"};
+    s.kill(0);  // in phase 0, before any scene
+    EXPECT_EQ(s.take(), want);
+    s.kill(0);
+    EXPECT_EQ(s.take(), want);
+}
+
+TEST(SingleBoss, EventsWithoutABranchOnlyLog) {
+    Stage s;
+    for (int code : {0, 4, -7, 1000}) {
+        s.session.event(code, 3, 1, 9);
+        const std::vector<std::string> want = {"EventCall(" + std::to_string(code) + ", 3, 1, 9)", "EventCall: Script.Log(1)", "EventCall = 0"};
+        EXPECT_EQ(s.take(), want) << code;
+    }
+    s.session.event(SC_EVENT_HUNT_FLAG, 0, 5, 0);
+    EXPECT_TRUE(contains(s.take(), "EventCall: Script.SetGameFlagAll(-1, 1)"));
+}
+
+TEST(SingleBoss, InstancesShareNoState) {
+    Stage first;
+    first.killCounted(30);
+    ASSERT_TRUE(first.session.world().isOpen(1));
+    Stage second;
+    second.killCounted(29);
+    EXPECT_FALSE(second.session.world().isOpen(1));
+}
+
+TEST(SingleBoss, TickTimeSumsWithoutOverflow) {
+    Stage s;
+    s.session.tick(1e308);
+    s.session.tick(1e308);
+    s.session.tick(16);
+    EXPECT_TRUE(contains(s.take(), std::string(kTrigger) + " -> 0"));
+}
+
+TEST(SingleBoss, ScenesFollowTheirForms) {
+    auto sceneTrace = [](const std::string& stage, const std::string& scene) {
+        SimHost h(catalog());
+        std::vector<std::string> lines;
+        h.setTrace([&](const std::string& l) { lines.push_back(l); });
+        h.world().scriptDir = stage;
+        h.startScene(stage, scene);
+        h.runScenes();
+        return lines;
+    };
+    expectGolden("X_1015_DoorScene1", sceneTrace("X_1015", "DoorScene1"));
+    expectGolden("X_1015_SceneBoss1_no_weather", sceneTrace("X_1015", "SceneBoss1"));
+    expectGolden("X_1018_SceneBoss1_weather_before", sceneTrace("X_1018", "SceneBoss1"));
+}
+
+TEST(SingleBoss, SceneStepsOneAtATimeFirstStartedFirst) {
+    // The door opens with the players already in the trigger: the boss scene waits for the door scene.
+    Stage s;
+    s.answerRect(1);
+    s.session.tick(16);
+    s.killCounted(30);
+    s.take();
+    for (int i = 0; i < 200; ++i) s.session.tick(16);
+    auto lines = s.take();
+    auto at = [&](const std::string& l) { return std::find(lines.begin(), lines.end(), l) - lines.begin(); };
+    EXPECT_LT(at("DoorScene1: Script.End()"), at("SceneBoss1: Script.GetMajor() -> 0"));
+    EXPECT_LT(at("SceneBoss1: Script.GetMajor() -> 0"), static_cast<long>(lines.size()));
+}
+
+}  // namespace
+}  // namespace ss::test
