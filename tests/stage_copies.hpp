@@ -7,6 +7,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "stage/catalog.hpp"
 
@@ -14,9 +15,8 @@ namespace ss::test {
 
 class StageCopies {
 public:
-    StageCopies()
-        : dir_(std::filesystem::temp_directory_path() /
-               ("stagescript_copies_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))) {
+    // One directory per test and process, so tests running side by side never share one.
+    StageCopies() : dir_(std::filesystem::temp_directory_path() / ("stagescript_copies_" + std::to_string(::getpid()) + "_" + testName())) {
         std::filesystem::remove_all(dir_);
     }
     ~StageCopies() { std::filesystem::remove_all(dir_); }
@@ -44,6 +44,11 @@ public:
     }
 
 private:
+    static std::string testName() {
+        const auto* t = ::testing::UnitTest::GetInstance()->current_test_info();
+        return std::string(t->test_suite_name()) + "_" + t->name();
+    }
+
     std::filesystem::path dir_;
 };
 
