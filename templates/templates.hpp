@@ -5,5 +5,6 @@
 namespace ss {
 
 const Template& singleBossTemplate();
+const Template& townTemplate();
 
 }  // namespace ss
