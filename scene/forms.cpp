@@ -34,10 +34,12 @@ Scene bossScene(std::string name, const BossForm& f) {
     v.push_back(call(Op::NpcSetPosAllPlayer, {f.players.x, f.players.y, f.playersFacing}));
     if (f.weather && !f.weather->beforePlacement) v.push_back(call(Op::WeatherEffect, {f.weather->element, f.weather->variant}));
     v.push_back(call(Op::SetFocus, {FOCUS_WARPED}));
-    if (f.arenaScroll) {
+    auto arenaScroll = [&](BossForm::ScrollAt at) {
+        if (!f.arenaScroll || f.arenaScrollAt != at) return;
         const Rect& r = *f.arenaScroll;
         v.push_back(call(Op::SetScrollRect, {r.x1, r.y1, r.x2, r.y2}));
-    }
+    };
+    arenaScroll(BossForm::ScrollAt::Fade);
     v.push_back(call(Op::FadeOut, {}));
     v.push_back(call(Op::SetFocus2, {f.focus.x, f.focus.y, 0}));
     v.push_back(call(Op::SetDelay, {60}));
@@ -47,8 +49,10 @@ Scene bossScene(std::string name, const BossForm& f) {
     v.push_back(call(Op::SetDelay, {60}));
     v.push_back(call(Op::SetEffect, {EFFECT_BOSS_FOOT, f.effect2.x, f.effect2.y}));
     v.push_back(call(Op::SetDelay, {40}));
+    arenaScroll(BossForm::ScrollAt::BeforeRelease);
     v.push_back(call(Op::SetObjectAction, {SPAWN_RELEASE.kind, f.spawn, SPAWN_RELEASE.a, SPAWN_RELEASE.b}));
     v.push_back(call(Op::EnableDrawMon, {1}));
+    arenaScroll(BossForm::ScrollAt::BeforeHpBar);
     v.push_back(call(Op::SetBossHPBar, {1, f.spawn}));
     v.push_back(call(Op::SetDelay, {60}));
     v.push_back(call(Op::SetFocus, {FOCUS_PLAYER}));
@@ -63,7 +67,7 @@ Scene readFormScene(const Reader& r, std::string name, const toml::table& t) {
         r.onlyKeys(t, {"form", "focus"});
         s = doorScene(std::move(name), DoorForm{r.pos(t, "focus")});
     } else if (form == "boss") {
-        r.onlyKeys(t, {"form", "door", "spawn", "players", "focus", "effect2", "weather", "arena_scroll"});
+        r.onlyKeys(t, {"form", "door", "spawn", "players", "focus", "effect2", "weather", "arena_scroll", "arena_scroll_at"});
         BossForm f;
         f.door = r.integer(t, "door", 1, 5);
         f.spawn = r.integer(t, "spawn", 0, 4);
@@ -82,6 +86,14 @@ Scene readFormScene(const Reader& r, std::string name, const toml::table& t) {
             f.weather = wc;
         }
         if (r.has(t, "arena_scroll")) f.arenaScroll = r.rect(t, "arena_scroll");
+        if (r.has(t, "arena_scroll_at")) {
+            const std::string at = r.string(t, "arena_scroll_at");
+            if (!f.arenaScroll) r.fail(&r.need(t, "arena_scroll_at"), "arena_scroll_at needs an arena_scroll");
+            if (at == "fade") f.arenaScrollAt = BossForm::ScrollAt::Fade;
+            else if (at == "before_release") f.arenaScrollAt = BossForm::ScrollAt::BeforeRelease;
+            else if (at == "before_hp_bar") f.arenaScrollAt = BossForm::ScrollAt::BeforeHpBar;
+            else r.fail(&r.need(t, "arena_scroll_at"), "arena_scroll_at must be \"fade\", \"before_release\" or \"before_hp_bar\"");
+        }
         s = bossScene(std::move(name), f);
     } else {
         r.fail(&r.need(t, "form"), "unknown scene form \"" + form + "\" (known: door, boss)");

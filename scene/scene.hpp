@@ -47,6 +47,9 @@ struct BossForm {
     Pos effect2;
     std::optional<WeatherCall> weather;
     std::optional<Rect> arenaScroll;
+    // Where the arena scroll rectangle is set: under the fade, right before the boss is
+    // released, or right before its HP bar shows.
+    enum class ScrollAt { Fade, BeforeRelease, BeforeHpBar } arenaScrollAt = ScrollAt::Fade;
 };
 
 using SceneForm = std::variant<std::monostate, DoorForm, BossForm>;

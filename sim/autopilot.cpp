@@ -1,5 +1,7 @@
 #include "sim/autopilot.hpp"
 
+#include <algorithm>
+
 namespace ss {
 namespace {
 
@@ -91,7 +93,10 @@ PlayResult play(Catalog& catalog, const std::string& stage, const PlayOptions& o
             return r;
         }
         if (const BossForm* b = nextBoss(s.stage(), w)) {
-            const Pos target = w.spawns[static_cast<std::size_t>(b->spawn)].pos;
+            Pos target = w.spawns[static_cast<std::size_t>(b->spawn)].pos;
+            // Where the stage watches a rectangle off the boss spot, the players step into it.
+            if (const auto trig = s.instance().bossTrigger(b->spawn))
+                target = {std::clamp(target.x, trig->x1, trig->x2), std::clamp(target.y, trig->y1, trig->y2)};
             if (!(w.players == target)) {
                 idle = 0;
                 w.players = target;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -61,6 +62,9 @@ public:
                                   std::int64_t parm1, std::int64_t parm2) const = 0;
     virtual bool hasMissionProcess() const { return false; }
     virtual EntryResult MissionProcess(const StageDef&, std::byte*, Host&, std::int64_t) const { return 0; }
+    // The rectangle the stage, in its present state, waits for the players in before it starts
+    // the boss scene of `spawn`, for a playthrough to walk into; nullopt where the boss spot will do.
+    virtual std::optional<Rect> bossTrigger(const StageDef&, const std::byte*, int) const { return std::nullopt; }
 };
 
 // Binds a template's own definition and state types to the untyped interface.
@@ -112,6 +116,8 @@ public:
     }
     bool hasMissionProcess() const { return rules_->hasMissionProcess(); }
     EntryResult MissionProcess(Host& h, std::int64_t outcome) { return rules_->MissionProcess(*raw_, state_.data(), h, outcome); }
+
+    std::optional<Rect> bossTrigger(int spawn) const { return rules_->bossTrigger(*raw_, state_.data(), spawn); }
 
     const StageDef& def() const { return *raw_; }
     const std::byte* state() const { return state_.data(); }

@@ -4,8 +4,9 @@
 
 namespace ss {
 
-Look readLook(const Reader& r) {
-    const auto& t = r.root();
+Look readLook(const Reader& r) { return readLook(r, r.root()); }
+
+Look readLook(const Reader& r, const toml::table& t) {
     Look l;
     l.map = r.string(t, "map");
     r.posFacing(t, "start", l.start, l.startFacing);
@@ -42,6 +43,10 @@ void emitLook(const Look& l, std::string_view stage, Script& s) {
     s.SetScriptDir(stage);
     s.SetStartPos(l.start.x, l.start.y, l.startFacing);
     s.SetLocationName("1");
+    emitBackground(l, s);
+}
+
+void emitBackground(const Look& l, Script& s) {
     for (const auto& b : l.layers) s.SetMapBGLayer(b.layer, b.image, b.x, b.y, b.factor);
     for (const auto& c : l.colors) s.SetMapBGColor(c.layer, c.r, c.g, c.b);
     s.SetBGM(l.bgm);

@@ -40,8 +40,12 @@ struct Spawn {
 inline constexpr std::string_view kCommonKeys[] = {"template", "scenes"};
 
 Look readLook(const Reader& r);
+// The same keys from a table of their own (a map variant, say).
+Look readLook(const Reader& r, const toml::table& t);
 // Script.LoadMap .. Script.SetBGM, in the order every stage calls them.
 void emitLook(const Look& look, std::string_view stage, Script& s);
+// The tail of that order: background layers, background colours, stage BGM.
+void emitBackground(const Look& look, Script& s);
 
 // [[code, x, y, fourth], ...] in spawn-index order.
 std::vector<Spawn> readSpawns(const Reader& r, const toml::table& t, std::string_view key);

@@ -5,7 +5,7 @@
 
 namespace ss {
 
-std::vector<const Template*> allTemplates() { return {&singleBossTemplate(), &townTemplate()}; }
+std::vector<const Template*> allTemplates() { return {&singleBossTemplate(), &townTemplate(), &dayBossTemplate()}; }
 
 const Template* findTemplate(std::string_view name) {
     for (const Template* t : allTemplates())

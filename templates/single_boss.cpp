@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "templates/boss_flow.hpp"
 #include "templates/common.hpp"
 #include "templates/story_layer.hpp"
 #include "templates/templates.hpp"
@@ -28,17 +29,12 @@ struct SingleBossDef : StageDef {
     std::int64_t doorThreshold = 0;
     Rect scroll, bossTrigger;
     std::vector<std::string> exceptions;
+    BossFlow flow;
     std::optional<StoryLayer> story;
 };
 
-// The stage's variables, as its top level initialises them. The phase is kept apart from the
-// event code that EventCall receives.
-struct SingleBossState {
-    double fTime = 0;
-    std::int64_t MonCount = 0;
-    std::int8_t Check = 0;
-    std::int8_t pal1 = 1;
-    std::int8_t phase = 0;
+// The stage's variables, as its top level initialises them.
+struct SingleBossState : BossState {
     // Only the story layer's tutorial rectangle reads and writes it.
     std::int8_t tutorial = 0;
 };
@@ -76,6 +72,8 @@ public:
         d->bossTrigger = r.rect(t, "boss_trigger");
         d->exceptions = readExceptions(r, {"start_faces_away", "players_off_by_one", "effect2_off_by_one", "story_npc_turns_away"});
         d->story = readStory(r);
+        d->flow = {d->countedLo, d->countedHi, d->doorThreshold, d->bossBgm, d->bossDeathBgm, d->bossTrigger,
+                   std::string(kDoorScene), std::string(kBossScene), true};
         return d;
     }
 
@@ -104,20 +102,7 @@ public:
     }
 
     EntryResult update(const SingleBossDef& d, SingleBossState& st, Host& h, double dt) const {
-        st.fTime += dt;
-        if (st.fTime > 0 && st.phase == 0) {
-            st.phase = 1;
-            if (d.story) storyArmed(h);
-        } else if (st.phase == 1) {
-            const Rect& r = d.bossTrigger;
-            // The rectangle is asked on every armed tick, before Check is looked at.
-            if (h.script.CheckRectAll(r.x1, r.y1, r.x2, r.y2) == 1 && st.Check == 1) {
-                h.script.SetBGM(d.bossBgm);
-                h.script.RegisterCore(kBossScene, -1);
-                st.pal1 = 0;
-                st.phase = 2;
-            }
-        }
+        flowTick(d.flow, st, h, dt, StoryHooks{d.story ? &*d.story : nullptr});
         // Outside the chain: it also runs on the arming tick and in every phase.
         if (d.story) tutorialStep(*d.story, st.tutorial, h);
         return 0;
@@ -125,26 +110,7 @@ public:
 
     EntryResult eventCall(const SingleBossDef& d, SingleBossState& st, Host& h, std::int64_t event, std::int64_t,
                           std::int64_t parm1, std::int64_t) const {
-        h.script.Log(parm1);
-        if (event == SC_EVENT_OBJECT) {
-            if (parm1 == kDoor && st.pal1 == 1) h.script.CommonMes(MES_CATCH_BOSS);
-        } else if (event == SC_EVENT_MON_DIE) {
-            if (parm1 == kBoss) {
-                h.script.SetBossHPBar(0, kBoss);
-                h.script.SetBGM(d.bossDeathBgm);
-            } else if (parm1 >= d.countedLo && parm1 <= d.countedHi) {
-                ++st.MonCount;
-            }
-        } else if (event == SC_EVENT_HUNT_FLAG) {
-            h.script.SetGameFlagAll(-1, 1);
-        }
-        // Runs after every event, whatever its code.
-        if (st.MonCount >= d.doorThreshold && st.Check == 0) {
-            h.script.RegisterCore(kDoorScene, -1);
-            h.script.SetObjectAction(OBJECT_OPEN.kind, kDoor, OBJECT_OPEN.a, OBJECT_OPEN.b);
-            if (d.story) storyDoorOpened(*d.story, h);
-            st.Check = 1;
-        }
+        flowEvent(d.flow, st, h, event, parm1, StoryHooks{d.story ? &*d.story : nullptr});
         return 0;
     }
 

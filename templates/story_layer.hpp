@@ -52,6 +52,17 @@ void tutorialStep(const StoryLayer& s, std::int8_t& flag, Host& h);
 // At the door opening, between OBJECT_OPEN and Check = 1.
 void storyDoorOpened(const StoryLayer& s, Host& h);
 
+// The story layer's calls at the fixed places of the boss flow; nothing without a story layer.
+struct StoryHooks {
+    const StoryLayer* story;
+    void armed(Host& h) const {
+        if (story) storyArmed(h);
+    }
+    void doorOpened(Host& h) const {
+        if (story) storyDoorOpened(*story, h);
+    }
+};
+
 // A door scene read from a scene file: the door form with a story block after its pause and
 // optionally a tutorial page before its Script.End. Gives the form's values when it is one.
 std::optional<DoorForm> dialogueDoorForm(const Scene& s);

@@ -6,5 +6,6 @@ namespace ss {
 
 const Template& singleBossTemplate();
 const Template& townTemplate();
+const Template& dayBossTemplate();
 
 }  // namespace ss

@@ -1,6 +1,7 @@
 // Stage files, scene files and scenarios: what loads, and the error each malformed input gets.
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -212,6 +213,57 @@ TEST(Fuzz, KeptCrashInputsAreRefusedCleanly) {
         try {
             parseScenario("fuzz.scenario", f);
         } catch (const DataError&) {
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ss::test
+
+namespace ss::test {
+namespace {
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+Problems relations(const std::string& text) {
+    Problems p;
+    parseStageText("X_1015.toml", text, "X_1015", nullptr, &p);
+    return p;
+}
+
+TEST(Check, ARowThatBreaksARelationIsReportedAtItsValue) {
+    const std::string base = readText(std::string(STAGESCRIPT_SOURCE_SCRIPTS) + "/X_1015/X_1015.toml");
+    ASSERT_TRUE(relations(base).empty());
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"boss_facing = 0", "boss_facing = 1", "the boss faces the door"},
+        {"boss_death_bgm = 4", "boss_death_bgm = 2", "the boss-death BGM equals the stage BGM"},
+        {"door_threshold = 30", "door_threshold = 29", "the door threshold must equal the number of regular monsters (30)"},
+        {"counted = [2, 31]", "counted = [1, 31]", "the counted range must cover exactly the regular monsters (2..31)"},
+        {"start = [8516, 18185, 1]", "start = [8516, 18185, 0]", "the start faces the boss"},
+        {"boss_trigger = [16875, 17421, 17815, 17987]", "boss_trigger = [16875, 17421, 17815, 17960]",
+         "the boss-trigger rectangle's bottom edge lies between 22 px above and 1 px below the boss"},
+        {"focus = [16766, 17848]", "focus = [16566, 17848]", "the door focus point lies 89 to 218 px outside the boss-trigger rectangle"},
+        {"players = [17174, 17994, 1]", "players = [17174, 17994, 0]", "the players face the boss"},
+        {"effect2 = [17365, 17994]", "effect2 = [17365, 17995]", "the effect 2 point is the boss position"},
+        {"[689, 12641, 18185, -1]", "[689, 12642, 18185, -1]", "the last chest stands on the spot of chest 1"},
+    };
+    for (const auto& c : cases) {
+        const Problems p = relations(replaced(base, c.from, c.to));
+        bool found = false;
+        for (const auto& d : p) found = found || d.message.find(c.message) == 0;
+        EXPECT_TRUE(found) << c.to << " should report: " << c.message;
+        if (!p.empty()) {
+            EXPECT_GT(p.front().line, 0) << p.front().str();
         }
     }
 }

@@ -1,0 +1,489 @@
+// The stages whose map and monsters follow the day code, and the rank dungeon on a fixed map.
+#include <algorithm>
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include "sim/autopilot.hpp"
+#include "support.hpp"
+
+namespace ss {
+namespace {
+
+using test::Traced;
+
+std::vector<std::string> loadTrace(const std::string& stage, double day) {
+    Traced t(stage);
+    t.session.start(day);
+    return t.lines;
+}
+
+std::map<int, int> codeCounts(const World& w, int from, int to) {
+    std::map<int, int> out;
+    for (int i = from; i <= to; ++i) ++out[w.spawns[static_cast<std::size_t>(i)].code];
+    return out;
+}
+
+int code(const World& w, int spawn) { return w.spawns[static_cast<std::size_t>(spawn)].code; }
+
+void kill(Session& s, int spawn) { s.event(SC_EVENT_MON_DIE, 0, spawn, 0); }
+
+struct DayCase {
+    const char* stage;
+    double day;
+    const char* map;  // "" when no map is loaded
+    std::size_t spawns;
+    std::optional<int> finalBoss;
+};
+
+// What each day code loads, the codes outside 0..8 and a fraction among them.
+TEST(DayBoss, DayCodeSelectsMapVariantAndMonsterSet) {
+    const DayCase cases[] = {
+        {"X_6000", 0, "Colosseum_1.map", 41, 432}, {"X_6000", 1, "Colosseum_2.map", 41, 433},
+        {"X_6000", 2, "Colosseum_3.map", 41, 434}, {"X_6000", 3, "Colosseum_1.map", 41, 634},
+        {"X_6000", 4, "Colosseum_2.map", 41, 638}, {"X_6000", 5, "Colosseum_3.map", 41, 636},
+        {"X_6000", 6, "Colosseum_1.map", 41, 635}, {"X_6000", 7, "Colosseum_2.map", 41, 637},
+        {"X_6000", 8, "Colosseum_3.map", 41, 639}, {"X_6000", -1, "Colosseum_3.map", 0, std::nullopt},
+        {"X_6000", 9, "Colosseum_1.map", 0, std::nullopt}, {"X_6000", -2, "Colosseum_2.map", 0, std::nullopt},
+        {"X_6000", 4.5, "", 0, std::nullopt},
+        {"X_6001", 0, "Rank_1.map", 91, 643}, {"X_6001", 1, "Rank_2.map", 95, 650},
+        {"X_6001", 2, "Rank_3.map", 82, 685}, {"X_6001", 3, "Rank_1.map", 91, 657},
+        {"X_6001", 4, "Rank_2.map", 95, 678}, {"X_6001", 5, "Rank_3.map", 82, 733},
+        {"X_6001", 6, "Rank_1.map", 91, 721}, {"X_6001", 7, "Rank_2.map", 95, 715},
+        {"X_6001", 8, "Rank_3.map", 82, 727}, {"X_6001", -1, "Rank_3.map", 4, std::nullopt},
+        {"X_6001", 9, "Rank_1.map", 4, std::nullopt}, {"X_6001", 2.5, "", 0, std::nullopt},
+        {"X_6002", 0, "Rank_3.map", 82, 635}, {"X_6002", 4, "Rank_3.map", 82, 635},
+        {"X_6002", -1, "Rank_3.map", 82, 635}, {"X_6002", 4.5, "Rank_3.map", 82, 635},
+    };
+    for (const auto& c : cases) {
+        Traced t(c.stage);
+        t.session.start(c.day);
+        const World& w = t.session.world();
+        const std::string what = std::string(c.stage) + " day " + std::to_string(c.day);
+        EXPECT_EQ(w.map, c.map) << what;
+        EXPECT_EQ(w.scriptDir, c.stage) << what;
+        EXPECT_EQ(w.spawns.size(), c.spawns) << what;
+        EXPECT_EQ(w.finalBoss, c.finalBoss) << what;
+        if (c.finalBoss) {
+            EXPECT_EQ(code(w, 0), *c.finalBoss) << what;
+        }
+    }
+}
+
+TEST(DayBoss, LoadOrderAndResult) {
+    for (const char* stage : {"X_6000", "X_6001"}) {
+        const auto l = loadTrace(stage, 4);
+        ASSERT_GT(l.size(), 8u);
+        EXPECT_EQ(l[1], std::string("Load: Script.SetScriptDir(\"") + stage + "\")");
+        EXPECT_EQ(l[2], "Load: Script.SetLocationName(\"1\")");
+        EXPECT_EQ(l[3], "Load: Script.LoadMap(\"" + std::string(stage == std::string("X_6000") ? "Colosseum_2.map" : "Rank_2.map") + "\")");
+        // The final boss is named before spawn 1 exists.
+        auto boss = std::find_if(l.begin(), l.end(), [](const std::string& s) { return s.rfind("Load: Script.CreateMon(", 0) == 0; });
+        ASSERT_NE(boss, l.end());
+        EXPECT_EQ(*std::next(boss), stage == std::string("X_6000") ? "Load: Script.SetFinalBoss(638)" : "Load: Script.SetFinalBoss(678)");
+    }
+    EXPECT_TRUE(test::contains(loadTrace("X_6000", 0), "Load = none"));
+    EXPECT_TRUE(test::contains(loadTrace("X_6000", 4.5), "Load = none"));
+    EXPECT_TRUE(test::contains(loadTrace("X_6001", 0), "Load = 0"));
+
+    // The fixed map loads as every single-boss stage does and names its final boss last.
+    const auto f = loadTrace("X_6002", 7);
+    EXPECT_EQ(f[1], "Load: Script.LoadMap(\"Rank_3.map\")");
+    EXPECT_EQ(f[2], "Load: Script.SetScriptDir(\"X_6002\")");
+    const auto end = std::find(f.begin(), f.end(), "Load = 0");
+    ASSERT_NE(end, f.end());
+    EXPECT_EQ(*std::prev(end), "Load: Script.SetFinalBoss(635)");
+    EXPECT_EQ(*std::prev(end, 2), "Load: Script.CreateMon(385, 18635, 22988, -1)");
+}
+
+TEST(DayBoss, ColosseumCodes) {
+    const std::map<int, std::map<int, int>> regular = {
+        {0, {{417, 11}, {418, 16}, {419, 7}}}, {3, {{606, 13}, {607, 14}, {608, 7}}}, {6, {{611, 13}, {609, 14}, {610, 7}}},
+        {1, {{420, 14}, {421, 10}, {422, 10}}}, {4, {{618, 14}, {619, 11}, {620, 9}}}, {7, {{615, 14}, {616, 11}, {617, 9}}},
+        {2, {{423, 10}, {424, 15}, {425, 9}}}, {5, {{612, 10}, {613, 16}, {614, 8}}},
+        {8, {{640, 10}, {641, 15}, {642, 8}, {431, 1}}},
+    };
+    for (const auto& [day, counts] : regular) {
+        Traced t("X_6000");
+        t.session.start(day);
+        const auto got = codeCounts(t.session.world(), 1, 40);
+        for (const auto& [c, n] : counts) EXPECT_EQ(got.count(c) ? got.at(c) : 0, n) << "day " << day << " code " << c;
+        EXPECT_EQ(got.at(1701 + day), 2) << "day " << day;
+        // Two elites and two specials: the rest of the 40.
+        int rest = 40 - 2;
+        for (const auto& [c, n] : counts) rest -= n;
+        EXPECT_EQ(rest, 4) << "day " << day;
+        for (const auto& s : t.session.world().spawns) EXPECT_EQ(s.fourth, -1);
+    }
+    auto spawn32 = [](int day) {
+        Traced t("X_6000");
+        t.session.start(day);
+        return code(t.session.world(), 32);
+    };
+    EXPECT_EQ(spawn32(8), 431);
+    EXPECT_EQ(spawn32(2), 425);
+    EXPECT_EQ(spawn32(5), 1706);
+}
+
+TEST(DayBoss, ColosseumDaysOfOneVariantShareEverythingButCodes) {
+    for (int v = 0; v < 3; ++v) {
+        Traced a("X_6000"), b("X_6000");
+        a.session.start(v);
+        b.session.start(v + 6);
+        const World &wa = a.session.world(), &wb = b.session.world();
+        ASSERT_EQ(wa.spawns.size(), wb.spawns.size());
+        for (std::size_t i = 0; i < wa.spawns.size(); ++i) EXPECT_EQ(wa.spawns[i].pos, wb.spawns[i].pos) << "variant " << v << " spawn " << i;
+        EXPECT_EQ(wa.map, wb.map);
+        EXPECT_EQ(wa.scroll, wb.scroll);
+    }
+}
+
+struct RankDay {
+    int day;
+    std::map<int, int> common;
+    std::map<int, std::vector<int>> rare;
+};
+
+TEST(DayBoss, RankDungeonCodesAndChests) {
+    const RankDay days[] = {
+        {0, {{637, 19}, {638, 30}, {639, 13}, {640, 21}}, {{641, {18}}, {642, {46, 76}}}},
+        {3, {{651, 38}, {652, 11}, {653, 28}, {654, 6}}, {{655, {18}}, {656, {46, 76}}}},
+        {6, {{716, 28}, {717, 15}, {718, 24}, {719, 16}}, {{720, {18, 46, 76}}}},
+        {1, {{644, 32}, {645, 12}, {646, 20}, {647, 22}}, {{648, {17, 65}}, {649, {32, 63}}}},
+        {4, {{672, 37}, {673, 22}, {674, 17}, {675, 10}}, {{676, {63, 65}}, {677, {17, 32}}}},
+        {7, {{710, 31}, {711, 28}, {712, 22}, {713, 5}}, {{714, {17, 32, 63, 65}}}},
+        {2, {{679, 28}, {680, 24}, {681, 10}, {682, 12}}, {{683, {30}}, {684, {48, 69}}}},
+        {5, {{728, 21}, {729, 20}, {730, 13}, {731, 20}}, {{732, {30, 48, 77}}}},
+        {8, {{722, 31}, {723, 24}, {724, 7}, {725, 12}}, {{726, {30, 48, 69}}}},
+    };
+    const int regulars[] = {86, 90, 77};
+    for (const auto& d : days) {
+        Traced t("X_6001");
+        t.session.start(d.day);
+        const World& w = t.session.world();
+        const int n = regulars[d.day % 3];
+        std::map<int, int> want = d.common;
+        for (const auto& [c, at] : d.rare) {
+            want[c] = static_cast<int>(at.size());
+            for (int i : at) EXPECT_EQ(code(w, i), c) << "day " << d.day << " spawn " << i;
+        }
+        EXPECT_EQ(codeCounts(w, 1, n), want) << "day " << d.day;
+        for (int i = 1; i <= n; ++i) EXPECT_EQ(w.spawns[static_cast<std::size_t>(i)].fourth, 150000);
+        const int chestCodes[] = {384, 384, 385, 385};
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(code(w, n + 1 + k), chestCodes[k]) << "day " << d.day << " chest " << k;
+            EXPECT_EQ(w.spawns[static_cast<std::size_t>(n + 1 + k)].fourth, -1);
+        }
+    }
+    // Day 5 moves the third rare spawn from 69 to 77.
+    Traced t5("X_6001"), t2("X_6001");
+    t5.session.start(5);
+    t2.session.start(2);
+    EXPECT_EQ(code(t5.session.world(), 69), 731);
+    EXPECT_EQ(code(t5.session.world(), 77), 732);
+    EXPECT_EQ(code(t2.session.world(), 69), 684);
+    EXPECT_EQ(code(t2.session.world(), 77), 680);
+    Traced t8("X_6001");
+    t8.session.start(8);
+    EXPECT_EQ(code(t8.session.world(), 69), 726);
+    EXPECT_EQ(code(t8.session.world(), 77), 725);
+
+    Traced f("X_6002");
+    f.session.start(0);
+    const World& w = f.session.world();
+    EXPECT_EQ(codeCounts(w, 1, 77), (std::map<int, int>{{629, 19}, {630, 22}, {631, 27}, {632, 6}, {633, 1}, {634, 2}}));
+    EXPECT_EQ(code(w, 48), 633);
+    EXPECT_EQ(code(w, 30), 634);
+    EXPECT_EQ(code(w, 69), 634);
+    // Same positions as the rank dungeon's map variant C.
+    Traced c("X_6001");
+    c.session.start(8);
+    for (std::size_t i = 0; i < w.spawns.size(); ++i) EXPECT_EQ(w.spawns[i].pos, c.session.world().spawns[i].pos) << i;
+}
+
+struct DoorCase {
+    const char* stage;
+    double day;
+    int threshold;
+    const char* doorScene;
+    const char* bossScene;
+    int stageBgm, bossBgm, deathBgm;
+};
+
+// The whole flow per map variant: chests never count, the threshold-th counted death opens the
+// door in the same call, the boss waits for the players and the door, and its death ends the music.
+TEST(DayBoss, DoorThresholdAndBossPerVariant) {
+    const DoorCase cases[] = {
+        {"X_6000", 0, 40, "DoorScene1a", "SceneBoss1a", 4, 1, 4},  {"X_6000", 4, 40, "DoorScene1b", "SceneBoss1b", 7, 6, 7},
+        {"X_6000", 8, 40, "DoorScene1c", "SceneBoss1c", 8, 5, 8},  {"X_6001", 3, 86, "DoorScene1a", "SceneBoss1a", 7, 5, 8},
+        {"X_6001", 1, 90, "DoorScene1b", "SceneBoss1b", 8, 5, 8},  {"X_6001", 5, 77, "DoorScene1c", "SceneBoss1c", 4, 5, 8},
+        {"X_6002", 0, 77, "DoorScene1", "SceneBoss1", 4, 5, 8},
+    };
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.stage) + " day " + std::to_string(c.day);
+        Traced t(c.stage);
+        Session& s = t.session;
+        s.start(c.day);
+        EXPECT_EQ(s.world().bgm, c.stageBgm) << what;
+        s.tick(16);
+        for (int i = 1; i < c.threshold; ++i) kill(s, i);
+        // Chests lie past the counted range.
+        for (std::size_t i = static_cast<std::size_t>(c.threshold) + 1; i < s.world().spawns.size(); ++i) kill(s, static_cast<int>(i));
+        kill(s, 9999);
+        const std::string door = std::string("EventCall: Script.RegisterCore(\"") + c.doorScene + "\", -1)";
+        EXPECT_FALSE(test::contains(t.lines, door)) << what;
+        t.take();
+        kill(s, c.threshold);
+        EXPECT_EQ(t.take(), (std::vector<std::string>{
+                                "EventCall(2, 0, " + std::to_string(c.threshold) + ", 0)",
+                                "EventCall: Script.Log(" + std::to_string(c.threshold) + ")",
+                                door,
+                                "EventCall: Script.SetObjectAction(0, 1, 1, -1)",
+                                "EventCall = 0",
+                            }))
+            << what;
+        kill(s, 1);
+        EXPECT_FALSE(test::contains(t.take(), door)) << what;
+
+        s.host().answers().checkRectAll = 1;
+        s.tick(16);
+        EXPECT_TRUE(test::contains(t.lines, std::string("Update: Script.RegisterCore(\"") + c.bossScene + "\", -1)")) << what;
+        EXPECT_EQ(s.world().bgm, c.bossBgm) << what;
+        s.host().runScenes();
+        EXPECT_FALSE(s.world().spawns[0].held) << what;
+        kill(s, 0);
+        EXPECT_EQ(s.world().bgm, c.deathBgm) << what;
+        EXPECT_TRUE(test::contains(t.lines, "EventCall: Script.SetBossHPBar(0, 0)")) << what;
+    }
+}
+
+TEST(DayBoss, BossTriggerWaitsForTheDoorOnlyWhereTheStageSaysSo) {
+    for (const char* stage : {"X_6001", "X_6002"}) {
+        Traced t(stage);
+        Session& s = t.session;
+        s.start(2);
+        s.host().answers().checkRectAll = 1;
+        s.tick(16);  // arming tick: the rectangle is not asked
+        EXPECT_FALSE(test::contains(t.lines, "Update: Script.CheckRectAll(25246, 21477, 26535, 21722) -> 1")) << stage;
+        s.tick(16);
+        EXPECT_TRUE(test::contains(t.lines, "Update: Script.CheckRectAll(25246, 21477, 26535, 21722) -> 1")) << stage;
+        const bool fixedMap = stage == std::string("X_6002");
+        const std::string boss = fixedMap ? "Update: Script.RegisterCore(\"SceneBoss1\", -1)" : "Update: Script.RegisterCore(\"SceneBoss1c\", -1)";
+        EXPECT_EQ(test::contains(t.lines, boss), fixedMap) << stage;
+        if (!fixedMap) continue;
+        // Past the boss scene, a touch of door 1 shows nothing, and the threshold still opens it.
+        t.take();
+        s.event(SC_EVENT_OBJECT, 0, 1, 0);
+        EXPECT_FALSE(test::contains(t.take(), "EventCall: Script.CommonMes(1)"));
+        for (int i = 1; i <= 77; ++i) kill(s, i);
+        EXPECT_EQ(test::count(t.lines, "EventCall: Script.RegisterCore(\"DoorScene1\", -1)"), 1);
+        s.tick(16);
+        EXPECT_EQ(test::count(t.lines, boss), 0);
+    }
+}
+
+TEST(DayBoss, FractionalDayCodeLeavesTheHandlersSilent) {
+    for (const char* stage : {"X_6000", "X_6001"}) {
+        Traced t(stage);
+        Session& s = t.session;
+        s.start(4.5);
+        t.take();
+        s.tick(16);
+        s.tick(16);
+        s.event(SC_EVENT_HUNT_FLAG, 0, 7, 0);
+        s.event(SC_EVENT_OBJECT, 0, 1, 0);
+        EXPECT_EQ(t.take(), (std::vector<std::string>{"Update(16)", "Update = 0", "Update(16)", "Update = 0", "EventCall(3, 0, 7, 0)",
+                                                      "EventCall = 0", "EventCall(1, 0, 1, 0)", "EventCall = 0"}))
+            << stage;
+    }
+}
+
+TEST(DayBoss, WholeDayCodeOutsideTheWeekKeepsOnlyTheChests) {
+    Traced t("X_6001");
+    Session& s = t.session;
+    s.start(-1);
+    t.take();
+    s.tick(16);
+    s.event(SC_EVENT_HUNT_FLAG, 0, 0, 0);
+    EXPECT_TRUE(test::contains(t.lines, "EventCall: Script.SetGameFlagAll(-1, 1)"));
+    for (int i = 1; i <= 3; ++i) kill(s, i);
+    kill(s, 0);
+    EXPECT_TRUE(test::contains(t.lines, "EventCall: Script.SetBossHPBar(0, 0)"));
+    EXPECT_EQ(s.world().bgm, 8);
+    EXPECT_FALSE(test::contains(t.lines, "EventCall: Script.RegisterCore(\"DoorScene1c\", -1)"));
+    EXPECT_FALSE(s.world().isOpen(1));
+}
+
+TEST(DayBoss, BossScenesSetTheirScrollRectangleWhereTheStageGivesIt) {
+    auto sceneLines = [](const std::string& sceneName) {
+        SimHost h(test::catalog());
+        std::vector<std::string> lines;
+        h.setTrace([&](const std::string& l) { lines.push_back(l); });
+        h.world().scriptDir = "X_6001";
+        h.startScene("X_6001", sceneName);
+        h.runScenes();
+        return lines;
+    };
+    auto after = [](const std::vector<std::string>& l, const std::string& call) {
+        auto it = std::find(l.begin(), l.end(), call);
+        return it == l.end() || std::next(it) == l.end() ? std::string("<none>") : *std::next(it);
+    };
+    const auto a = sceneLines("SceneBoss1a");
+    EXPECT_EQ(after(a, "SceneBoss1a: Script.EnableDrawMon(1)"), "SceneBoss1a: Script.SetScrollRect(24065, 21362, 25516, 22515)");
+    EXPECT_EQ(after(a, "SceneBoss1a: Script.SetScrollRect(24065, 21362, 25516, 22515)"), "SceneBoss1a: Script.SetBossHPBar(1, 0)");
+    const auto b = sceneLines("SceneBoss1b");
+    EXPECT_EQ(after(b, "SceneBoss1b: Script.SetDelay(40)"), "SceneBoss1b: Script.SetScrollRect(2329, 20007, 25299, 21906)");
+    EXPECT_EQ(after(b, "SceneBoss1b: Script.SetScrollRect(2329, 20007, 25299, 21906)"), "SceneBoss1b: Script.SetObjectAction(200, 0, 0, 1)");
+    const auto c = sceneLines("SceneBoss1c");
+    EXPECT_EQ(std::count_if(c.begin(), c.end(), [](const std::string& l) { return l.find("SetScrollRect") != std::string::npos; }), 0);
+    EXPECT_EQ(c.size(), 19u);
+}
+
+// Every day code's Load and Load2, and every scene, as reviewed traces.
+TEST(DayBoss, GoldenLoadsAndScenes) {
+    for (const char* stage : {"X_6000", "X_6001", "X_6002"}) {
+        std::vector<std::string> all;
+        // The fixed map never reads the day code: three days show it.
+        const std::vector<double> days = stage == std::string("X_6002") ? std::vector<double>{0, -1, 2.5}
+                                                                        : std::vector<double>{0, 1, 2, 3, 4, 5, 6, 7, 8, -1, 9, 2.5};
+        for (double day : days) {
+            const auto l = loadTrace(stage, day);
+            all.insert(all.end(), l.begin(), l.end());
+        }
+        for (const auto& [name, scene] : test::catalog().get(stage)->scenes) {
+            SimHost h(test::catalog());
+            h.setTrace([&](const std::string& l) { all.push_back(l); });
+            h.world().scriptDir = stage;
+            h.startScene(stage, name);
+            h.runScenes();
+        }
+        test::expectGolden(std::string("day_boss/") + stage, all);
+    }
+}
+
+TEST(DayBoss, PlaythroughReachesTheEndOnEveryDayOfTheWeek) {
+    for (const char* stage : {"X_6000", "X_6001", "X_6002"})
+        for (int day = 0; day <= 8; ++day) {
+            PlayOptions opt;
+            opt.day = day;
+            const PlayResult r = play(test::catalog(), stage, opt, [](const std::string&) {});
+            EXPECT_TRUE(r.reachedEnd) << stage << " day " << day << ": " << r.summary;
+        }
+}
+
+}  // namespace
+}  // namespace ss
+
+namespace ss {
+namespace {
+
+// A fixed-map stage of two regular monsters in one row; `extra` lines are appended to the
+// variant, `set` replaces the monster set's codes line.
+std::string fixture(const std::string& variantLines = "", const std::string& setLines = "codes = [10, 11]") {
+    return R"(template = "day_boss"
+dispatch = "fixed"
+load_order = "map_first"
+final_boss = "last"
+regular_fourth = -1
+
+[[variants]]
+map = "M.map"
+start = [100, 500, 1]
+layers = [{ layer = 0, image = "a.png", x = 0, y = 0, factor = -0.1 }]
+colors = []
+bgm = 4
+boss = [900, 500]
+boss_facing = 0
+scroll = [0, 0, 1000, 1000]
+boss_trigger = [700, 400, 950, 500]
+boss_bgm = 5
+boss_death_bgm = 4
+counted = [1, 2]
+door_threshold = 2
+door_scene = "DoorScene1"
+boss_scene = "SceneBoss1"
+rows = [{ spawns = [1, 2], y = 500, x = 200, step = 50 }]
+)" + variantLines + R"(
+
+[[days]]
+variant = 0
+boss = 12
+)" + setLines + R"(
+
+[scenes.DoorScene1]
+form = "door"
+focus = [650, 480]
+
+[scenes.SceneBoss1]
+form = "boss"
+door = 1
+spawn = 0
+players = [750, 500, 1]
+focus = [900, 300]
+effect2 = [900, 500]
+)";
+}
+
+Problems relations(const std::string& text) {
+    Problems out;
+    parseStageText("X_9999.toml", text, "X_9999", nullptr, &out);
+    return out;
+}
+
+std::string dataError(const std::string& text) {
+    try {
+        test::stageFromText(text);
+    } catch (const DataError& e) {
+        return e.where().str();
+    }
+    return "<no error>";
+}
+
+TEST(DayBossData, FixtureIsClean) { EXPECT_TRUE(relations(fixture()).empty()); }
+
+TEST(DayBossData, MalformedDataNamesItsPlace) {
+    struct Case {
+        std::string text, want;
+    };
+    std::string gap = fixture();
+    gap.replace(gap.find("spawns = [1, 2]"), 15, "spawns = [2, 3]");
+    const Case cases[] = {
+        {gap, "X_9999.toml:23:20: rows must run on from spawn 1 without gaps"},
+        {fixture("", "codes = [10]"), "codes must give one code per regular monster (2)"},
+        {fixture("", "slot_codes = [1, 2, 3, 4, 5, 6]"), "slot_codes needs the map variant's slots"},
+        {fixture("", "codes = [10, 11]\nday = 3"), "a stage on a fixed map has one monster set for every day code"},
+        {fixture("slots = [0, 9]"), "code slot"},
+    };
+    for (const auto& c : cases) EXPECT_NE(dataError(c.text).find(c.want), std::string::npos) << dataError(c.text);
+    std::string scene = fixture();
+    scene.replace(scene.find("\"DoorScene1\""), 12, "\"Door/1\"");
+    EXPECT_NE(dataError(scene).find("scene name 'Door/1' must be letters, digits and '_'"), std::string::npos) << dataError(scene);
+    std::string dispatch = fixture();
+    dispatch.replace(dispatch.find("\"fixed\""), 7, "\"weekly\"");
+    EXPECT_NE(dataError(dispatch).find("dispatch must be \"day\", \"fixed\""), std::string::npos) << dataError(dispatch);
+}
+
+TEST(DayBossData, RelationsOfTheFamily) {
+    auto has = [](const Problems& p, const std::string& text) {
+        return std::any_of(p.begin(), p.end(), [&](const Diagnostic& d) { return d.str().find(text) != std::string::npos; });
+    };
+    std::string threshold = fixture();
+    threshold.replace(threshold.find("door_threshold = 2"), 18, "door_threshold = 1");
+    EXPECT_TRUE(has(relations(threshold), "the door threshold must equal the number of regular monsters (2)"));
+
+    std::string facing = fixture();
+    facing.replace(facing.find("boss_facing = 0"), 15, "boss_facing = 1");
+    EXPECT_TRUE(has(relations(facing), "the boss faces the door"));
+
+    // Rare spawns ask for a run of consecutive codes ending in the boss's.
+    const std::string rare = "rare_spawns = [2]";
+    EXPECT_TRUE(has(relations(fixture(rare)), "four common codes"));
+    EXPECT_TRUE(has(relations(fixture(rare, "codes = [10, 14]")), "one run of consecutive codes"));
+
+    std::string foot = fixture();
+    foot.replace(foot.find("effect2 = [900, 500]"), 20, "effect2 = [900, 501]");
+    EXPECT_TRUE(has(relations(foot), "the boss foot point is the boss spot"));
+}
+
+}  // namespace
+}  // namespace ss

@@ -1,0 +1,1 @@
+scene X_6001 SceneBoss1b
