@@ -150,7 +150,7 @@ Scene parseScene(const std::string& file, std::string name, std::string_view tex
             std::string_view cond = trim(l.substr(3), lead2);
             if (cond != "Script.CanDoStory() == 1")
                 throw DataError({file, line, col + 3 + static_cast<int>(lead2), "the only block is 'if Script.CanDoStory() == 1'"});
-            SceneStep st{{Op::CanDoStory, {}}, 0};
+            SceneStep st{{Op::CanDoStory, {}}, 0, line};
             gate = static_cast<int>(s.steps.size());
             gateLine = line;
             s.steps.push_back(std::move(st));
@@ -164,7 +164,7 @@ Scene parseScene(const std::string& file, std::string name, std::string_view tex
         }
         SceneCall c = parseCall(file, line, col, l);
         if (c.op == Op::End && gate >= 0) throw DataError({file, line, col, "Script.End() cannot stand inside a block"});
-        s.steps.push_back({std::move(c)});
+        s.steps.push_back({std::move(c), -1, line});
     }
     if (gate >= 0) throw DataError({file, gateLine, 1, "block is not closed with 'end'"});
     if (s.steps.empty() || s.steps.back().call.op != Op::End) throw DataError({file, line, 1, "a scene must end with Script.End()"});

@@ -22,6 +22,8 @@ struct SceneStep {
     // A story gate: the call is Script.CanDoStory(), and unless it answers exactly 1 the next
     // `gateLength` steps are skipped.
     int gateLength = -1;
+    // Where the step stands in its scene file (0 for scenes built from a form), for messages.
+    int line = 0;
     bool isGate() const { return gateLength >= 0; }
 };
 

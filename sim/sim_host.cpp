@@ -33,6 +33,11 @@ std::string callText(std::string_view origin, Op op, const A&... args) {
 
 std::string posText(Pos p) { return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")"; }
 
+std::string speakerText(std::optional<int> speaker) {
+    if (!speaker) return "nobody named";
+    return *speaker == 0 ? std::string("the player") : "NPC " + std::to_string(*speaker);
+}
+
 }  // namespace
 
 template <class... A>
@@ -80,6 +85,7 @@ void SimHost::stepScenes() {
     origin_ = saved;
     if (ended || cur.pc >= steps.size()) {
         // A dialogue a scene leaves open is closed with it.
+        if (world_.dialogueOpen) note("dialogue closed with scene " + cur.scene->name);
         world_.dialogueOpen = false;
         note("scene " + cur.scene->name + " ended");
         queue_.pop_front();
@@ -207,16 +213,27 @@ void SimHost::SetEffect(int id, int x, int y) { rec(Op::SetEffect, id, x, y); }
 void SimHost::Mes(std::string_view t) {
     rec(Op::Mes, t);
     world_.dialogueOpen = true;
+    world_.spoken.push_back({world_.speaker, std::string(t)});
+    note(speakerText(world_.speaker) + " says line \"" + std::string(t) + "\"");
     if (current_) current_->wait = kMesSteps;
 }
 void SimHost::MesEnd() {
     rec(Op::MesEnd);
+    if (world_.dialogueOpen) note("dialogue closed");
     world_.dialogueOpen = false;
 }
-void SimHost::Name(int speaker, int side, int style) { rec(Op::Name, speaker, side, style); }
+void SimHost::Name(int speaker, int side, int style) {
+    rec(Op::Name, speaker, side, style);
+    // Any id may speak, whether or not an NPC of that id stands in the map.
+    world_.speaker = speaker;
+}
 void SimHost::FadeIn(int r, int g, int b) { rec(Op::FadeIn, r, g, b); }
 void SimHost::FadeOut() { rec(Op::FadeOut); }
-void SimHost::PlaySound(std::string_view f) { rec(Op::PlaySound, f); }
+void SimHost::PlaySound(std::string_view f) {
+    rec(Op::PlaySound, f);
+    world_.voices.emplace_back(f);
+    note("voice " + std::string(f));
+}
 void SimHost::End() { rec(Op::End); }
 
 // ---- NPC
@@ -227,7 +244,7 @@ void SimHost::Create(int id, int x, int y, int a, int b, int c, int flag) {
 }
 void SimHost::SetDirection(int id, int facing) {
     rec(Op::NpcSetDirection, id, facing);
-    if (auto it = world_.npcs.find(id); it != world_.npcs.end()) it->second.facing = facing;
+    if (NpcSim* n = npcOrNote(id, "turned")) n->facing = facing;
 }
 void SimHost::SetPosAllPlayer(int x, int y, int facing) {
     rec(Op::NpcSetPosAllPlayer, x, y, facing);
@@ -237,12 +254,32 @@ void SimHost::SetPosAllPlayer(int x, int y, int facing) {
 }
 void SimHost::SetVisible(int id, int flag) {
     rec(Op::NpcSetVisible, id, flag);
-    if (auto it = world_.npcs.find(id); it != world_.npcs.end()) it->second.visible = flag == 1;
+    if (NpcSim* n = npcOrNote(id, "shown or hidden")) {
+        n->visible = flag == 1;
+        note("NPC " + std::to_string(id) + (n->visible ? " shown" : " hidden"));
+    }
 }
 void SimHost::Move(int id, int dx, int dy) {
     rec(Op::NpcMove, id, dx, dy);
-    if (auto it = world_.npcs.find(id); it != world_.npcs.end()) it->second.pos = {it->second.pos.x + dx, it->second.pos.y + dy};
+    if (NpcSim* n = npcOrNote(id, "moved")) {
+        n->pos = {n->pos.x + dx, n->pos.y + dy};
+        note("NPC " + std::to_string(id) + " moves to " + posText(n->pos));
+    }
 }
-void SimHost::Jump(int id, int a, int b, int c) { rec(Op::NpcJump, id, a, b, c); }
+void SimHost::Jump(int id, int a, int b, int c) {
+    rec(Op::NpcJump, id, a, b, c);
+    if (NpcSim* n = npcOrNote(id, "jumped")) {
+        ++n->jumps;
+        note("NPC " + std::to_string(id) + " jumps");
+    }
+}
+
+NpcSim* SimHost::npcOrNote(int id, std::string_view what) {
+    auto it = world_.npcs.find(id);
+    if (it != world_.npcs.end()) return &it->second;
+    // A call on an NPC the map does not hold changes nothing; the scene goes on.
+    note("no NPC " + std::to_string(id) + " to be " + std::string(what) + ": ignored");
+    return nullptr;
+}
 
 }  // namespace ss

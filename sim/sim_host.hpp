@@ -121,6 +121,8 @@ private:
 
     template <class... A>
     void rec(Op op, const A&... args);
+    // The NPC of that id, or nullptr (with a timeline note) when the map holds none.
+    NpcSim* npcOrNote(int id, std::string_view what);
     template <class... A>
     int recAnswer(Op op, int answer, const A&... args);
 

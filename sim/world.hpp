@@ -23,6 +23,14 @@ struct NpcSim {
     Pos pos;
     int facing = -1;
     bool visible = false;
+    int jumps = 0;
+};
+
+// One Script.Mes line as the host showed it.
+struct SpokenLine {
+    std::optional<int> speaker;  // named by the Script.Name before it; 0 the player
+    std::string textId;
+    friend bool operator==(const SpokenLine&, const SpokenLine&) = default;
 };
 
 struct World {
@@ -41,6 +49,9 @@ struct World {
     int playersFacing = DIR_RIGHT;
     std::map<int, NpcSim> npcs;
     bool dialogueOpen = false;
+    std::optional<int> speaker;
+    std::vector<SpokenLine> spoken;
+    std::vector<std::string> voices;
     std::vector<int> tutorialPages;
     std::optional<double> deathTimerMs;  // boss time attack, counted in tick time
     bool deathTimerExpired = false;      // set once, on the tick whose time reaches it

@@ -69,6 +69,8 @@ void emitSpawns(const std::vector<Spawn>& spawns, Script& s) {
     for (const auto& m : spawns) s.CreateMon(m.code, m.x, m.y, m.fourth);
 }
 
+void createNpc(NPC& npc, int id, Pos at, bool shown) { npc.Create(id, at.x, at.y, 27, 100, 500, shown ? 1 : 0); }
+
 int readBgm(const Reader& r, const toml::table& t, std::string_view key) {
     int v = r.integer(t, key, BGM_MIN, BGM_MAX);
     if (v == 3) r.fail(&r.need(t, key), "BGM 3 is not a piece of music");

@@ -54,6 +54,10 @@ void emitBackground(const Look& look, Script& s);
 std::vector<Spawn> readSpawns(const Reader& r, const toml::table& t, std::string_view key);
 void emitSpawns(const std::vector<Spawn>& spawns, Script& s);
 
+// NPC.Create with the three values every stage passes; shown at once, or hidden until a scene
+// shows it.
+void createNpc(NPC& npc, int id, Pos at, bool shown);
+
 int readBgm(const Reader& r, const toml::table& t, std::string_view key);
 
 // Named deviations a stage's data may declare from its family's relations.

@@ -5,7 +5,9 @@
 
 namespace ss {
 
-std::vector<const Template*> allTemplates() { return {&singleBossTemplate(), &dayBossTemplate(), &suraTemplate(), &towerTemplate()}; }
+std::vector<const Template*> allTemplates() {
+    return {&singleBossTemplate(), &townTemplate(), &dayBossTemplate(), &suraTemplate(), &towerTemplate()};
+}
 
 const Template* findTemplate(std::string_view name) {
     for (const Template* t : allTemplates())

@@ -6,6 +6,7 @@
 
 #include "templates/boss_flow.hpp"
 #include "templates/common.hpp"
+#include "templates/story_layer.hpp"
 #include "templates/templates.hpp"
 
 namespace ss {
@@ -29,10 +30,14 @@ struct SingleBossDef : StageDef {
     Rect scroll, bossTrigger;
     std::vector<std::string> exceptions;
     BossFlow flow;
+    std::optional<StoryLayer> story;
 };
 
 // The stage's variables, as its top level initialises them.
-struct SingleBossState : BossState {};
+struct SingleBossState : BossState {
+    // Only the story layer's tutorial rectangle reads and writes it.
+    std::int8_t tutorial = 0;
+};
 
 class SingleBoss final : public TemplateOf<SingleBoss, SingleBossDef, SingleBossState> {
 public:
@@ -42,7 +47,7 @@ public:
         const auto& t = r.root();
         r.onlyKeys(t, {"template", "scenes", "map", "start", "layers", "colors", "bgm", "boss_bgm", "boss_death_bgm",
                        "boss_facing", "load2_weather", "spawns", "chests", "counted", "door_threshold", "scroll",
-                       "boss_trigger", "exceptions"});
+                       "boss_trigger", "exceptions", "story"});
         auto d = std::make_unique<SingleBossDef>();
         d->look = readLook(r);
         d->bossBgm = readBgm(r, t, "boss_bgm");
@@ -65,18 +70,24 @@ public:
         d->doorThreshold = r.integer(t, "door_threshold", 1, 1000);
         d->scroll = r.rect(t, "scroll");
         d->bossTrigger = r.rect(t, "boss_trigger");
-        d->exceptions = readExceptions(r, {"start_faces_away", "players_off_by_one", "effect2_off_by_one"});
+        d->exceptions = readExceptions(r, {"start_faces_away", "players_off_by_one", "effect2_off_by_one", "story_npc_turns_away"});
+        d->story = readStory(r);
         d->flow = {d->countedLo, d->countedHi, d->doorThreshold, d->bossBgm, d->bossDeathBgm, d->bossTrigger,
                    std::string(kDoorScene), std::string(kBossScene), true};
         return d;
     }
 
-    std::vector<std::string> scenesOf(const SingleBossDef&) const { return {std::string(kDoorScene), std::string(kBossScene)}; }
+    std::vector<std::string> scenesOf(const SingleBossDef& d) const {
+        std::vector<std::string> v{std::string(kDoorScene), std::string(kBossScene)};
+        if (d.story) v.emplace_back(kStoryScene);
+        return v;
+    }
 
     EntryResult load(const SingleBossDef& d, SingleBossState&, Host& h, double) const {
         emitLook(d.look, d.name, h.script);
         emitSpawns(d.spawns, h.script);
         h.script.SetFinalBoss(d.spawns[kBoss].code);
+        if (d.story) storyLoad(*d.story, h);
         return 0;
     }
 
@@ -86,17 +97,20 @@ public:
         h.script.SetObjectAction(SPAWN_HOLD.kind, kBoss, SPAWN_HOLD.a, SPAWN_HOLD.b);
         h.script.SetEnemyDirection(kBoss, d.bossFacing);
         if (d.load2Weather) h.script.WeatherEffect(*d.load2Weather, 0);
+        if (d.story) storyLoad2(*d.story, h);
         return 0;
     }
 
     EntryResult update(const SingleBossDef& d, SingleBossState& st, Host& h, double dt) const {
-        flowTick(d.flow, st, h, dt);
+        flowTick(d.flow, st, h, dt, StoryHooks{d.story ? &*d.story : nullptr});
+        // Outside the chain: it also runs on the arming tick and in every phase.
+        if (d.story) tutorialStep(*d.story, st.tutorial, h);
         return 0;
     }
 
     EntryResult eventCall(const SingleBossDef& d, SingleBossState& st, Host& h, std::int64_t event, std::int64_t,
                           std::int64_t parm1, std::int64_t) const {
-        flowEvent(d.flow, st, h, event, parm1);
+        flowEvent(d.flow, st, h, event, parm1, StoryHooks{d.story ? &*d.story : nullptr});
         return 0;
     }
 
@@ -121,8 +135,13 @@ void SingleBoss::checkDef(const Reader& r, const SingleBossDef& d, Problems& out
              "the counted range must cover exactly the regular monsters (" + std::to_string(head + 1) + ".." +
                  std::to_string(head + regular) + ")");
     relation(r, out, d.spawns.size() >= 17 && d.spawns.size() <= 38, "spawns", "a single-boss stage has 17 to 38 spawns");
-    relation(r, out, d.doorThreshold == regular, "door_threshold",
-             "the door threshold must equal the number of regular monsters (" + std::to_string(regular) + ")");
+    // Only a stage with the story layer opens its door before every regular monster has died.
+    if (d.story)
+        relation(r, out, d.doorThreshold < regular, "door_threshold",
+                 "with the story layer the door threshold lies below the number of regular monsters (" + std::to_string(regular) + ")");
+    else
+        relation(r, out, d.doorThreshold == regular, "door_threshold",
+                 "the door threshold must equal the number of regular monsters (" + std::to_string(regular) + ")");
 
     relation(r, out, boss.fourth == SPAWN_PLAIN, "spawns", "the boss takes the fourth value -1");
     for (int c : d.chests) relation(r, out, d.spawns[static_cast<std::size_t>(c)].fourth == SPAWN_PLAIN, "spawns", "chests take the fourth value -1");
@@ -154,10 +173,15 @@ void SingleBoss::checkDef(const Reader& r, const SingleBossDef& d, Problems& out
 
     const Scene* door = d.scene(kDoorScene);
     const Scene* bossScene = d.scene(kBossScene);
-    if (!door || !door->door()) {
-        out.push_back(r.at(&r.root(), "DoorScene1 must be declared with form \"door\""));
+    const std::optional<DoorForm> doorForm = door ? dialogueDoorForm(*door) : std::nullopt;
+    if (d.story) checkStory(r, d, *d.story, d.look, ex("story_npc_turns_away"), kDoorScene, out);
+    relation(r, out, !ex("story_npc_turns_away") || d.story, "exceptions", "story_npc_turns_away needs a [story] table");
+    if (!doorForm) {
+        out.push_back(r.at(&r.root(), "DoorScene1 must be declared with form \"door\", or be a scene file of the door form with a story block"));
     } else {
-        const Pos f = door->door()->focus;
+        const bool storyBlock = std::any_of(door->steps.begin(), door->steps.end(), [](const SceneStep& st) { return st.isGate(); });
+        relation(r, out, !storyBlock || d.story, "story", "a door scene with story lines needs the stage's [story] table");
+        const Pos f = doorForm->focus;
         const bool doorRight = f.x > boss.x;
         relation(r, out, (d.bossFacing == DIR_RIGHT) == doorRight, "boss_facing", "the boss faces the door");
         relation(r, out, startRight == doorRight, "start", "the start lies on the door's side of the boss");
@@ -179,7 +203,7 @@ void SingleBoss::checkDef(const Reader& r, const SingleBossDef& d, Problems& out
     relation(r, out, ex("players_off_by_one") ? std::abs(dy) == 1 : dy == 0, "scenes.SceneBoss1.players",
              "the players are placed on the boss's y");
     const int dx = b.players.x - boss.x;
-    const bool doorSide = door && door->door() && ((door->door()->focus.x > boss.x) == (dx > 0));
+    const bool doorSide = doorForm && ((doorForm->focus.x > boss.x) == (dx > 0));
     relation(r, out, std::abs(dx) >= 170 && std::abs(dx) <= 575 && doorSide && b.players.x >= trig.x1 && b.players.x <= trig.x2,
              "scenes.SceneBoss1.players", "the players stand 170 to 575 px from the boss on the door's side, inside the trigger's x range");
     relation(r, out, b.playersFacing == (dx < 0 ? DIR_RIGHT : DIR_LEFT), "scenes.SceneBoss1.players", "the players face the boss");

@@ -5,6 +5,7 @@
 namespace ss {
 
 const Template& singleBossTemplate();
+const Template& townTemplate();
 const Template& dayBossTemplate();
 const Template& suraTemplate();
 const Template& towerTemplate();

@@ -1,0 +1,75 @@
+#pragma once
+// The story layer a single-boss stage may carry in its [story] table: story NPCs created in Load,
+// the story scene started on the arming tick, the tutorial tile, the tutorial rectangle and the
+// tutorial page at the door opening. Every story call asks the story gate afresh; only an answer
+// of exactly 1 opens it.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "templates/common.hpp"
+
+namespace ss {
+
+inline constexpr std::string_view kStoryScene = "ZScene1";
+
+struct StoryLayer {
+    struct Npc {
+        int id;
+        Pos pos;
+    };
+    struct Tile {
+        std::string image;
+        Pos at;
+        int layer;
+    };
+    struct TutorialRect {
+        Rect rect;
+        int page;
+    };
+
+    std::vector<Npc> npcs;
+    // false: the NPCs are created whatever the gate answers.
+    bool npcsGated = true;
+    std::optional<Tile> tile;
+    std::optional<TutorialRect> tutorialRect;
+    std::optional<int> doorPage;
+};
+
+// The [story] table, or nothing when the stage has none.
+std::optional<StoryLayer> readStory(const Reader& r);
+
+// Load, after Script.SetFinalBoss.
+void storyLoad(const StoryLayer& s, Host& h);
+// Load2, as its last step.
+void storyLoad2(const StoryLayer& s, Host& h);
+// The arming tick, right after the phase became 1.
+void storyArmed(Host& h);
+// Every tick, after the stage's own chain; `flag` is the stage's `tutorial` variable.
+void tutorialStep(const StoryLayer& s, std::int8_t& flag, Host& h);
+// At the door opening, between OBJECT_OPEN and Check = 1.
+void storyDoorOpened(const StoryLayer& s, Host& h);
+
+// The story layer's calls at the fixed places of the boss flow; nothing without a story layer.
+struct StoryHooks {
+    const StoryLayer* story;
+    void armed(Host& h) const {
+        if (story) storyArmed(h);
+    }
+    void doorOpened(Host& h) const {
+        if (story) storyDoorOpened(*story, h);
+    }
+};
+
+// A door scene read from a scene file: the door form with a story block after its pause and
+// optionally a tutorial page before its Script.End. Gives the form's values when it is one.
+std::optional<DoorForm> dialogueDoorForm(const Scene& s);
+
+// Relations of the story layer: NPC placement and facing, the story scene's shape and lines,
+// the door scene's lines, and tutorial pages given once.
+void checkStory(const Reader& r, const StageDef& def, const StoryLayer& story, const Look& look, bool npcTurnsAway,
+                std::string_view doorScene, Problems& out);
+
+}  // namespace ss

@@ -1,0 +1,108 @@
+// The town: builds the map with its service NPCs and hands the host the out position and out
+// scroll rectangle. No spawns, no scenes; events are only logged and ticks only summed.
+#include <algorithm>
+#include <numeric>
+
+#include "templates/common.hpp"
+#include "templates/templates.hpp"
+
+namespace ss {
+namespace {
+
+struct TownNpc {
+    int id;
+    Pos pos;
+    int facing;
+};
+
+struct TownDef : StageDef {
+    Look look;
+    std::vector<TownNpc> npcs;  // in creation order
+    std::vector<std::size_t> byId;  // indexes into npcs, rising NPC id: the order of the facings
+    Rect scroll;
+    Pos outPos;
+    Rect outScroll;
+};
+
+struct TownState {
+    double fTime = 0;
+};
+
+class Town final : public TemplateOf<Town, TownDef, TownState> {
+public:
+    std::string_view name() const override { return "town"; }
+
+    std::unique_ptr<StageDef> parse(const Reader& r) const override {
+        const auto& t = r.root();
+        r.onlyKeys(t, {"template", "map", "start", "layers", "colors", "bgm", "npcs", "scroll", "out_pos", "out_scroll"});
+        auto d = std::make_unique<TownDef>();
+        d->look = readLook(r);
+        for (const auto& n : r.array(t, "npcs")) {
+            const auto v = r.ints(n, "town NPC [id, x, y, facing]", 4);
+            if (v[0] < 1 || v[0] > kCodeMax) r.fail(&n, "an NPC id is a positive number");
+            if (v[3] != DIR_LEFT && v[3] != DIR_RIGHT) r.fail(&n, "an NPC's facing must be 0 or 1");
+            for (const auto& o : d->npcs)
+                if (o.id == v[0]) r.fail(&n, "NPC " + std::to_string(v[0]) + " is given twice");
+            d->npcs.push_back({v[0], {v[1], v[2]}, v[3]});
+        }
+        d->byId.resize(d->npcs.size());
+        std::iota(d->byId.begin(), d->byId.end(), std::size_t{0});
+        std::sort(d->byId.begin(), d->byId.end(), [&](std::size_t a, std::size_t b) { return d->npcs[a].id < d->npcs[b].id; });
+        d->scroll = r.rect(t, "scroll");
+        d->outPos = r.pos(t, "out_pos");
+        d->outScroll = r.rect(t, "out_scroll");
+        return d;
+    }
+
+    std::vector<std::string> scenesOf(const TownDef&) const { return {}; }
+
+    EntryResult load(const TownDef& d, TownState&, Host& h, double) const {
+        emitLook(d.look, d.name, h.script);
+        for (const auto& n : d.npcs) createNpc(h.npc, n.id, n.pos, true);
+        return 0;
+    }
+
+    EntryResult load2(const TownDef& d, TownState&, Host& h, double) const {
+        const Rect& s = d.scroll;
+        h.script.SetScrollRect(s.x1, s.y1, s.x2, s.y2);
+        h.script.SetOutPos(d.outPos.x, d.outPos.y);
+        const Rect& o = d.outScroll;
+        h.script.SetOutScrollRect(0, o.x1, o.y1, o.x2, o.y2);
+        for (std::size_t i : d.byId) h.npc.SetDirection(d.npcs[i].id, d.npcs[i].facing);
+        return 0;
+    }
+
+    EntryResult update(const TownDef&, TownState& st, Host&, double dt) const {
+        st.fTime += dt;
+        return 0;
+    }
+
+    EntryResult eventCall(const TownDef&, TownState&, Host& h, std::int64_t event, std::int64_t, std::int64_t parm1,
+                          std::int64_t) const {
+        h.script.Log(parm1);
+        if (event == 0) {
+            // The town gives code 0 a branch of its own and does nothing in it; every other code
+            // passes with its log line alone.
+        }
+        return 0;
+    }
+
+    void checkDef(const Reader& r, const TownDef& d, Problems& out) const {
+        relation(r, out, d.look.bgm == 0, "bgm", "the town plays BGM 0");
+        relation(r, out, inside(d.scroll, d.look.start), "start", "the start lies inside the scroll rectangle");
+        relation(r, out, d.outPos == d.look.start, "out_pos", "the out position is the start point");
+        relation(r, out, d.outScroll == d.scroll, "out_scroll", "the out scroll rectangle is the scroll rectangle");
+        relation(r, out, !d.npcs.empty(), "npcs", "the town has its NPCs");
+        for (const auto& n : d.npcs)
+            relation(r, out, inside(d.scroll, n.pos), "npcs", "NPC " + std::to_string(n.id) + " stands outside the scroll rectangle");
+    }
+};
+
+}  // namespace
+
+const Template& townTemplate() {
+    static const Town t;
+    return t;
+}
+
+}  // namespace ss

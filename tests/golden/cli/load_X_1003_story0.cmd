@@ -1,0 +1,1 @@
+load X_1003 --story 0

@@ -1,0 +1,1 @@
+play X_1000 --story 0

@@ -1,0 +1,1 @@
+scene X_1000 ZScene1

@@ -1,0 +1,1 @@
+scene X_1004 DoorScene1 --story 2
