@@ -81,6 +81,18 @@ TEST(Tower, TriggerChainAsksInOrderAndStartsOneSceneATick) {
     EXPECT_EQ(f.tick(), Lines{});
 }
 
+TEST(Tower, LaterSectionsNeedNoArmingTick) {
+    Floor f;
+    f.kill(27, 35);
+    f.rects(1);
+    // No tick time yet: the phase stays 0, so trigger 1 is passed over without asking its
+    // rectangle, while trigger 2 reads only its own flags.
+    EXPECT_EQ(f.tick(0), (Lines{kRect2 + " -> 1", "Script.SetBGM(5)", "Script.RegisterCore(\"SceneBoss2\", -1)"}));
+    EXPECT_EQ(f.tick(0), Lines{kRect3 + " -> 1"});
+    EXPECT_EQ(f.tick(16), Lines{}) << "the arming tick";
+    EXPECT_EQ(f.tick(16), (Lines{kRect1 + " -> 1", kRect3 + " -> 1"})) << "doors 1 and 5 are still shut";
+}
+
 TEST(Tower, HalfBossDeathsOpenDoorsTwoAndFourAndRestoreTheStageMusic) {
     Floor f;
     f.kill(3, 42);
