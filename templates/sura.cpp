@@ -1,7 +1,6 @@
 // The Sura dungeon: five bosses in a row on one map and nothing else. Door 1 stands open from
 // Load2; each half boss's death opens the next door. The players reaching a section's
 // rectangle start its boss scene; only the fifth, the final boss's, changes the music.
-#include <algorithm>
 #include <array>
 
 #include "templates/common.hpp"

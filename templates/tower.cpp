@@ -2,7 +2,6 @@
 // Each section's kill counter opens its door (1, 3, 5) with a door scene; behind it a boss
 // waits held for the players: half boss 1, half boss 2, then the final boss. A half boss's death
 // opens the door on into the next section (2, then 4).
-#include <algorithm>
 #include <array>
 #include <set>
 
