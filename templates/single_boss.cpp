@@ -12,23 +12,16 @@
 namespace ss {
 namespace {
 
-constexpr std::string_view kDoorScene = "DoorScene1";
-constexpr std::string_view kBossScene = "SceneBoss1";
-constexpr int kDoor = 1;
-constexpr int kBoss = 0;
 
 struct SingleBossDef : StageDef {
     Look look;
-    int bossBgm = 0;
-    int bossDeathBgm = 0;
     int bossFacing = DIR_LEFT;
     std::optional<int> load2Weather;
     std::vector<Spawn> spawns;
     std::vector<int> chests;
-    int countedLo = 0, countedHi = 0;
-    std::int64_t doorThreshold = 0;
-    Rect scroll, bossTrigger;
+    Rect scroll;
     std::vector<std::string> exceptions;
+    // Counted range, door threshold, boss trigger and the two boss BGMs.
     BossFlow flow;
     std::optional<StoryLayer> story;
 };
@@ -50,8 +43,8 @@ public:
                        "boss_trigger", "exceptions", "story"});
         auto d = std::make_unique<SingleBossDef>();
         d->look = readLook(r);
-        d->bossBgm = readBgm(r, t, "boss_bgm");
-        d->bossDeathBgm = readBgm(r, t, "boss_death_bgm");
+        d->flow.bossBgm = readBgm(r, t, "boss_bgm");
+        d->flow.bossDeathBgm = readBgm(r, t, "boss_death_bgm");
         d->bossFacing = r.facing(t, "boss_facing");
         d->load2Weather = r.optInteger(t, "load2_weather", WEATHER_FIRE, WEATHER_WIND);
         d->spawns = readSpawns(r, t, "spawns");
@@ -62,23 +55,15 @@ public:
             if (std::find(d->chests.begin(), d->chests.end(), c) != d->chests.end()) r.fail(&n, "chest index given twice");
             d->chests.push_back(c);
         }
-        const auto counted = r.ints(r.need(t, "counted"), "counted", 2);
-        d->countedLo = counted[0];
-        d->countedHi = counted[1];
-        if (d->countedLo < 1 || d->countedLo > d->countedHi || d->countedHi > last)
-            r.fail(&r.need(t, "counted"), "counted must be lo..hi within spawn indexes 1 to " + std::to_string(last));
-        d->doorThreshold = r.integer(t, "door_threshold", 1, 1000);
+        readCounting(r, t, last, d->flow);
         d->scroll = r.rect(t, "scroll");
-        d->bossTrigger = r.rect(t, "boss_trigger");
         d->exceptions = readExceptions(r, {"start_faces_away", "players_off_by_one", "effect2_off_by_one", "story_npc_turns_away"});
         d->story = readStory(r);
-        d->flow = {d->countedLo, d->countedHi, d->doorThreshold, d->bossBgm, d->bossDeathBgm, d->bossTrigger,
-                   std::string(kDoorScene), std::string(kBossScene), true};
         return d;
     }
 
     std::vector<std::string> scenesOf(const SingleBossDef& d) const {
-        std::vector<std::string> v{std::string(kDoorScene), std::string(kBossScene)};
+        std::vector<std::string> v{d.flow.doorScene, d.flow.bossScene};
         if (d.story) v.emplace_back(kStoryScene);
         return v;
     }
@@ -86,7 +71,7 @@ public:
     EntryResult load(const SingleBossDef& d, SingleBossState&, Host& h, double) const {
         emitLook(d.look, d.name, h.script);
         emitSpawns(d.spawns, h.script);
-        h.script.SetFinalBoss(d.spawns[kBoss].code);
+        h.script.SetFinalBoss(d.spawns[kFlowBoss].code);
         if (d.story) storyLoad(*d.story, h);
         return 0;
     }
@@ -94,8 +79,8 @@ public:
     EntryResult load2(const SingleBossDef& d, SingleBossState&, Host& h, double) const {
         const Rect& s = d.scroll;
         h.script.SetScrollRect(s.x1, s.y1, s.x2, s.y2);
-        h.script.SetObjectAction(SPAWN_HOLD.kind, kBoss, SPAWN_HOLD.a, SPAWN_HOLD.b);
-        h.script.SetEnemyDirection(kBoss, d.bossFacing);
+        h.script.SetObjectAction(SPAWN_HOLD.kind, kFlowBoss, SPAWN_HOLD.a, SPAWN_HOLD.b);
+        h.script.SetEnemyDirection(kFlowBoss, d.bossFacing);
         if (d.load2Weather) h.script.WeatherEffect(*d.load2Weather, 0);
         if (d.story) storyLoad2(*d.story, h);
         return 0;
@@ -118,7 +103,7 @@ public:
 };
 
 void SingleBoss::checkDef(const Reader& r, const SingleBossDef& d, Problems& out) const {
-    const Spawn& boss = d.spawns[kBoss];
+    const Spawn& boss = d.spawns[kFlowBoss];
     const int last = static_cast<int>(d.spawns.size()) - 1;
     auto isChest = [&](int i) { return std::find(d.chests.begin(), d.chests.end(), i) != d.chests.end(); };
     auto ex = [&](std::string_view e) { return hasException(d.exceptions, e); };
@@ -131,21 +116,21 @@ void SingleBoss::checkDef(const Reader& r, const SingleBossDef& d, Problems& out
              "chests must stand at index 1 (and 2) or as the last spawn");
     relation(r, out, head <= 2, "chests", "at most two chests stand before the regular monsters");
     const int regular = last - head - lastChest;
-    relation(r, out, d.countedLo == head + 1 && d.countedHi == head + regular, "counted",
+    relation(r, out, d.flow.countedLo == head + 1 && d.flow.countedHi == head + regular, "counted",
              "the counted range must cover exactly the regular monsters (" + std::to_string(head + 1) + ".." +
                  std::to_string(head + regular) + ")");
     relation(r, out, d.spawns.size() >= 17 && d.spawns.size() <= 38, "spawns", "a single-boss stage has 17 to 38 spawns");
     // Only a stage with the story layer opens its door before every regular monster has died.
     if (d.story)
-        relation(r, out, d.doorThreshold < regular, "door_threshold",
+        relation(r, out, d.flow.doorThreshold < regular, "door_threshold",
                  "with the story layer the door threshold lies below the number of regular monsters (" + std::to_string(regular) + ")");
     else
-        relation(r, out, d.doorThreshold == regular, "door_threshold",
+        relation(r, out, d.flow.doorThreshold == regular, "door_threshold",
                  "the door threshold must equal the number of regular monsters (" + std::to_string(regular) + ")");
 
     relation(r, out, boss.fourth == SPAWN_PLAIN, "spawns", "the boss takes the fourth value -1");
     for (int c : d.chests) relation(r, out, d.spawns[static_cast<std::size_t>(c)].fourth == SPAWN_PLAIN, "spawns", "chests take the fourth value -1");
-    for (int i = d.countedLo; i <= d.countedHi; ++i) {
+    for (int i = d.flow.countedLo; i <= d.flow.countedHi; ++i) {
         int f = d.spawns[static_cast<std::size_t>(i)].fourth;
         relation(r, out, f == -1 || f == 150000, "spawns", "spawn " + std::to_string(i) + ": a regular monster takes -1 or 150000");
     }
@@ -155,11 +140,11 @@ void SingleBoss::checkDef(const Reader& r, const SingleBossDef& d, Problems& out
         relation(r, out, d.spawns[1].pos() == d.spawns[static_cast<std::size_t>(last)].pos(), "spawns",
                  "the last chest stands on the spot of chest 1");
 
-    relation(r, out, d.bossDeathBgm == d.look.bgm, "boss_death_bgm", "the boss-death BGM equals the stage BGM");
+    relation(r, out, d.flow.bossDeathBgm == d.look.bgm, "boss_death_bgm", "the boss-death BGM equals the stage BGM");
     relation(r, out, d.look.bgm == 2 || d.look.bgm == 4 || d.look.bgm == 7 || d.look.bgm == 8, "bgm", "a story stage BGM is 2, 4, 7 or 8");
-    relation(r, out, d.bossBgm == 1 || d.bossBgm == 5 || d.bossBgm == 6, "boss_bgm", "a boss BGM is 1, 5 or 6");
+    relation(r, out, d.flow.bossBgm == 1 || d.flow.bossBgm == 5 || d.flow.bossBgm == 6, "boss_bgm", "a boss BGM is 1, 5 or 6");
 
-    const Rect& trig = d.bossTrigger;
+    const Rect& trig = d.flow.bossTrigger;
     relation(r, out, boss.x >= trig.x1 && boss.x <= trig.x2, "boss_trigger", "the boss's x lies inside the boss-trigger rectangle");
     relation(r, out, trig.y2 >= boss.y - 22 && trig.y2 <= boss.y + 1, "boss_trigger",
              "the boss-trigger rectangle's bottom edge lies between 22 px above and 1 px below the boss");
@@ -171,10 +156,10 @@ void SingleBoss::checkDef(const Reader& r, const SingleBossDef& d, Problems& out
     relation(r, out, (d.look.startFacing == towardBoss) != ex("start_faces_away"), "start",
              ex("start_faces_away") ? "the start is declared to face away from the boss" : "the start faces the boss");
 
-    const Scene* door = d.scene(kDoorScene);
-    const Scene* bossScene = d.scene(kBossScene);
+    const Scene* door = d.scene(d.flow.doorScene);
+    const Scene* bossScene = d.scene(d.flow.bossScene);
     const std::optional<DoorForm> doorForm = door ? dialogueDoorForm(*door) : std::nullopt;
-    if (d.story) checkStory(r, d, *d.story, d.look, ex("story_npc_turns_away"), kDoorScene, out);
+    if (d.story) checkStory(r, d, *d.story, d.look, ex("story_npc_turns_away"), d.flow.doorScene, out);
     relation(r, out, !ex("story_npc_turns_away") || d.story, "exceptions", "story_npc_turns_away needs a [story] table");
     if (!doorForm) {
         out.push_back(r.at(&r.root(), "DoorScene1 must be declared with form \"door\", or be a scene file of the door form with a story block"));
@@ -194,7 +179,7 @@ void SingleBoss::checkDef(const Reader& r, const SingleBossDef& d, Problems& out
         return;
     }
     const BossForm& b = *bossScene->boss();
-    relation(r, out, b.door == kDoor && b.spawn == kBoss, "scenes.SceneBoss1", "SceneBoss1 closes door 1 and releases spawn 0");
+    relation(r, out, b.door == kFlowDoor && b.spawn == kFlowBoss, "scenes.SceneBoss1", "SceneBoss1 closes door 1 and releases spawn 0");
     relation(r, out, b.focus.x == b.effect2.x && b.effect2.y - b.focus.y >= 133 && b.effect2.y - b.focus.y <= 300,
              "scenes.SceneBoss1.focus", "the boss focus point lies 133 to 300 px straight above the effect 2 point");
     const Pos want2 = ex("effect2_off_by_one") ? Pos{boss.x, boss.y + 1} : boss.pos();
