@@ -8,3 +8,10 @@ cmake --build --preset ci
 ctest --preset ci -j"$(nproc)"
 ./build/ci/stagescript check
 ./build/ci/stagescript play --all
+./build/ci/stagescript play --all --story 0 | tail -n 1
+# The stages whose map and monsters follow the day code, on every day code.
+for day in 0 1 2 3 4 5 6 7 8; do
+  for stage in X_6000 X_6001 X_6002; do
+    ./build/ci/stagescript play "$stage" --day "$day" | tail -n 1 | sed "s/^/$stage day $day: /"
+  done
+done
