@@ -87,7 +87,7 @@ public:
     }
 
     EntryResult update(const SingleBossDef& d, SingleBossState& st, Host& h, double dt) const {
-        flowTick(d.flow, st, h, dt, StoryHooks{d.story ? &*d.story : nullptr});
+        flowTick(d.flow, st, h, dt, StoryHooks{d.story});
         // Outside the chain: it also runs on the arming tick and in every phase.
         if (d.story) tutorialStep(*d.story, st.tutorial, h);
         return 0;
@@ -95,7 +95,7 @@ public:
 
     EntryResult eventCall(const SingleBossDef& d, SingleBossState& st, Host& h, std::int64_t event, std::int64_t,
                           std::int64_t parm1, std::int64_t) const {
-        flowEvent(d.flow, st, h, event, parm1, StoryHooks{d.story ? &*d.story : nullptr});
+        flowEvent(d.flow, st, h, event, parm1, StoryHooks{d.story});
         return 0;
     }
 

@@ -53,8 +53,10 @@ void tutorialStep(const StoryLayer& s, std::int8_t& flag, Host& h);
 void storyDoorOpened(const StoryLayer& s, Host& h);
 
 // The story layer's calls at the fixed places of the boss flow; nothing without a story layer.
+// Holds the stage's optional layer by reference: it is looked at only when a hook runs, which
+// keeps the hot path of a tick or an event free of it.
 struct StoryHooks {
-    const StoryLayer* story;
+    const std::optional<StoryLayer>& story;
     void armed(Host& h) const {
         if (story) storyArmed(h);
     }
