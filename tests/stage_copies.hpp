@@ -58,4 +58,24 @@ inline bool mentions(const Problems& p, const std::string& text) {
     return false;
 }
 
+// One broken value of a committed stage and the problem the checker must report for it.
+struct CheckCase {
+    const char* stage;
+    const char* from;
+    const char* to;
+    const char* problem;
+};
+
+// Each case: the untouched copy checks clean, and the altered copy reports its problem.
+template <std::size_t N>
+void expectCheckCases(const CheckCase (&cases)[N]) {
+    for (const auto& c : cases) {
+        StageCopies t;
+        t.copy(c.stage, c.stage);
+        ASSERT_TRUE(t.check(c.stage).empty()) << c.stage;
+        t.copy(c.stage, c.stage, c.from, c.to);
+        EXPECT_TRUE(mentions(t.check(c.stage), c.problem)) << c.stage << ": " << c.from << " -> " << c.to;
+    }
+}
+
 }  // namespace ss::test

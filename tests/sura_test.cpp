@@ -159,13 +159,7 @@ TEST(SuraCheck, ScenesDeclaredEqualMustBeEqual) {
 }
 
 TEST(SuraCheck, RelationsAndTheirNamedExceptions) {
-    struct Case {
-        const char* stage;
-        const char* from;
-        const char* to;
-        const char* problem;
-    };
-    const Case cases[] = {
+    const test::CheckCase cases[] = {
         {"X_2002", "exceptions = [\"final_trigger_short_of_boss\"]\n", "", "stands within rectangle 5's x range"},
         {"X_2004", "exceptions = [\"final_arena_scroll\"]\n", "", "only a final boss scene declared so sets an arena scroll"},
         {"X_2000", "[290, 4203, 11082, -1]", "[291, 4203, 11082, -1]", "half boss 2 takes code 290"},
@@ -175,13 +169,7 @@ TEST(SuraCheck, RelationsAndTheirNamedExceptions) {
         {"X_2000", "players = [3908, 11082, 1]", "players = [3908, 11082, 0]", "the players face the boss"},
         {"X_2000", "boss_facing = 0", "boss_facing = 1", "the bosses face the start side"},
     };
-    for (const auto& c : cases) {
-        test::StageCopies t;
-        t.copy(c.stage, c.stage);
-        ASSERT_TRUE(t.check(c.stage).empty()) << c.stage;
-        t.copy(c.stage, c.stage, c.from, c.to);
-        EXPECT_TRUE(test::mentions(t.check(c.stage), c.problem)) << c.stage << ": " << c.from << " -> " << c.to;
-    }
+    test::expectCheckCases(cases);
 }
 
 }  // namespace

@@ -189,13 +189,7 @@ TEST(TowerPlay, TheExpiryIsRecordedOnceOnTheTickThatReachesIt) {
 }
 
 TEST(TowerCheck, RelationsAndTheirNamedExceptions) {
-    struct Case {
-        const char* stage;
-        const char* from;
-        const char* to;
-        const char* problem;
-    };
-    const Case cases[] = {
+    const test::CheckCase cases[] = {
         {"X_5007", "exceptions = [\"half_boss_codes_swapped\"]\n", "", "take the three codes after the regular ones"},
         {"X_5009", "exceptions = [\"long_floor\"]\n", "", "a floor has 43 or 48 spawns"},
         {"X_5000", "door_threshold = 9", "door_threshold = 8", "section 2's door threshold equals"},
@@ -208,13 +202,7 @@ TEST(TowerCheck, RelationsAndTheirNamedExceptions) {
         {"X_5000", "boss_facing = 1", "boss_facing = 0", "face opposite to the start"},
         {"X_5000", "weather = 0", "weather = 3", "element 0 to 2"},
     };
-    for (const auto& c : cases) {
-        test::StageCopies t;
-        t.copy(c.stage, c.stage);
-        ASSERT_TRUE(t.check(c.stage).empty()) << c.stage;
-        t.copy(c.stage, c.stage, c.from, c.to);
-        EXPECT_TRUE(test::mentions(t.check(c.stage), c.problem)) << c.stage << ": " << c.from << " -> " << c.to;
-    }
+    test::expectCheckCases(cases);
 }
 
 TEST(TowerCheck, TheFifthFloorsScenesAreTheFirstFloors) {
