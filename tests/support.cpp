@@ -46,6 +46,13 @@ void expectGolden(const std::string& name, const std::vector<std::string>& lines
     }
 }
 
+std::vector<std::string> callsFrom(const std::vector<std::string>& lines, const std::string& origin) {
+    std::vector<std::string> out;
+    for (const auto& l : lines)
+        if (l.rfind(origin + ": ", 0) == 0) out.push_back(l.substr(origin.size() + 2));
+    return out;
+}
+
 bool contains(const std::vector<std::string>& lines, const std::string& line) { return count(lines, line) > 0; }
 
 int count(const std::vector<std::string>& lines, const std::string& line) {

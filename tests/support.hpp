@@ -28,6 +28,10 @@ StagePtr stageFromText(const std::string& text, const std::string& stage = "X_99
 // writes the file instead, so a change shows as a reviewed diff.
 void expectGolden(const std::string& name, const std::vector<std::string>& lines);
 
+// The calls made from one origin (an entry point or a scene), without the "<origin>: " prefix;
+// entry and return lines are left out.
+std::vector<std::string> callsFrom(const std::vector<std::string>& lines, const std::string& origin);
+
 bool contains(const std::vector<std::string>& lines, const std::string& line);
 int count(const std::vector<std::string>& lines, const std::string& line);
 

@@ -8,14 +8,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// The calls one entry point made, without the entry and return lines or the scene steps.
-Lines from(const Lines& lines, const std::string& origin) {
-    Lines out;
-    for (const auto& l : lines)
-        if (l.rfind(origin + ": ", 0) == 0) out.push_back(l.substr(origin.size() + 2));
-    return out;
-}
-
 struct SuraRun : test::Traced {
     SuraRun() : Traced("X_2000") {
         session.start(0);
@@ -23,11 +15,11 @@ struct SuraRun : test::Traced {
     }
     Lines tick(double ms = 16) {
         session.tick(ms);
-        return from(take(), "Update");
+        return test::callsFrom(take(), "Update");
     }
     Lines died(int spawn) {
         session.event(SC_EVENT_MON_DIE, 0, spawn, 0);
-        return from(take(), "EventCall");
+        return test::callsFrom(take(), "EventCall");
     }
     void rects(int answer) { session.host().answers().checkRectAll = answer; }
 };
@@ -90,10 +82,10 @@ TEST(Sura, DeathsOpenTheNextDoorAndHideTheirOwnSlot) {
     EXPECT_EQ(s.died(5), Lines{"Script.Log(5)"});
     for (int code : {0, int{SC_EVENT_OBJECT}, 4}) {
         s.session.event(code, 0, 1, 0);
-        EXPECT_EQ(from(s.take(), "EventCall"), Lines{"Script.Log(1)"}) << "event " << code;
+        EXPECT_EQ(test::callsFrom(s.take(), "EventCall"), Lines{"Script.Log(1)"}) << "event " << code;
     }
     s.session.event(SC_EVENT_HUNT_FLAG, 0, 7, 0);
-    EXPECT_EQ(from(s.take(), "EventCall"), (Lines{"Script.Log(7)", "Script.SetGameFlagAll(-1, 1)"}));
+    EXPECT_EQ(test::callsFrom(s.take(), "EventCall"), (Lines{"Script.Log(7)", "Script.SetGameFlagAll(-1, 1)"}));
 }
 
 TEST(Sura, EveryBossKeepsItsOwnHpBarSlot) {
@@ -114,7 +106,7 @@ TEST(Sura, EveryBossKeepsItsOwnHpBarSlot) {
 TEST(Sura, Load2OpensDoorOneAndHoldsEveryBoss) {
     test::Traced t("X_2002");
     t.session.start(0);
-    EXPECT_EQ(from(t.take(), "Load2"),
+    EXPECT_EQ(test::callsFrom(t.take(), "Load2"),
               (Lines{"Script.SetScrollRect(6175, 16290, 13688, 18401)", "Script.SetObjectAction(200, 0, 1, 0)",
                      "Script.SetObjectAction(200, 1, 1, 0)", "Script.SetObjectAction(200, 2, 1, 0)",
                      "Script.SetObjectAction(200, 3, 1, 0)", "Script.SetObjectAction(200, 4, 1, 0)",

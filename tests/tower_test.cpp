@@ -9,13 +9,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-Lines from(const Lines& lines, const std::string& origin) {
-    Lines out;
-    for (const auto& l : lines)
-        if (l.rfind(origin + ": ", 0) == 0) out.push_back(l.substr(origin.size() + 2));
-    return out;
-}
-
 // X_5000: section 1 counts spawns 3..26 (24), section 2 27..35 (9), section 3 36..42 (7).
 struct Floor : test::Traced {
     explicit Floor(const std::string& stage = "X_5000") : Traced(stage) {
@@ -24,11 +17,11 @@ struct Floor : test::Traced {
     }
     Lines tick(double ms = 16) {
         session.tick(ms);
-        return from(take(), "Update");
+        return test::callsFrom(take(), "Update");
     }
     Lines event(int code, int parm1) {
         session.event(code, 0, parm1, 0);
-        return from(take(), "EventCall");
+        return test::callsFrom(take(), "EventCall");
     }
     Lines died(int spawn) { return event(SC_EVENT_MON_DIE, spawn); }
     // Every death of lo..hi; the calls of the last one.
@@ -128,13 +121,13 @@ TEST(Tower, CatchBossShowsOnDoorsOneThreeFiveUntilTheirSceneStarts) {
 TEST(Tower, Load2ArmsTheTimeAttackLast) {
     test::Traced t("X_5007");
     t.session.start(0);
-    const Lines load = from(t.lines, "Load");
+    const Lines load = test::callsFrom(t.lines, "Load");
     // Floor 8 keeps its half bosses' codes the other way round.
     EXPECT_EQ(load[11], "Script.CreateMon(267, 1407, 17676, -1)");
     EXPECT_EQ(load[12], "Script.CreateMon(266, 11203, 17226, -1)");
     EXPECT_EQ(load[13], "Script.CreateMon(265, 4929, 17289, -1)");
     EXPECT_EQ(load.back(), "Script.SetFinalBoss(267)");
-    const Lines load2 = from(t.lines, "Load2");
+    const Lines load2 = test::callsFrom(t.lines, "Load2");
     ASSERT_EQ(load2.size(), 9u);
     EXPECT_EQ(load2[7], "Script.WeatherEffect(2, 0)");
     EXPECT_EQ(load2[8], "Script.SetDeathTimer(0, 300000)");
