@@ -11,6 +11,7 @@
 #include "sim/session.hpp"
 #include "stage/catalog.hpp"
 #include "stage/names.hpp"
+#include "templates/templates.hpp"
 
 #ifndef STAGESCRIPT_SOURCE_SCRIPTS
 #define STAGESCRIPT_SOURCE_SCRIPTS "Script"
@@ -60,7 +61,7 @@ void applyFlags(Session& s, const RunFlags& f) {
 }
 
 int cmdLoad(Catalog& c, const std::string& stage, const RunFlags& f) {
-    Session s(c, c.get(stage));
+    Session s(c.get(stage));
     applyFlags(s, f);
     s.host().setTrace(printLine);
     s.start(f.day);
@@ -71,11 +72,11 @@ int cmdScene(Catalog& c, const std::string& stage, const std::string& scene, con
     if (!validSceneName(scene)) throw UsageError("'" + scene + "' is not a scene name (letters, digits and '_')");
     StagePtr def = c.get(stage);
     if (!def->scene(scene)) throw UsageError("stage " + stage + " has no scene " + scene);
-    SimHost h(c);
+    SimHost h(def);
     h.answers().canDoStory = f.story;
     h.world().scriptDir = stage;
     h.setTrace(printLine);
-    h.startScene(stage, scene);
+    h.startScene(scene);
     h.runScenes();
     return 0;
 }
@@ -83,7 +84,7 @@ int cmdScene(Catalog& c, const std::string& stage, const std::string& scene, con
 int cmdRun(Catalog& c, const std::string& stage, const std::string& scenarioFile, const RunFlags& f) {
     StagePtr def = c.get(stage);
     const auto lines = parseScenario(scenarioFile, readFileBytes(scenarioFile));
-    Session s(c, def);
+    Session s(def);
     applyFlags(s, f);
     s.host().setTrace(printLine);
     s.start(f.day);
@@ -98,7 +99,7 @@ int cmdPlay(Catalog& c, const std::string& stage, bool all, const RunFlags& f, b
     opt.trace = trace;
     if (!all) {
         if (stage.empty()) throw UsageError("play needs a STAGE or --all");
-        PlayResult r = play(c, stage, opt, printLine);
+        PlayResult r = play(c.get(stage), opt, printLine);
         std::cout << "result: " << r.summary << '\n';
         return r.reachedEnd ? 0 : 1;
     }
@@ -107,7 +108,7 @@ int cmdPlay(Catalog& c, const std::string& stage, bool all, const RunFlags& f, b
     for (const auto& name : c.stageNames()) {
         ++played;
         try {
-            PlayResult r = play(c, name, opt, [](const std::string&) {});
+            PlayResult r = play(c.get(name), opt, [](const std::string&) {});
             reached += r.reachedEnd ? 1 : 0;
             std::cout << name << ": " << r.summary << '\n';
         } catch (const std::exception& e) {
@@ -161,7 +162,7 @@ int main(int argc, char** argv) {
     }
 
     try {
-        Catalog catalog(scriptsDir(scripts));
+        Catalog catalog(templateRegistry(), scriptsDir(scripts));
         if (*list) return cmdList(catalog);
         if (*check) return cmdCheck(catalog, stages);
         if (*load) return cmdLoad(catalog, stage, flags);

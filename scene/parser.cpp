@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "stage/diagnostic.hpp"
+#include "datafile/diagnostic.hpp"
 
 namespace ss {
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "stage/diagnostic.hpp"
+#include "datafile/diagnostic.hpp"
 
 namespace ss {
 namespace {
