@@ -92,7 +92,7 @@ StagePtr loadStageFrom(const fs::path& dir, const std::string& stage, Problems* 
     const fs::path stageDir = dir / stage;
     const fs::path file = stageDir / (stage + ".toml");
     std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) throw UsageError("unknown stage " + stage);
+    if (!fs::is_regular_file(file, ec)) throw UsageError("unknown stage " + stage + ": there is no " + displayPath(file));
     const std::string shown = displayPath(file);
     const std::string bytes = readFileBytes(file.string());
     return parseStageText(shown, bytes, stage, &stageDir, relations);

@@ -160,6 +160,15 @@ TEST(Scenario, ReadsEveryCommand) {
     EXPECT_EQ(e.parm2, 9);
 }
 
+TEST(Scenario, EventCodesByName) {
+    const auto lines = parseScenario("s", "event SC_EVENT_OBJECT 1\nevent SC_EVENT_MON_DIE 3\nevent SC_EVENT_HUNT_FLAG 0\n");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(std::get<EventCmd>(lines[0].cmd).code, SC_EVENT_OBJECT);
+    EXPECT_EQ(std::get<EventCmd>(lines[1].cmd).code, SC_EVENT_MON_DIE);
+    EXPECT_EQ(std::get<EventCmd>(lines[1].cmd).parm1, 3);
+    EXPECT_EQ(std::get<EventCmd>(lines[2].cmd).code, SC_EVENT_HUNT_FLAG);
+}
+
 TEST(Scenario, BadLinesNameTheirPlace) {
     struct Case {
         const char* text;
@@ -172,7 +181,11 @@ TEST(Scenario, BadLinesNameTheirPlace) {
         {"tick nan\n", "s:1:6: 'nan' is not a number"},
         {"tick 16\nevent 2\n", "s:2:8: usage: event CODE PARM1 [WHO PARM2]"},
         {"event 2 1.5\n", "s:1:9: '1.5' is not an integer"},
-        {"event 2 99999999999999999999\n", "s:1:9: '99999999999999999999' is not an integer"},
+        {"event 2 99999999999999999999\n", "s:1:9: '99999999999999999999' is out of range (-2147483648 to 2147483647)"},
+        {"event 2147483648 1\n", "s:1:7: '2147483648' is out of range (-2147483648 to 2147483647)"},
+        {"event 2 1 0 -2147483649\n", "s:1:13: '-2147483649' is out of range"},
+        {"mission 4294967297\n", "s:1:9: '4294967297' is out of range"},
+        {"event SC_EVENT_DIE 1\n", "s:1:7: 'SC_EVENT_DIE' is not an event code (a number, SC_EVENT_OBJECT, SC_EVENT_MON_DIE or SC_EVENT_HUNT_FLAG)"},
         {"answer Rand 1\n", "s:1:8: answer takes CheckRectAll, CheckRect, CanDoStory, GetRand or GetMajor, not 'Rand'"},
         {"answer CanDoStory 4294967296\n", "s:1:19: '4294967296' is out of range"},
         {"players 1\n", "s:1:10: usage: players X Y"},
