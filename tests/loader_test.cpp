@@ -115,6 +115,10 @@ TEST(SceneFiles, ParseCallsAndTheStoryGate) {
                                "Script.End()\n");
     ASSERT_EQ(s.steps.size(), 6u);
     EXPECT_EQ(s.steps[1].gateLength, 2);
+    // A comment may follow a call; a '#' inside a string is text.
+    const Scene t = parseScene("S.scene", "S", "Script.Mes(\"#1\")  # the first line\nScript.End() # done\n");
+    ASSERT_EQ(t.steps.size(), 2u);
+    EXPECT_EQ(std::get<std::string>(t.steps[0].call.args[0]), "#1");
     EXPECT_EQ(std::get<double>(s.steps[4].call.args[4]), -0.15);
 }
 
@@ -125,16 +129,22 @@ TEST(SceneFiles, MalformedLinesAreRefusedWithTheirPlace) {
     };
     const Case cases[] = {
         {"Script.Nope()\nScript.End()\n", "S.scene:1:1: unknown host operation Script.Nope"},
+        {"Script.SetBgm(1)\nScript.End()\n", "S.scene:1:1: unknown host operation Script.SetBgm (did you mean Script.SetBGM?)"},
+        {"NPC.SetPosAllPlayers(1, 2, 0)\nScript.End()\n", "S.scene:1:1: unknown host operation NPC.SetPosAllPlayers (did you mean NPC.SetPosAllPlayer?)"},
         {"Script.Mes(2)\nScript.End()\n", "S.scene:1:12: argument 1 of Script.Mes must be a string"},
-        {"Script.SetDelay(60, 1)\nScript.End()\n", "S.scene:1:20: Script.SetDelay takes 1 arguments"},
+        {"Script.SetDelay(60, 1)\nScript.End()\n", "S.scene:1:8: Script.SetDelay takes 1 argument, not 2"},
+        {"Script.SetFocus2(1, 2)\nScript.End()\n", "S.scene:1:8: Script.SetFocus2 takes 3 arguments, not 2"},
+        {"Script.FadeOut(1)\nScript.End()\n", "S.scene:1:8: Script.FadeOut takes 0 arguments, not 1"},
         {"Script.SetDelay(\nScript.End()\n", "S.scene:1:17: argument expected"},
-        {"Script.SetDelay(6000000000)\nScript.End()\n", "S.scene:1:17: argument 1 of Script.SetDelay must be an integer"},
+        {"Script.SetDelay(6000000000)\nScript.End()\n", "S.scene:1:17: argument 1 of Script.SetDelay is out of range"},
+        {"Script.SetDelay(99999999999999999999)\nScript.End()\n", "S.scene:1:17: argument 1 of Script.SetDelay is out of range"},
+        {"Script.SetDelay(1.5)\nScript.End()\n", "S.scene:1:17: argument 1 of Script.SetDelay must be an integer"},
         {"Script.Mes(\"1)\nScript.End()\n", "S.scene:1:15: unterminated string"},
         {"Script.GetMajor()\n", "S.scene:2:1: a scene must end with Script.End()"},
         {"Script.End()\nScript.GetMajor()\n", "S.scene:2:1: nothing may follow Script.End()"},
         {"if Script.CanDoStory() == 0\nend\nScript.End()\n", "S.scene:1:4: the only block is 'if Script.CanDoStory() == 1'"},
         {"if Script.CanDoStory() == 1\nScript.End()\n", "S.scene:2:1: Script.End() cannot stand inside a block"},
-        {"if Script.CanDoStory() == 1\nScript.MesEnd()\n", "S.scene:1:1: block is not closed with 'end'"},
+        {"Script.GetMajor()\nif Script.CanDoStory() == 1\nScript.MesEnd()\n", "S.scene:2:1: the 'if Script.CanDoStory() == 1' on line 2 is not closed with 'end'"},
         {"end\nScript.End()\n", "S.scene:1:1: 'end' without 'if'"},
         {"Script.End() x\n", "S.scene:1:14: unexpected text after the call"},
     };
