@@ -8,6 +8,7 @@
 #include "fuzz_inputs.hpp"
 #include "scene/parser.hpp"
 #include "sim/scenario.hpp"
+#include "stage_copies.hpp"
 #include "support.hpp"
 
 namespace ss::test {
@@ -289,6 +290,19 @@ TEST(Check, ARowThatBreaksARelationIsReportedAtItsValue) {
             EXPECT_GT(p.front().line, 0) << p.front().str();
         }
     }
+}
+
+TEST(Check, ScenesNothingStartsAreReported) {
+    StageCopies t;
+    // A door scene under a misspelt name: declared, but the stage starts DoorScene1.
+    t.copy("X_1015", "X_1015", "[scenes.DoorScene1]", "[scenes.DoorScene1]\nform = \"door\"\nfocus = [16766, 17848]\n\n[scenes.DoorScene01]");
+    t.addFile("X_1015", "ZScene9.scene", "Script.GetMajor()\nScript.End()\n");
+    const Problems p = t.check("X_1015");
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_EQ(p[0].message, "scene DoorScene01 is never started by this stage");
+    EXPECT_EQ(p[0].line, 66);
+    EXPECT_EQ(p[1].message, "scene ZScene9 is never started by this stage");
+    EXPECT_NE(p[1].file.find("ZScene9.scene"), std::string::npos);
 }
 
 }  // namespace
