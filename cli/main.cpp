@@ -12,6 +12,7 @@
 #include "sim/session.hpp"
 #include "stage/catalog.hpp"
 #include "stage/names.hpp"
+#include "templates/templates.hpp"
 
 #ifndef STAGESCRIPT_SOURCE_SCRIPTS
 #define STAGESCRIPT_SOURCE_SCRIPTS "Script"
@@ -93,7 +94,7 @@ void applyFlags(Session& s, const RunFlags& f) {
 }
 
 int cmdLoad(Catalog& c, const std::string& stage, const RunFlags& f) {
-    Session s(c, c.get(stage));
+    Session s(c.get(stage));
     applyFlags(s, f);
     s.host().setTrace(printLine);
     s.start(f.day);
@@ -104,11 +105,11 @@ int cmdScene(Catalog& c, const std::string& stage, const std::string& scene, con
     if (!validSceneName(scene)) throw UsageError("'" + scene + "' is not a scene name (letters, digits and '_')");
     StagePtr def = c.get(stage);
     if (!def->scene(scene)) throw UsageError("stage " + stage + " has no scene " + scene);
-    SimHost h(c);
+    SimHost h(def);
     h.answers().canDoStory = f.story;
     h.world().scriptDir = stage;
     h.setTrace(printLine);
-    h.startScene(stage, scene);
+    h.startScene(scene);
     h.runScenes();
     return 0;
 }
@@ -119,7 +120,7 @@ int cmdRun(Catalog& c, const std::string& stage, const std::string& scenarioFile
     if (fs::is_directory(scenarioFile, ec)) throw UsageError("scenario " + scenarioFile + " is a directory, not a file");
     if (!fs::is_regular_file(scenarioFile, ec)) throw UsageError("scenario " + scenarioFile + " cannot be read: no such file");
     const auto lines = parseScenario(scenarioFile, readFileBytes(scenarioFile));
-    Session s(c, def);
+    Session s(def);
     applyFlags(s, f);
     s.host().setTrace(printLine);
     s.start(f.day);
@@ -144,7 +145,7 @@ int cmdPlay(Catalog& c, std::vector<std::string> stages, bool all, const RunFlag
             std::cerr << "stagescript: " << stages[0] << " fails its check and was not played\n";
             return 1;
         }
-        PlayResult r = play(c, stages[0], opt, printLine);
+        PlayResult r = play(c.get(stages[0]), opt, printLine);
         std::cout << "result: " << r.summary << '\n';
         return r.reachedEnd ? 0 : 1;
     }
@@ -158,7 +159,7 @@ int cmdPlay(Catalog& c, std::vector<std::string> stages, bool all, const RunFlag
             continue;
         }
         try {
-            PlayResult r = play(c, name, opt, [](const std::string&) {});
+            PlayResult r = play(c.get(name), opt, [](const std::string&) {});
             reached += r.reachedEnd ? 1 : 0;
             std::cout << name << ": " << r.summary << '\n';
         } catch (const std::exception& e) {
@@ -231,7 +232,7 @@ int main(int argc, char** argv) {
 
     try {
         const ScriptsDir dir = scriptsDir(scripts);
-        Catalog catalog(dir.path);
+        Catalog catalog(templateRegistry(), dir.path);
         if (*list || (*check && stages.empty()) || (*playCmd && all)) requireStages(catalog, dir);
         if (*list) return cmdList(catalog);
         if (*check) return cmdCheck(catalog, stages);

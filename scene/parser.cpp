@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "stage/diagnostic.hpp"
+#include "datafile/diagnostic.hpp"
 
 namespace ss {
 namespace {

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "datafile/diagnostic.hpp"
 #include "host/codes.hpp"
-#include "stage/diagnostic.hpp"
 
 namespace ss {
 namespace {

@@ -79,12 +79,12 @@ bool sameCalls(const Scene& a, const Scene& b) {
     return true;
 }
 
-StagePtr parseStageText(const std::string& file, std::string_view text, const std::string& stage, const fs::path* sceneDir,
+StagePtr parseStageText(const TemplateRegistry& templates, const std::string& file, std::string_view text, const std::string& stage, const fs::path* sceneDir,
                         Problems* relations) {
     toml::table root = parseToml(file, text);
     Reader r(file, root);
     const std::string tname = r.string(root, "template");
-    const Template* rules = findTemplate(tname);
+    const Template* rules = templates.find(tname);
     if (!rules) r.fail(&r.need(root, "template"), "unknown template \"" + tname + "\"");
     std::unique_ptr<StageDef> def = rules->parse(r);
     def->name = stage;
@@ -101,7 +101,7 @@ StagePtr parseStageText(const std::string& file, std::string_view text, const st
     return StagePtr(std::move(def));
 }
 
-StagePtr loadStageFrom(const fs::path& dir, const std::string& stage, Problems* relations) {
+StagePtr loadStageFrom(const TemplateRegistry& templates, const fs::path& dir, const std::string& stage, Problems* relations) {
     if (!validStageName(stage)) throw UsageError("'" + stage + "' is not a stage name (Vuzuz or X_<digits>)");
     const fs::path stageDir = dir / stage;
     const fs::path file = stageDir / (stage + ".toml");
@@ -109,7 +109,7 @@ StagePtr loadStageFrom(const fs::path& dir, const std::string& stage, Problems* 
     if (!fs::is_regular_file(file, ec)) throw UsageError("unknown stage " + stage + ": there is no " + displayPath(file));
     const std::string shown = displayPath(file);
     const std::string bytes = readFileBytes(file.string());
-    return parseStageText(shown, bytes, stage, &stageDir, relations);
+    return parseStageText(templates, shown, bytes, stage, &stageDir, relations);
 }
 
 std::vector<std::string> Catalog::stageNames() const {
@@ -125,13 +125,13 @@ std::vector<std::string> Catalog::stageNames() const {
 
 StagePtr Catalog::get(std::string_view stage) {
     if (auto it = loaded_.find(stage); it != loaded_.end()) return it->second;
-    StagePtr def = loadStageFrom(dir_, std::string(stage), nullptr);
+    StagePtr def = loadStageFrom(templates_, dir_, std::string(stage), nullptr);
     loaded_.emplace(std::string(stage), def);
     return def;
 }
 
 void Catalog::check(std::string_view stage, Problems& out) {
-    StagePtr def = loadStageFrom(dir_, std::string(stage), &out);
+    StagePtr def = loadStageFrom(templates_, dir_, std::string(stage), &out);
     loaded_.insert_or_assign(std::string(stage), def);
     if (!def->sameScenesAs.empty()) checkSameScenes(*def, out);
 }

@@ -229,7 +229,7 @@ TEST(Fuzz, KeptCrashInputsAreRefusedCleanly) {
     for (const auto& f : fuzzInputs("stage_file_fuzz")) {
         Problems problems;
         try {
-            parseStageText("fuzz.toml", f, "X_9999", nullptr, &problems);
+            parseStageText(templateRegistry(), "fuzz.toml", f, "X_9999", nullptr, &problems);
         } catch (const DataError&) {
         }
     }
@@ -256,7 +256,7 @@ std::string readText(const std::string& path) {
 
 Problems relations(const std::string& text) {
     Problems p;
-    parseStageText("X_1015.toml", text, "X_1015", nullptr, &p);
+    parseStageText(templateRegistry(), "X_1015.toml", text, "X_1015", nullptr, &p);
     return p;
 }
 

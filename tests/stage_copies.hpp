@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "stage/catalog.hpp"
+#include "templates/templates.hpp"
 
 namespace ss::test {
 
@@ -42,7 +43,7 @@ public:
     }
 
     Problems check(const std::string& stage) const {
-        Catalog c(dir_);
+        Catalog c(templateRegistry(), dir_);
         Problems out;
         c.check(stage, out);
         return out;

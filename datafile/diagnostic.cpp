@@ -1,4 +1,4 @@
-#include "stage/diagnostic.hpp"
+#include "datafile/diagnostic.hpp"
 
 #include <algorithm>
 #include <cctype>
