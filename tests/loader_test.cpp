@@ -294,6 +294,17 @@ TEST(Check, ARowThatBreaksARelationIsReportedAtItsValue) {
     }
 }
 
+TEST(Check, ProblemsComeOutInFileOrder) {
+    StageCopies t;
+    t.copy("X_1015", "X_1015", "effect2 = [17365, 17994]", "effect2 = [17365, 17995]");
+    t.edit("X_1015", "[689, 12641, 18185, -1]", "[689, 12642, 18185, -1]");
+    t.edit("X_1015", "start = [8516, 18185, 1]", "start = [8516, 18185, 0]");
+    const Problems p = t.check("X_1015");
+    ASSERT_GE(p.size(), 3u);
+    for (std::size_t i = 1; i < p.size(); ++i)
+        EXPECT_LE(std::make_pair(p[i - 1].line, p[i - 1].column), std::make_pair(p[i].line, p[i].column)) << p[i].str();
+}
+
 TEST(Check, ScenesNothingStartsAreReported) {
     StageCopies t;
     // A door scene under a misspelt name: declared, but the stage starts DoorScene1.
