@@ -9,18 +9,19 @@
 #include <variant>
 
 #include "host/contract.hpp"
+#include "host/operation_list.hpp"
 
 namespace ss {
 
 enum class Op : std::uint8_t {
-    LoadMap, SetScriptDir, SetStartPos, SetLocationName, SetMapBGLayer, SetMapBGColor, SetBGM,
-    CreateMon, SetFinalBoss, SetScrollRect, SetObjectAction, SetEnemyDirection, SetDeathTimer,
-    WeatherEffect, CheckRectAll, RegisterCore, SetBossHPBar, CommonMes, SetGameFlagAll, Log,
-    CanDoStory, Tutorial, AddFreeTile, SetOutPos, SetOutScrollRect,
-    GetMajor, EnableDrawMon, SetFocus, SetFocus2, SetDelay, ShakeCamera, SetEffect, Mes, MesEnd,
-    Name, FadeIn, FadeOut, PlaySound, End,
-    NpcCreate, NpcSetDirection, NpcSetPosAllPlayer, NpcSetVisible, NpcMove, NpcJump,
+#define SS_OP_ENUMERATOR(iface, op, name, answer, params) op,
+    SS_HOST_OPERATIONS(SS_OP_ENUMERATOR)
+#undef SS_OP_ENUMERATOR
 };
+
+// Names an operation at compile time, so our host can keep one overload per operation.
+template <Op O>
+struct OpTag {};
 
 struct OpInfo {
     Op op;
@@ -33,8 +34,9 @@ struct OpInfo {
 
 std::span<const OpInfo> operations();
 const OpInfo& info(Op op);
-// nullptr when the interface has no such operation.
-const OpInfo* findOp(std::string_view iface, std::string_view name);
+// Every form of the interface's operation of that name (several for an overloaded one, by
+// argument count); empty when it has none.
+std::span<const OpInfo> findOp(std::string_view iface, std::string_view name);
 
 using Arg = std::variant<std::int64_t, double, std::string>;
 

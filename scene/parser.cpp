@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <span>
 
 #include "datafile/diagnostic.hpp"
 
@@ -76,6 +77,25 @@ Arg parseArg(Cursor& c) {
     return dv;
 }
 
+// An overloaded operation's form, by the number of arguments the call passes.
+const OpInfo* pickForm(const Cursor& c, std::span<const OpInfo> forms, const std::string& op) {
+    Cursor ahead = c;
+    std::size_t count = 0;
+    if (!ahead.eat(')')) {
+        do {
+            parseArg(ahead);
+            ++count;
+        } while (ahead.eat(','));
+    }
+    std::string counts;
+    for (const OpInfo& f : forms) {
+        if (f.sig.size() == count) return &f;
+        counts += (counts.empty() ? "" : &f == &forms.back() ? " or " : ", ") + std::to_string(f.sig.size());
+    }
+    ahead.i = c.i;
+    ahead.fail(op + " takes " + counts + " arguments, not " + std::to_string(count));
+}
+
 }  // namespace
 
 SceneCall parseCall(const std::string& file, int line, int column, std::string_view text) {
@@ -84,12 +104,14 @@ SceneCall parseCall(const std::string& file, int line, int column, std::string_v
     if (iface.empty() || !c.eat('.')) c.fail("expected Interface.Operation(...)");
     std::size_t opAt = c.i;
     std::string_view name = c.word();
-    const OpInfo* op = findOp(iface, name);
-    if (!op) {
+    const std::span<const OpInfo> forms = findOp(iface, name);
+    if (forms.empty()) {
         c.i = 0;
         c.fail("unknown host operation " + std::string(iface) + "." + std::string(name));
     }
     if (!c.eat('(')) c.fail("'(' expected");
+    const OpInfo* op = forms.data();
+    if (forms.size() > 1) op = pickForm(c, forms, std::string(iface) + "." + std::string(name));
     SceneCall call{op->op, {}};
     if (!c.eat(')')) {
         do {
