@@ -103,6 +103,12 @@ std::span<const OpInfo> findOp(std::string_view iface, std::string_view name) {
     return {};
 }
 
+const OpInfo* formFor(std::span<const OpInfo> forms, std::size_t argCount) {
+    for (const OpInfo& f : forms)
+        if (f.sig.size() == argCount) return &f;
+    return nullptr;
+}
+
 std::optional<int> invoke(Host& h, Op op, std::span<const Arg> a) {
     switch (op) {
     // The cast names the declaration in host/contract.hpp; a line that disagrees with it does not build.

@@ -37,6 +37,8 @@ const OpInfo& info(Op op);
 // Every form of the interface's operation of that name (several for an overloaded one, by
 // argument count); empty when it has none.
 std::span<const OpInfo> findOp(std::string_view iface, std::string_view name);
+// The form among `forms` that takes `argCount` arguments; nullptr when none does.
+const OpInfo* formFor(std::span<const OpInfo> forms, std::size_t argCount);
 
 using Arg = std::variant<std::int64_t, double, std::string>;
 

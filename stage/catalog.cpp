@@ -56,6 +56,17 @@ void readSceneFiles(const fs::path& dir, StageDef& def) {
     }
 }
 
+// A scene nothing starts is dead data, most often a misspelt name.
+void reportUnstarted(const Reader& r, const StageDef& def, const std::vector<std::string>& started, Problems& out) {
+    const toml::table* declared = r.root().get_as<toml::table>("scenes");
+    for (const auto& [name, scene] : def.scenes) {
+        if (std::find(started.begin(), started.end(), name) != started.end()) continue;
+        const std::string message = "scene " + name + " is never started by this stage";
+        const toml::node* node = declared ? declared->get(name) : nullptr;
+        out.push_back(node ? r.at(node, message) : Diagnostic{scene->file, 1, 1, message});
+    }
+}
+
 }  // namespace
 
 bool sameCalls(const Scene& a, const Scene& b) {
@@ -83,7 +94,10 @@ StagePtr parseStageText(const TemplateRegistry& templates, const std::string& fi
     if (sceneDir) readSceneFiles(*sceneDir, *def);
     for (const auto& s : rules->startedScenes(*def))
         if (!def->scene(s)) throw DataError({file, 0, 0, "the stage starts scene " + s + ", which is neither a [scenes." + s + "] table nor a " + s + ".scene file"});
-    if (relations) rules->check(r, *def, *relations);
+    if (relations) {
+        rules->check(r, *def, *relations);
+        reportUnstarted(r, *def, rules->startedScenes(*def), *relations);
+    }
     return StagePtr(std::move(def));
 }
 
@@ -92,7 +106,7 @@ StagePtr loadStageFrom(const TemplateRegistry& templates, const fs::path& dir, c
     const fs::path stageDir = dir / stage;
     const fs::path file = stageDir / (stage + ".toml");
     std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) throw UsageError("unknown stage " + stage);
+    if (!fs::is_regular_file(file, ec)) throw UsageError("unknown stage " + stage + ": there is no " + displayPath(file));
     const std::string shown = displayPath(file);
     const std::string bytes = readFileBytes(file.string());
     return parseStageText(templates, shown, bytes, stage, &stageDir, relations);

@@ -37,6 +37,11 @@ public:
         std::ofstream(dir_ / as / (as + ".toml")) << text;
     }
 
+    // Writes a further file into a copied stage's directory.
+    void addFile(const std::string& stage, const std::string& name, const std::string& text) {
+        std::ofstream(dir_ / stage / name) << text;
+    }
+
     Problems check(const std::string& stage) const {
         Catalog c(templateRegistry(), dir_);
         Problems out;
