@@ -4,35 +4,13 @@
 #include <cmath>
 #include <iterator>
 #include <type_traits>
-#include <utility>
 
 namespace ss {
 namespace {
 
-template <class T>
-constexpr char argKind() {
-    if constexpr (std::is_same_v<T, std::string_view>) return 's';
-    else if constexpr (std::is_same_v<T, double>) return 'n';
-    else {
-        static_assert(std::is_same_v<T, int> || std::is_same_v<T, std::int64_t>, "a host operation takes int, std::int64_t, double or std::string_view");
-        return 'i';
-    }
-}
-
-// What a list line's answer and parameter types make of the operation.
-template <class F>
-struct Signature;
-template <class R, class... P>
-struct Signature<R(P...)> {
-    static_assert(std::is_void_v<R> || std::is_same_v<R, int>, "a host operation answers int or nothing");
-    static constexpr char kinds[sizeof...(P) + 1] = {argKind<P>()..., '\0'};
-    static constexpr std::string_view sig{kinds, sizeof...(P)};
-    static constexpr bool answers = !std::is_void_v<R>;
-};
-
 constexpr OpInfo kOps[] = {
 #define SS_OP_INFO(iface, op, name, answer, params) \
-    OpInfo{Op::op, #iface, #name, Signature<answer params>::sig, Signature<answer params>::answers},
+    OpInfo{Op::op, #iface, #name, OpSignature<answer params>::sig, OpSignature<answer params>::answers},
     SS_HOST_OPERATIONS(SS_OP_INFO)
 #undef SS_OP_INFO
 };
@@ -52,18 +30,6 @@ constexpr bool tableWellFormed() {
 }
 static_assert(tableWellFormed(), "the forms of an overloaded operation stand together, by growing argument count");
 
-template <class T>
-T argAs(const Arg& a) {
-    if constexpr (std::is_same_v<T, std::string_view>) {
-        return std::get<std::string>(a);
-    } else if constexpr (std::is_same_v<T, double>) {
-        if (auto* i = std::get_if<std::int64_t>(&a)) return static_cast<double>(*i);
-        return std::get<double>(a);
-    } else {
-        return static_cast<T>(std::get<std::int64_t>(a));
-    }
-}
-
 template <class Iface>
 Iface& part(Host& h) {
     if constexpr (std::is_same_v<Iface, Script>) return h.script;
@@ -71,19 +37,9 @@ Iface& part(Host& h) {
     else return h.game;
 }
 
-template <class Iface, class R, class... P, std::size_t... K>
-std::optional<int> callWith(Iface& on, R (Iface::*fn)(P...), std::span<const Arg> a, std::index_sequence<K...>) {
-    if constexpr (std::is_void_v<R>) {
-        (on.*fn)(argAs<P>(a[K])...);
-        return std::nullopt;
-    } else {
-        return (on.*fn)(argAs<P>(a[K])...);
-    }
-}
-
 template <class Iface, class R, class... P>
 std::optional<int> call(Host& h, R (Iface::*fn)(P...), std::span<const Arg> a) {
-    return callWith(part<Iface>(h), fn, a, std::index_sequence_for<P...>{});
+    return callOperation(part<Iface>(h), fn, a);
 }
 
 }  // namespace

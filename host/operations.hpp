@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <variant>
 
 #include "host/contract.hpp"
@@ -44,6 +46,54 @@ using Arg = std::variant<std::int64_t, double, std::string>;
 
 // Calls the operation on the host with arguments already checked against its signature.
 std::optional<int> invoke(Host& host, Op op, std::span<const Arg> args);
+
+template <class T>
+constexpr char argKind() {
+    if constexpr (std::is_same_v<T, std::string_view>) return 's';
+    else if constexpr (std::is_same_v<T, double>) return 'n';
+    else {
+        static_assert(std::is_same_v<T, int> || std::is_same_v<T, std::int64_t>,
+                      "a host operation takes int, std::int64_t, double or std::string_view");
+        return 'i';
+    }
+}
+
+// What an operation list line's answer and parameter types make of the operation.
+template <class F>
+struct OpSignature;
+template <class R, class... P>
+struct OpSignature<R(P...)> {
+    static_assert(std::is_void_v<R> || std::is_same_v<R, int>, "a host operation answers int or nothing");
+    static constexpr char kinds[sizeof...(P) + 1] = {argKind<P>()..., '\0'};
+    static constexpr std::string_view sig{kinds, sizeof...(P)};
+    static constexpr bool answers = !std::is_void_v<R>;
+};
+
+template <class T>
+T argAs(const Arg& a) {
+    if constexpr (std::is_same_v<T, std::string_view>) {
+        return std::get<std::string>(a);
+    } else if constexpr (std::is_same_v<T, double>) {
+        if (auto* i = std::get_if<std::int64_t>(&a)) return static_cast<double>(*i);
+        return std::get<double>(a);
+    } else {
+        return static_cast<T>(std::get<std::int64_t>(a));
+    }
+}
+
+// Calls one operation of an interface with arguments already checked against its signature
+// (the member pointer names one form of an overloaded operation); its answer, if it has one.
+template <class Iface, class R, class... P>
+std::optional<int> callOperation(Iface& on, R (Iface::*fn)(P...), std::span<const Arg> a) {
+    return [&]<std::size_t... K>(std::index_sequence<K...>) -> std::optional<int> {
+        if constexpr (std::is_void_v<R>) {
+            (on.*fn)(argAs<P>(a[K])...);
+            return std::nullopt;
+        } else {
+            return (on.*fn)(argAs<P>(a[K])...);
+        }
+    }(std::index_sequence_for<P...>{});
+}
 
 // Trace spelling of one argument: integers in decimal, other numbers in shortest round-trip
 // form, strings in double quotes.
