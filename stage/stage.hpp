@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -16,11 +17,26 @@
 #include "host/contract.hpp"
 #include "scene/scene.hpp"
 #include "datafile/diagnostic.hpp"
+#include "datafile/keys.hpp"
 #include "datafile/reader.hpp"
 
 namespace ss {
 
 class Template;
+
+// Keys the loader itself reads from every stage file.
+inline constexpr Key kTemplateKey{.name = "template", .type = KeyType::String,
+                                  .meaning = "the rule template the stage is built to: one of the templates on this page"};
+inline constexpr Key kScenesKey{.name = "scenes", .type = KeyType::Table,
+                                .meaning = "scenes declared by form, one [scenes.<Name>] table each (see the scene forms)",
+                                .presence = Presence::Optional, .absent = "only the stage's .scene files"};
+
+// A scene a stage starts, with the key whose value names it (the template key where the
+// template itself names the scene).
+struct StartedScene {
+    std::string name;
+    std::string namedAt = "template";
+};
 
 struct StageDef {
     virtual ~StageDef() = default;
@@ -50,10 +66,16 @@ public:
     virtual ~Template() = default;
     virtual std::string_view name() const = 0;
 
-    // Builds the definition from the stage file's root table; throws DataError.
+    // Every key its stage files may hold, each declared once; the loader refuses any other.
+    virtual Keys keys() const = 0;
+    // The deviations from the family's relations that a stage may name under `exceptions`.
+    virtual std::span<const Named> exceptions() const { return {}; }
+
+    // Builds the definition from the stage file's root table, recording every problem in the
+    // reader; a definition read with problems is never used.
     virtual std::unique_ptr<StageDef> parse(const Reader& r) const = 0;
     // The scenes this stage starts; the loader makes sure each exists.
-    virtual std::vector<std::string> startedScenes(const StageDef& def) const = 0;
+    virtual std::vector<StartedScene> startedScenes(const StageDef& def) const = 0;
     // Relations every stage of the template's family keeps; reported, not thrown.
     virtual void check(const Reader& r, const StageDef& def, Problems& out) const = 0;
 
@@ -111,7 +133,16 @@ public:
                           std::int64_t p2) const final {
         return self().eventCall(def(d), state(s), h, ev, who, p1, p2);
     }
-    std::vector<std::string> startedScenes(const StageDef& d) const final { return self().scenesOf(def(d)); }
+    std::vector<StartedScene> startedScenes(const StageDef& d) const final {
+        auto named = self().scenesOf(def(d));
+        if constexpr (std::is_same_v<decltype(named), std::vector<StartedScene>>) {
+            return named;
+        } else {
+            std::vector<StartedScene> out;
+            for (auto& n : named) out.push_back({std::move(n)});
+            return out;
+        }
+    }
     void check(const Reader& r, const StageDef& d, Problems& out) const final { self().checkDef(r, def(d), out); }
 
 protected:
