@@ -161,6 +161,11 @@ void SimHost::on(OpTag<Op::SetBossHPBar>, int show, int slot) {
     note("HP bar " + std::to_string(slot) + (show == 1 ? " shown" : " hidden"));
 }
 int SimHost::on(OpTag<Op::CanDoStory>) { return answers_.canDoStory; }
+int SimHost::on(OpTag<Op::GetRand>, int count) {
+    if (answers_.getRand) return *answers_.getRand;
+    if (count < 1) return 0;
+    return std::uniform_int_distribution<int>(0, count - 1)(rng_);
+}
 void SimHost::on(OpTag<Op::Tutorial>, int page) {
     world_.tutorialPages.push_back(page);
     note("tutorial page " + std::to_string(page));
