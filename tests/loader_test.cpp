@@ -96,6 +96,7 @@ TEST(Loader, MalformedStageFilesNameFileLineColumnAndProblem) {
         {"\"a.png\"", "\"\xC3\xA9.png\"", "X_9999.toml:13:33: non-ASCII characters may stand only in comments"},
         {"\"a.png\"", "\"\xC3.png\"", "X_9999.toml:13:33: is not valid UTF-8: byte 0xC3 starts no character here"},
         {"bgm = 4\n", "bgm = 4\ntime_attack = 999\n", "X_9999.toml:5:15: time_attack must be between 1000 and 3600000"},
+        {"bgm = 4\n", "bgm = 4\nrelations = \"guild\"\n", "X_9999.toml:5:13: relations must be \"story\""},
         {"bgm = 4\n", "bgm = 4\ntime_attack = 1.5\n", "X_9999.toml:5:15: time_attack must be an integer"},
     };
     for (const auto& c : cases) {
