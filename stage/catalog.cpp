@@ -144,6 +144,7 @@ StagePtr parseStageText(const TemplateRegistry& templates, const std::string& fi
     def->name = stage;
     def->file = file;
     def->rules = rules;
+    def->timeAttackMs = r.optInteger(root, kTimeAttackKey);
     readScenes(r, *def);
     Problems sceneFiles;
     if (sceneDir) readSceneFiles(r, *sceneDir, *def, sceneFiles);

@@ -110,14 +110,14 @@ bool inside(const Rect& r, Pos p) { return p.x >= r.x1 && p.x <= r.x2 && p.y >= 
 
 bool rectMet(Script& s, const Rect& r) { return s.CheckRectAll(r.x1, r.y1, r.x2, r.y2) == 1; }
 
-void readCounting(const Reader& r, const toml::table& t, int lastSpawn, BossFlow& f) {
+void readCounting(const Reader& r, const toml::table& t, int lastSpawn, Encounter& f) {
     const auto counted = r.ints(t, keys::kCounted);
     f.countedLo = counted[0];
     f.countedHi = counted[1];
     if (f.countedLo > f.countedHi || f.countedHi > lastSpawn)
         r.problem(&r.need(t, keys::kCounted), "counted must be lo..hi within spawn indexes 1 to " + std::to_string(lastSpawn));
     f.doorThreshold = r.integer(t, keys::kDoorThreshold);
-    f.bossTrigger = r.rect(t, keys::kBossTrigger);
+    f.trigger = r.rect(t, keys::kBossTrigger);
 }
 
 void holdBosses(Script& s, int count) {
