@@ -108,6 +108,7 @@ StagePtr parseStageText(const TemplateRegistry& templates, const std::string& fi
     def->name = stage;
     def->file = file;
     def->rules = rules;
+    def->timeAttackMs = r.optInteger(root, "time_attack", kTimeAttackMinMs, kTimeAttackMaxMs);
     readScenes(r, *def);
     if (sceneDir) readSceneFiles(*sceneDir, *def);
     for (const auto& s : rules->startedScenes(*def))

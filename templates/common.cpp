@@ -97,7 +97,7 @@ bool inside(const Rect& r, Pos p) { return p.x >= r.x1 && p.x <= r.x2 && p.y >= 
 
 bool rectMet(Script& s, const Rect& r) { return s.CheckRectAll(r.x1, r.y1, r.x2, r.y2) == 1; }
 
-void readCounting(const Reader& r, const toml::table& t, int lastSpawn, BossFlow& f) {
+void readCounting(const Reader& r, const toml::table& t, int lastSpawn, Encounter& f) {
     const auto& node = r.need(t, "counted");
     const auto counted = r.ints(node, "counted", 2);
     f.countedLo = counted[0];
@@ -105,7 +105,7 @@ void readCounting(const Reader& r, const toml::table& t, int lastSpawn, BossFlow
     if (f.countedLo < 1 || f.countedLo > f.countedHi || f.countedHi > lastSpawn)
         r.fail(&node, "counted must be lo..hi within spawn indexes 1 to " + std::to_string(lastSpawn));
     f.doorThreshold = r.integer(t, "door_threshold", 1, 1000);
-    f.bossTrigger = r.rect(t, "boss_trigger");
+    f.trigger = r.rect(t, "boss_trigger");
 }
 
 void holdBosses(Script& s, int count) {

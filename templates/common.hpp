@@ -8,7 +8,7 @@
 #include "host/contract.hpp"
 #include "datafile/reader.hpp"
 #include "scene/scene.hpp"
-#include "templates/boss_flow.hpp"
+#include "templates/encounter_flow.hpp"
 #include "stage/stage.hpp"
 
 namespace ss {
@@ -69,9 +69,9 @@ bool inside(const Rect& r, Pos p);
 // Script.CheckRectAll over the rectangle, met only by the answer 1.
 bool rectMet(Script& s, const Rect& r);
 
-// counted = [lo, hi], door_threshold and boss_trigger of table `t` into `f`; lo..hi within
+// counted = [lo, hi], door_threshold and boss_trigger of table `t` into `e`; lo..hi within
 // spawn indexes 1..lastSpawn.
-void readCounting(const Reader& r, const toml::table& t, int lastSpawn, BossFlow& f);
+void readCounting(const Reader& r, const toml::table& t, int lastSpawn, Encounter& e);
 
 // SPAWN_HOLD on spawns 0..count-1, in that order; then their facings, in the same order.
 void holdBosses(Script& s, int count);

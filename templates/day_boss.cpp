@@ -9,7 +9,6 @@
 #include <set>
 
 #include "stage/names.hpp"
-#include "templates/boss_flow.hpp"
 #include "templates/common.hpp"
 #include "templates/templates.hpp"
 
@@ -26,7 +25,8 @@ struct DayVariant {
     Pos boss;
     int bossFacing = DIR_LEFT;
     Rect scroll;
-    BossFlow flow;
+    // Counted range, door threshold, boss trigger, music and scenes of the variant's boss.
+    Encounters<1> bosses;
     std::vector<Pos> positions;  // regular monsters, spawns 1..N
     std::vector<Spawn> chests;   // created after the monster set
     std::vector<int> slots;      // code slot of each regular spawn, where the stage has slots
@@ -52,24 +52,12 @@ struct DayBossDef : StageDef {
     bool loadReturnsNothing = false;
     int regularFourth = -1;
     std::vector<DayVariant> variants;
-    std::vector<MonsterSet> sets;
-    std::array<int, kDays> setOfDay{-1, -1, -1, -1, -1, -1, -1, -1, -1};
+    std::vector<MonsterSet> monsterSets;
+
+    const Encounter& boss(std::size_t v) const { return variants[v].bosses[0]; }
 };
 
-// `variant` is the map variant number the top level starts with; -1 once a day code selected none.
-struct DayBossState : BossState {
-    std::int8_t variant = 0;
-};
-
-// Floored modulo, so every whole day code, negative ones too, lands on 0, 1 or 2; a day code with
-// a fraction lands on none.
-int variantOfDay(double num) {
-    double m = std::fmod(num, 3.0);
-    if (m < 0) m += 3.0;
-    for (int v = 0; v < kVariants; ++v)
-        if (m == v) return v;
-    return -1;
-}
+struct DayBossState : EncounterState<1> {};
 
 std::vector<int> readIndexList(const Reader& r, const toml::table& t, std::string_view key, int hi) {
     std::vector<int> out;
@@ -128,15 +116,15 @@ DayVariant readVariant(const Reader& r, const toml::table& t) {
     v.scroll = r.rect(t, "scroll");
     v.positions = readRows(r, t);
     const int n = static_cast<int>(v.positions.size());
-    BossFlow& f = v.flow;
+    Encounter& f = v.bosses[0];
     const auto counted = r.ints(r.need(t, "counted"), "counted", 2);
     f.countedLo = counted[0];
     f.countedHi = counted[1];
     if (f.countedLo > f.countedHi) r.fail(&r.need(t, "counted"), "counted must be lo..hi");
     f.doorThreshold = r.integer(t, "door_threshold", 1, 1000);
     f.bossBgm = readBgm(r, t, "boss_bgm");
-    f.bossDeathBgm = readBgm(r, t, "boss_death_bgm");
-    f.bossTrigger = r.rect(t, "boss_trigger");
+    f.deathBgm = readBgm(r, t, "boss_death_bgm");
+    f.trigger = r.rect(t, "boss_trigger");
     f.doorScene = sceneName(r, t, "door_scene");
     f.bossScene = sceneName(r, t, "boss_scene");
     if (r.has(t, "chests")) v.chests = readSpawns(r, t, "chests");
@@ -194,13 +182,16 @@ MonsterSet readSet(const Reader& r, const toml::table& t, const DayBossDef& d) {
     return m;
 }
 
-class DayBoss final : public TemplateOf<DayBoss, DayBossDef, DayBossState> {
+class DayBoss {
 public:
-    std::string_view name() const override { return "day_boss"; }
+    using Def = DayBossDef;
+    using State = DayBossState;
 
-    std::unique_ptr<StageDef> parse(const Reader& r) const override {
+    std::string_view name() const { return "day_boss"; }
+
+    std::unique_ptr<StageDef> parse(const Reader& r) const {
         const auto& t = r.root();
-        r.onlyKeys(t, {"template", "scenes", "dispatch", "load_order", "final_boss", "load_result", "regular_fourth",
+        r.onlyKeys(t, {"template", "time_attack", "scenes", "dispatch", "load_order", "final_boss", "load_result", "regular_fourth",
                        "boss_trigger_needs_door", "variants", "days"});
         auto d = std::make_unique<DayBossDef>();
         d->byDay = choice(r, t, "dispatch", {"day", "fixed"}) == 0;
@@ -217,34 +208,39 @@ public:
                                                     : "a stage on a fixed map has one map variant");
         for (const auto& n : vs) {
             d->variants.push_back(readVariant(r, r.table(n, "variant")));
-            d->variants.back().flow.triggerNeedsDoor = needsDoor;
+            d->variants.back().bosses[0].triggerNeedsDoor = needsDoor;
+        }
+        // Taken once the variants stand where they stay.
+        for (const auto& v : d->variants) d->encounters.emplace_back(v.bosses);
+        // The day code modulo 3 picks the map variant, the exact day code the monster set.
+        if (d->byDay) {
+            d->maps = {Selection::By::DayModulo, 0, kVariants, {}};
+            d->sets = {Selection::By::DayExact, 0, 1, std::vector<int>(kDays, kNoChoice)};
         }
         const auto& ds = r.array(t, "days");
         for (const auto& n : ds) {
-            d->sets.push_back(readSet(r, r.table(n, "monster set"), *d));
-            const int day = d->sets.back().day;
+            d->monsterSets.push_back(readSet(r, r.table(n, "monster set"), *d));
+            const int day = d->monsterSets.back().day;
             if (!d->byDay) continue;
-            int& slot = d->setOfDay[static_cast<std::size_t>(day)];
+            int& slot = d->sets.ofDay[static_cast<std::size_t>(day)];
             if (slot >= 0) r.fail(&n, "day code " + std::to_string(day) + " has a second monster set");
-            slot = static_cast<int>(d->sets.size()) - 1;
+            slot = static_cast<int>(d->monsterSets.size()) - 1;
         }
-        if (!d->byDay && d->sets.size() != 1) r.fail(&r.need(t, "days"), "a stage on a fixed map has exactly one monster set");
+        if (!d->byDay && d->monsterSets.size() != 1) r.fail(&r.need(t, "days"), "a stage on a fixed map has exactly one monster set");
         return d;
     }
 
-    std::vector<std::string> scenesOf(const DayBossDef& d) const {
+    std::vector<std::string> startedScenes(const DayBossDef& d) const {
         std::vector<std::string> out;
-        for (const auto& v : d.variants) {
-            out.push_back(v.flow.doorScene);
-            out.push_back(v.flow.bossScene);
+        for (std::size_t v = 0; v < d.variants.size(); ++v) {
+            out.push_back(d.boss(v).doorScene);
+            out.push_back(d.boss(v).bossScene);
         }
         return out;
     }
 
-    EntryResult load(const DayBossDef& d, DayBossState& st, Host& h, double num) const {
-        const int v = d.byDay ? variantOfDay(num) : 0;
-        st.variant = static_cast<std::int8_t>(v);
-        const DayVariant* var = v >= 0 ? &d.variants[static_cast<std::size_t>(v)] : nullptr;
+    EntryResult Load(const DayBossDef& d, const Choice& pick, DayBossState&, Host& h, double) const {
+        const DayVariant* var = pick.map >= 0 ? &d.variants[static_cast<std::size_t>(pick.map)] : nullptr;
         if (d.dirFirst || !var) {
             h.script.SetScriptDir(d.name);
             h.script.SetLocationName("1");
@@ -256,7 +252,8 @@ public:
         } else {
             emitLook(var->look, d.name, h.script);
         }
-        if (const MonsterSet* m = setFor(d, num)) {
+        if (pick.set >= 0) {
+            const MonsterSet* m = &d.monsterSets[static_cast<std::size_t>(pick.set)];
             h.script.CreateMon(m->spawns[0].code, m->spawns[0].x, m->spawns[0].y, m->spawns[0].fourth);
             if (d.finalBossAfterBoss) h.script.SetFinalBoss(m->bossCode);
             for (std::size_t i = 1; i < m->spawns.size(); ++i) {
@@ -272,33 +269,27 @@ public:
         return 0;
     }
 
-    EntryResult load2(const DayBossDef& d, DayBossState& st, Host& h, double) const {
-        if (st.variant < 0) return 0;
-        const DayVariant& v = d.variants[static_cast<std::size_t>(st.variant)];
+    EntryResult Load2(const DayBossDef& d, const Choice& pick, DayBossState&, Host& h, double) const {
+        if (pick.map < 0) return 0;
+        const DayVariant& v = d.variants[static_cast<std::size_t>(pick.map)];
         h.script.SetScrollRect(v.scroll.x1, v.scroll.y1, v.scroll.x2, v.scroll.y2);
-        h.script.SetObjectAction(SPAWN_HOLD.kind, kFlowBoss, SPAWN_HOLD.a, SPAWN_HOLD.b);
-        h.script.SetEnemyDirection(kFlowBoss, v.bossFacing);
+        h.script.SetObjectAction(SPAWN_HOLD.kind, kFinalBoss, SPAWN_HOLD.a, SPAWN_HOLD.b);
+        h.script.SetEnemyDirection(kFinalBoss, v.bossFacing);
         return 0;
     }
 
-    EntryResult update(const DayBossDef& d, DayBossState& st, Host& h, double dt) const {
-        if (st.variant >= 0) flowTick(d.variants[static_cast<std::size_t>(st.variant)].flow, st, h, dt);
+    EntryResult Update(const DayBossDef& d, const Choice& pick, DayBossState& st, Host& h, double dt) const {
+        if (pick.map >= 0) encounterTick(d.variants[static_cast<std::size_t>(pick.map)].bosses, st, h, dt);
         return 0;
     }
 
-    EntryResult eventCall(const DayBossDef& d, DayBossState& st, Host& h, std::int64_t event, std::int64_t, std::int64_t parm1,
-                          std::int64_t) const {
-        if (st.variant >= 0) flowEvent(d.variants[static_cast<std::size_t>(st.variant)].flow, st, h, event, parm1);
+    EntryResult EventCall(const DayBossDef& d, const Choice& pick, DayBossState& st, Host& h, std::int64_t event, std::int64_t,
+                          std::int64_t parm1, std::int64_t) const {
+        if (pick.map >= 0) encounterEvent(d.variants[static_cast<std::size_t>(pick.map)].bosses, st, h, event, parm1);
         return 0;
     }
 
-    std::optional<Rect> bossTrigger(const StageDef& sd, const std::byte* s, int spawn) const override {
-        const auto& st = *std::launder(reinterpret_cast<const DayBossState*>(s));
-        if (spawn != kFlowBoss || st.variant < 0) return std::nullopt;
-        return def(sd).variants[static_cast<std::size_t>(st.variant)].flow.bossTrigger;
-    }
-
-    void checkDef(const Reader& r, const DayBossDef& d, Problems& out) const;
+    void check(const Reader& r, const DayBossDef& d, Problems& out) const;
 
 private:
     static int choice(const Reader& r, const toml::table& t, std::string_view key, std::initializer_list<std::string_view> options) {
@@ -311,29 +302,18 @@ private:
         }
         r.fail(&r.need(t, key), std::string(key) + " must be " + known);
     }
-
-    // The monster set the exact day code selects; a fixed map has one for every day code.
-    static const MonsterSet* setFor(const DayBossDef& d, double num) {
-        if (!d.byDay) return &d.sets[0];
-        for (int day = 0; day < kDays; ++day)
-            if (num == day) {
-                const int i = d.setOfDay[static_cast<std::size_t>(day)];
-                return i >= 0 ? &d.sets[static_cast<std::size_t>(i)] : nullptr;
-            }
-        return nullptr;
-    }
 };
 
-void DayBoss::checkDef(const Reader& r, const DayBossDef& d, Problems& out) const {
+void DayBoss::check(const Reader& r, const DayBossDef& d, Problems& out) const {
     if (d.byDay)
         for (int day = 0; day < kDays; ++day)
-            relation(r, out, d.setOfDay[static_cast<std::size_t>(day)] >= 0, "days", "day code " + std::to_string(day) + " has no monster set");
+            relation(r, out, d.sets.ofDay[static_cast<std::size_t>(day)] >= 0, "days", "day code " + std::to_string(day) + " has no monster set");
 
     for (std::size_t vi = 0; vi < d.variants.size(); ++vi) {
         const DayVariant& v = d.variants[vi];
         const std::string at = "variants[" + std::to_string(vi) + "]";
         const std::string tag = d.byDay ? "map variant " + std::string(1, static_cast<char>('A' + vi)) + ": " : "";
-        const BossFlow& f = v.flow;
+        const Encounter& f = d.boss(vi);
         const int n = static_cast<int>(v.positions.size());
         relation(r, out, f.countedLo == 1 && f.countedHi == n, at + ".counted",
                  tag + "the counted range must cover exactly the regular monsters (1.." + std::to_string(n) + ")");
@@ -347,12 +327,12 @@ void DayBoss::checkDef(const Reader& r, const DayBossDef& d, Problems& out) cons
             relation(r, out, inside(v.scroll, v.chests[i].pos()), at + ".chests", tag + "a chest stands outside the scroll rectangle");
             relation(r, out, v.chests[i].fourth == SPAWN_PLAIN, at + ".chests", tag + "chests take the fourth value -1");
         }
-        const Rect& trig = f.bossTrigger;
+        const Rect& trig = f.trigger;
         relation(r, out, v.boss.x >= trig.x1 && v.boss.x <= trig.x2, at + ".boss_trigger", tag + "the boss's x lies inside the boss-trigger rectangle");
         relation(r, out, v.scroll.x1 <= trig.x1 && trig.x2 <= v.scroll.x2, at + ".scroll", tag + "the scroll rectangle holds the boss-trigger rectangle's x range");
         for (int s = 0; s < static_cast<int>(v.slots.size()); ++s)
             if (v.slots[static_cast<std::size_t>(s)] == kSecondSpecialSlot)
-                for (const auto& m : d.sets)
+                for (const auto& m : d.monsterSets)
                     if (&d.variants[static_cast<std::size_t>(m.variant)] == &v && !m.slotCodes.empty())
                         relation(r, out, std::find(m.secondSpecial.begin(), m.secondSpecial.end(), s + 1) != m.secondSpecial.end(), at + ".slots",
                                  tag + "spawn " + std::to_string(s + 1) + " takes the second special on every day");
@@ -374,7 +354,7 @@ void DayBoss::checkDef(const Reader& r, const DayBossDef& d, Problems& out) cons
         }
         const BossForm& b = *boss->boss();
         const std::string sk = "scenes." + f.bossScene;
-        relation(r, out, b.door == kFlowDoor && b.spawn == kFlowBoss, sk, tag + f.bossScene + " closes door 1 and releases spawn 0");
+        relation(r, out, b.door == f.door && b.spawn == kFinalBoss, sk, tag + f.bossScene + " closes door 1 and releases spawn 0");
         relation(r, out, b.effect2 == v.boss, sk + ".effect2", tag + "the boss foot point is the boss spot");
         relation(r, out, b.focus.x == v.boss.x && b.focus.y < v.boss.y, sk + ".focus", tag + "the boss focus point stands straight above the boss spot");
         const int dy = b.players.y - v.boss.y;
@@ -389,8 +369,8 @@ void DayBoss::checkDef(const Reader& r, const DayBossDef& d, Problems& out) cons
                      tag + "the arena scroll rectangle holds the boss and the placed players");
     }
 
-    for (std::size_t si = 0; si < d.sets.size(); ++si) {
-        const MonsterSet& m = d.sets[si];
+    for (std::size_t si = 0; si < d.monsterSets.size(); ++si) {
+        const MonsterSet& m = d.monsterSets[si];
         const std::string at = "days[" + std::to_string(si) + "]";
         const std::string tag = d.byDay ? "day code " + std::to_string(m.day) + ": " : "";
         if (d.byDay)
@@ -423,7 +403,7 @@ void DayBoss::checkDef(const Reader& r, const DayBossDef& d, Problems& out) cons
 }  // namespace
 
 const Template& dayBossTemplate() {
-    static const DayBoss t;
+    static const TemplateOf<DayBoss> t;
     return t;
 }
 

@@ -28,13 +28,16 @@ struct TownState {
     double fTime = 0;
 };
 
-class Town final : public TemplateOf<Town, TownDef, TownState> {
+class Town {
 public:
-    std::string_view name() const override { return "town"; }
+    using Def = TownDef;
+    using State = TownState;
 
-    std::unique_ptr<StageDef> parse(const Reader& r) const override {
+    std::string_view name() const { return "town"; }
+
+    std::unique_ptr<StageDef> parse(const Reader& r) const {
         const auto& t = r.root();
-        r.onlyKeys(t, {"template", "map", "start", "layers", "colors", "bgm", "npcs", "scroll", "out_pos", "out_scroll"});
+        r.onlyKeys(t, {"template", "time_attack", "map", "start", "layers", "colors", "bgm", "npcs", "scroll", "out_pos", "out_scroll"});
         auto d = std::make_unique<TownDef>();
         d->look = readLook(r);
         for (const auto& n : r.array(t, "npcs")) {
@@ -54,15 +57,15 @@ public:
         return d;
     }
 
-    std::vector<std::string> scenesOf(const TownDef&) const { return {}; }
+    std::vector<std::string> startedScenes(const TownDef&) const { return {}; }
 
-    EntryResult load(const TownDef& d, TownState&, Host& h, double) const {
+    EntryResult Load(const TownDef& d, const Choice&, TownState&, Host& h, double) const {
         emitLook(d.look, d.name, h.script);
         for (const auto& n : d.npcs) createNpc(h.npc, n.id, n.pos, true);
         return 0;
     }
 
-    EntryResult load2(const TownDef& d, TownState&, Host& h, double) const {
+    EntryResult Load2(const TownDef& d, const Choice&, TownState&, Host& h, double) const {
         const Rect& s = d.scroll;
         h.script.SetScrollRect(s.x1, s.y1, s.x2, s.y2);
         h.script.SetOutPos(d.outPos.x, d.outPos.y);
@@ -72,12 +75,12 @@ public:
         return 0;
     }
 
-    EntryResult update(const TownDef&, TownState& st, Host&, double dt) const {
+    EntryResult Update(const TownDef&, const Choice&, TownState& st, Host&, double dt) const {
         st.fTime += dt;
         return 0;
     }
 
-    EntryResult eventCall(const TownDef&, TownState&, Host& h, std::int64_t event, std::int64_t, std::int64_t parm1,
+    EntryResult EventCall(const TownDef&, const Choice&, TownState&, Host& h, std::int64_t event, std::int64_t, std::int64_t parm1,
                           std::int64_t) const {
         h.script.Log(parm1);
         if (event == 0) {
@@ -87,7 +90,7 @@ public:
         return 0;
     }
 
-    void checkDef(const Reader& r, const TownDef& d, Problems& out) const {
+    void check(const Reader& r, const TownDef& d, Problems& out) const {
         relation(r, out, d.look.bgm == 0, "bgm", "the town plays BGM 0");
         relation(r, out, inside(d.scroll, d.look.start), "start", "the start lies inside the scroll rectangle");
         relation(r, out, d.outPos == d.look.start, "out_pos", "the out position is the start point");
@@ -101,7 +104,7 @@ public:
 }  // namespace
 
 const Template& townTemplate() {
-    static const Town t;
+    static const TemplateOf<Town> t;
     return t;
 }
 
