@@ -19,11 +19,29 @@
 #include "stage/encounter.hpp"
 #include "stage/selection.hpp"
 #include "datafile/diagnostic.hpp"
+#include "datafile/keys.hpp"
 #include "datafile/reader.hpp"
 
 namespace ss {
 
 class Template;
+
+// Keys the loader itself reads from every stage file.
+inline constexpr Key kTemplateKey{.name = "template", .type = KeyType::String,
+                                  .meaning = "the rule template the stage is built to: one of the templates on this page"};
+inline constexpr Key kScenesKey{.name = "scenes", .type = KeyType::Table,
+                                .meaning = "scenes declared by form, one [scenes.<Name>] table each (see the scene forms)",
+                                .presence = Presence::Optional, .absent = "only the stage's .scene files"};
+inline constexpr Key kTimeAttackKey{.name = "time_attack", .type = KeyType::Integer,
+                                    .meaning = "the boss time attack in ms: Script.SetDeathTimer(0, time_attack) as the last call of Load2",
+                                    .lo = 1000, .hi = 3'600'000, .presence = Presence::Optional, .absent = "no time attack"};
+
+// A scene a stage starts, with the key whose value names it (the template key where the
+// template itself names the scene).
+struct StartedScene {
+    std::string name;
+    std::string namedAt = "template";
+};
 
 struct StageDef {
     virtual ~StageDef() = default;
@@ -52,10 +70,6 @@ struct StageDef {
 
 using StagePtr = std::shared_ptr<const StageDef>;
 
-// `time_attack`, in milliseconds: from a second to an hour.
-inline constexpr int kTimeAttackMinMs = 1000;
-inline constexpr int kTimeAttackMaxMs = 3'600'000;
-
 // Instance state never outgrows this; templates assert it at compile time.
 inline constexpr std::size_t kMaxStateBytes = 96;
 
@@ -64,10 +78,16 @@ public:
     virtual ~Template() = default;
     virtual std::string_view name() const = 0;
 
-    // Builds the definition from the stage file's root table; throws DataError.
+    // Every key its stage files may hold, each declared once; the loader refuses any other.
+    virtual Keys keys() const = 0;
+    // The deviations from the family's relations that a stage may name under `exceptions`.
+    virtual std::span<const Named> exceptions() const { return {}; }
+
+    // Builds the definition from the stage file's root table, recording every problem in the
+    // reader; a definition read with problems is never used.
     virtual std::unique_ptr<StageDef> parse(const Reader& r) const = 0;
     // The scenes this stage starts; the loader makes sure each exists.
-    virtual std::vector<std::string> startedScenes(const StageDef& def) const = 0;
+    virtual std::vector<StartedScene> startedScenes(const StageDef& def) const = 0;
     // Relations every stage of the template's family keeps; reported, not thrown.
     virtual void check(const Reader& r, const StageDef& def, Problems& out) const = 0;
 
@@ -102,7 +122,8 @@ private:
 
 // Binds a template's rules to the untyped interface. `Rules` names its definition and state types
 // (`Def`, derived from StageDef, and `State`) and has the interface's hooks under the same names,
-// taking its own types: name, parse, startedScenes, check, Load, Load2, Update and EventCall.
+// taking its own types: name, keys, parse, startedScenes, check, Load, Load2, Update, EventCall
+// and, where its stages may name deviations, exceptions.
 template <class Rules>
 class TemplateOf final : public Template {
     using Def = typename Rules::Def;
@@ -113,8 +134,22 @@ class TemplateOf final : public Template {
 
 public:
     std::string_view name() const override { return rules_.name(); }
+    Keys keys() const override { return rules_.keys(); }
+    std::span<const Named> exceptions() const override {
+        if constexpr (requires { rules_.exceptions(); }) return rules_.exceptions();
+        else return {};
+    }
     std::unique_ptr<StageDef> parse(const Reader& r) const override { return rules_.parse(r); }
-    std::vector<std::string> startedScenes(const StageDef& d) const override { return rules_.startedScenes(def(d)); }
+    std::vector<StartedScene> startedScenes(const StageDef& d) const override {
+        auto named = rules_.startedScenes(def(d));
+        if constexpr (std::is_same_v<decltype(named), std::vector<StartedScene>>) {
+            return named;
+        } else {
+            std::vector<StartedScene> out;
+            for (auto& n : named) out.push_back({std::move(n)});
+            return out;
+        }
+    }
     void check(const Reader& r, const StageDef& d, Problems& out) const override { rules_.check(r, def(d), out); }
 
     std::size_t stateBytes() const override { return sizeof(State); }

@@ -2,6 +2,7 @@
 // Pieces of stage data that every template reads and emits the same way.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "datafile/reader.hpp"
 #include "scene/scene.hpp"
 #include "templates/encounter_flow.hpp"
+#include "templates/keys.hpp"
 #include "stage/stage.hpp"
 
 namespace ss {
@@ -39,9 +41,6 @@ struct Spawn {
     Pos pos() const { return {x, y}; }
 };
 
-// Keys that the loader itself reads from every stage file.
-inline constexpr std::string_view kCommonKeys[] = {"template", "scenes"};
-
 Look readLook(const Reader& r);
 // The same keys from a table of their own (a map variant, say).
 Look readLook(const Reader& r, const toml::table& t);
@@ -51,17 +50,18 @@ void emitLook(const Look& look, std::string_view stage, Script& s);
 void emitBackground(const Look& look, Script& s);
 
 // [[code, x, y, fourth], ...] in spawn-index order.
-std::vector<Spawn> readSpawns(const Reader& r, const toml::table& t, std::string_view key);
+std::vector<Spawn> readSpawns(const Reader& r, const toml::table& t, const Key& key);
 void emitSpawns(const std::vector<Spawn>& spawns, Script& s);
 
 // NPC.Create with the three values every stage passes; shown at once, or hidden until a scene
 // shows it.
 void createNpc(NPC& npc, int id, Pos at, bool shown);
 
-int readBgm(const Reader& r, const toml::table& t, std::string_view key);
+// A BGM id that is a piece of music.
+int readBgm(const Reader& r, const toml::table& t, const Key& key);
 
-// Named deviations a stage's data may declare from its family's relations.
-std::vector<std::string> readExceptions(const Reader& r, std::initializer_list<std::string_view> known);
+// Named deviations a stage's data may declare from its family's relations, each one of `known`.
+std::vector<std::string> readExceptions(const Reader& r, const toml::table& t, const Key& key, std::span<const Named> known);
 bool hasException(const std::vector<std::string>& list, std::string_view name);
 
 bool inside(const Rect& r, Pos p);

@@ -34,6 +34,22 @@ struct SingleBossState : EncounterState<1> {
     std::int8_t tutorial = 0;
 };
 
+constexpr Key kChest{.name = "chest index", .type = KeyType::Integer, .meaning = "a spawn index other than the boss's", .lo = 1, .hi = 200};
+constexpr Key kChests{.name = "chests", .type = KeyType::List, .meaning = "the spawns that are treasure chests, which nothing counts",
+                      .element = &kChest};
+constexpr Key kLoad2Weather{.name = "load2_weather", .type = KeyType::Integer, .meaning = "a weather element set at the end of Load2",
+                            .lo = WEATHER_FIRE, .hi = WEATHER_WIND, .presence = Presence::Optional, .absent = "no weather"};
+constexpr const Key* kKeys[] = {&kTemplateKey,  &kScenesKey,      &kTimeAttackKey,      &keys::kMap,          &keys::kStart,     &keys::kLayers,
+                                &keys::kColors, &keys::kBgm,      &keys::kBossBgm,      &keys::kBossDeathBgm, &keys::kBossFacing,
+                                &kLoad2Weather, &keys::kSpawns,   &kChests,             &keys::kCounted,   &keys::kDoorThreshold,
+                                &keys::kScroll, &keys::kBossTrigger, &keys::kExceptions, &keys::kStory};
+constexpr Named kExceptions[] = {
+    {"start_faces_away", "the start faces away from the boss"},
+    {"players_off_by_one", "the boss scene places the players 1 px above or below the boss's y"},
+    {"effect2_off_by_one", "the boss scene's effect 2 point lies 1 px below the boss"},
+    {"story_npc_turns_away", "the story scene turns one story NPC away from the start"},
+};
+
 class SingleBoss {
 public:
     using Def = SingleBossDef;
@@ -41,33 +57,33 @@ public:
 
     std::string_view name() const { return "single_boss"; }
 
+    Keys keys() const { return kKeys; }
+    std::span<const Named> exceptions() const { return kExceptions; }
+
     std::unique_ptr<StageDef> parse(const Reader& r) const {
         const auto& t = r.root();
-        r.onlyKeys(t, {"template", "time_attack", "scenes", "map", "start", "layers", "colors", "bgm", "boss_bgm", "boss_death_bgm",
-                       "boss_facing", "load2_weather", "spawns", "chests", "counted", "door_threshold", "scroll",
-                       "boss_trigger", "exceptions", "story"});
         auto d = std::make_unique<SingleBossDef>();
         d->look = readLook(r);
         Encounter& boss = d->bosses[0];
         boss.doorScene = "DoorScene1";
         boss.bossScene = "SceneBoss1";
         boss.approach = Approach::BossSpot;
-        boss.bossBgm = readBgm(r, t, "boss_bgm");
-        boss.deathBgm = readBgm(r, t, "boss_death_bgm");
-        d->bossFacing = r.facing(t, "boss_facing");
-        d->load2Weather = r.optInteger(t, "load2_weather", WEATHER_FIRE, WEATHER_WIND);
-        d->spawns = readSpawns(r, t, "spawns");
-        if (d->spawns.empty()) r.fail(&r.need(t, "spawns"), "spawn 0, the boss, is missing");
+        boss.bossBgm = readBgm(r, t, keys::kBossBgm);
+        boss.deathBgm = readBgm(r, t, keys::kBossDeathBgm);
+        d->bossFacing = r.facing(t, keys::kBossFacing);
+        d->load2Weather = r.optInteger(t, kLoad2Weather);
+        d->spawns = readSpawns(r, t, keys::kSpawns);
+        if (d->spawns.empty()) r.problem(&r.need(t, keys::kSpawns), "spawn 0, the boss, is missing");
         const int last = static_cast<int>(d->spawns.size()) - 1;
-        for (const auto& n : r.array(t, "chests")) {
-            int c = r.integer(n, "chest index", 1, last);
-            if (std::find(d->chests.begin(), d->chests.end(), c) != d->chests.end()) r.fail(&n, "chest index given twice");
-            d->chests.push_back(c);
+        for (const auto& n : r.array(t, kChests)) {
+            const int c = r.integer(n, kChest.name, 1, last);
+            if (std::find(d->chests.begin(), d->chests.end(), c) != d->chests.end()) r.problem(&n, "chest index given twice");
+            else d->chests.push_back(c);
         }
         readCounting(r, t, last, boss);
         d->encounters = {d->bosses};
-        d->scroll = r.rect(t, "scroll");
-        d->exceptions = readExceptions(r, {"start_faces_away", "players_off_by_one", "effect2_off_by_one", "story_npc_turns_away"});
+        d->scroll = r.rect(t, keys::kScroll);
+        d->exceptions = readExceptions(r, t, keys::kExceptions, kExceptions);
         d->story = readStory(r);
         return d;
     }

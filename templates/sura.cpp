@@ -52,6 +52,18 @@ void buildSections(SuraDef& d) {
     d.encounters = {d.sections};
 }
 
+constexpr Key kTrigger{.name = "boss-trigger rectangle", .type = KeyType::Tuple,
+                       .meaning = "the section's boss scene starts on the first tick all players stand in it", .fields = shape::kRect};
+constexpr Key kTriggers{.name = "triggers", .type = KeyType::List, .meaning = "the five boss-trigger rectangles, section 1 first",
+                        .element = &kTrigger};
+constexpr const Key* kKeys[] = {&kTemplateKey,        &kScenesKey,     &kTimeAttackKey,     &keys::kSameScenesAs, &keys::kMap,    &keys::kStart,
+                                &keys::kLayers,       &keys::kColors,  &keys::kBgm,          &keys::kBossBgm, &keys::kBossDeathBgm,
+                                &keys::kBossFacing,   &keys::kSpawns,  &keys::kScroll,       &kTriggers,     &keys::kExceptions};
+constexpr Named kExceptions[] = {
+    {"final_trigger_short_of_boss", "rectangle 5 ends short of the final boss"},
+    {"final_arena_scroll", "SceneBoss5 sets an arena scroll rectangle"},
+};
+
 class Sura {
 public:
     using Def = SuraDef;
@@ -59,22 +71,25 @@ public:
 
     std::string_view name() const { return "sura"; }
 
+    Keys keys() const { return kKeys; }
+    std::span<const Named> exceptions() const { return kExceptions; }
+
     std::unique_ptr<StageDef> parse(const Reader& r) const {
         const auto& t = r.root();
-        r.onlyKeys(t, {"template", "time_attack", "scenes", "same_scenes_as", "map", "start", "layers", "colors", "bgm", "boss_bgm",
-                       "boss_death_bgm", "boss_facing", "spawns", "scroll", "triggers", "exceptions"});
         auto d = std::make_unique<SuraDef>();
         d->look = readLook(r);
-        d->bossBgm = readBgm(r, t, "boss_bgm");
-        d->bossDeathBgm = readBgm(r, t, "boss_death_bgm");
-        d->bossFacing = r.facing(t, "boss_facing");
-        d->spawns = readSpawns(r, t, "spawns");
-        if (d->spawns.size() != kSections) r.fail(&r.need(t, "spawns"), "a Sura dungeon has exactly five spawns: the final boss and four half bosses");
-        d->scroll = r.rect(t, "scroll");
-        const auto& trig = r.array(t, "triggers");
-        if (trig.size() != kSections) r.fail(&r.need(t, "triggers"), "triggers holds the five boss-trigger rectangles, section 1 first");
-        for (std::size_t i = 0; i < kSections; ++i) d->triggers[i] = r.rect(*trig.get(i), "boss-trigger rectangle");
-        d->exceptions = readExceptions(r, {"final_trigger_short_of_boss", "final_arena_scroll"});
+        d->bossBgm = readBgm(r, t, keys::kBossBgm);
+        d->bossDeathBgm = readBgm(r, t, keys::kBossDeathBgm);
+        d->bossFacing = r.facing(t, keys::kBossFacing);
+        d->spawns = readSpawns(r, t, keys::kSpawns);
+        if (d->spawns.size() != kSections)
+            r.problem(&r.need(t, keys::kSpawns), "a Sura dungeon has exactly five spawns: the final boss and four half bosses");
+        d->scroll = r.rect(t, keys::kScroll);
+        const auto& trig = r.array(t, kTriggers);
+        if (trig.size() != kSections && !Reader::standIn(trig))
+            r.problem(&trig, "triggers holds the five boss-trigger rectangles, section 1 first");
+        for (std::size_t i = 0; i < kSections && i < trig.size(); ++i) d->triggers[i] = r.rect(*trig.get(i), kTrigger.name);
+        d->exceptions = readExceptions(r, t, keys::kExceptions, kExceptions);
         readSameScenesAs(r, *d);
         buildSections(*d);
         return d;

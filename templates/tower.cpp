@@ -49,6 +49,19 @@ struct TowerDef : StageDef {
 // halfBossLive2.
 struct TowerState : EncounterState<kSections> {};
 
+constexpr Key kWeather{.name = "weather", .type = KeyType::Integer, .meaning = "the weather element set in Load2",
+                       .lo = WEATHER_FIRE, .hi = WEATHER_WIND};
+constexpr const Key* kSectionFields[] = {&keys::kCounted, &keys::kDoorThreshold, &keys::kBossTrigger};
+constexpr Key kSectionsKey{.name = "sections", .type = KeyType::TableList,
+                        .meaning = "the floor's three sections ([[sections]]), section 1 first: doors 1, 3 and 5", .fields = kSectionFields};
+constexpr const Key* kKeys[] = {&kTemplateKey,   &kScenesKey,        &kTimeAttackKey,        &keys::kSameScenesAs, &keys::kMap,    &keys::kStart,
+                                &keys::kLayers,  &keys::kColors,     &keys::kBgm,          &keys::kBossFacing, &kWeather,
+                                &keys::kSpawns,  &keys::kScroll,     &kSectionsKey,           &keys::kExceptions};
+constexpr Named kExceptions[] = {
+    {"half_boss_codes_swapped", "half boss 1 takes the code after half boss 2's"},
+    {"long_floor", "the floor has 56 spawns"},
+};
+
 class Tower {
 public:
     using Def = TowerDef;
@@ -56,23 +69,24 @@ public:
 
     std::string_view name() const { return "tower"; }
 
+    Keys keys() const { return kKeys; }
+    std::span<const Named> exceptions() const { return kExceptions; }
+
     std::unique_ptr<StageDef> parse(const Reader& r) const {
         const auto& t = r.root();
-        r.onlyKeys(t, {"template", "time_attack", "scenes", "same_scenes_as", "map", "start", "layers", "colors", "bgm", "boss_facing",
-                       "weather", "spawns", "scroll", "sections", "exceptions"});
         auto d = std::make_unique<TowerDef>();
         d->look = readLook(r);
-        d->bossFacing = r.facing(t, "boss_facing");
-        d->weather = r.integer(t, "weather", WEATHER_FIRE, WEATHER_WIND);
-        d->spawns = readSpawns(r, t, "spawns");
-        if (d->spawns.size() <= kBosses) r.fail(&r.need(t, "spawns"), "a floor has its three bosses and its regular monsters");
+        d->bossFacing = r.facing(t, keys::kBossFacing);
+        d->weather = r.integer(t, kWeather);
+        d->spawns = readSpawns(r, t, keys::kSpawns);
+        if (d->spawns.size() <= kBosses) r.problem(&r.need(t, keys::kSpawns), "a floor has its three bosses and its regular monsters");
         const int last = static_cast<int>(d->spawns.size()) - 1;
-        d->scroll = r.rect(t, "scroll");
-        const auto& secs = r.array(t, "sections");
-        if (secs.size() != kSections) r.fail(&r.need(t, "sections"), "a floor has three [[sections]], section 1 first");
-        for (std::size_t i = 0; i < kSections; ++i) {
+        d->scroll = r.rect(t, keys::kScroll);
+        const auto& secs = r.array(t, kSectionsKey);
+        if (secs.size() != kSections && !Reader::standIn(secs)) r.problem(&secs, "a floor has three [[sections]], section 1 first");
+        for (std::size_t i = 0; i < kSections && i < secs.size(); ++i) {
             const auto& s = r.table(*secs.get(i), "section");
-            r.onlyKeys(s, {"counted", "door_threshold", "boss_trigger"});
+            r.onlyKeys(s, kSectionFields);
             const SectionRule& rule = kRules[i];
             Encounter& e = d->sections[i];
             readCounting(r, s, last, e);
@@ -86,7 +100,7 @@ public:
             if (rule.nextDoor != 0) e.deathBgm = d->look.bgm;
         }
         d->encounters = {d->sections};
-        d->exceptions = readExceptions(r, {"half_boss_codes_swapped", "long_floor"});
+        d->exceptions = readExceptions(r, t, keys::kExceptions, kExceptions);
         readSameScenesAs(r, *d);
         return d;
     }
