@@ -60,9 +60,9 @@ void readSceneFiles(const Reader& r, const fs::path& dir, StageDef& def, Problem
             r.problem(r.nodeAt("scenes." + name), "scene " + name + " is declared both here and in " + file);
             continue;
         }
+        // A scene file with problems still counts as there, so the stage is not also told it lacks it.
         try {
-            auto scene = std::make_shared<Scene>(parseScene(file, name, readFileBytes(p.string())));
-            def.scenes.emplace(name, std::move(scene));
+            def.scenes.emplace(name, std::make_shared<Scene>(parseScene(file, name, readFileBytes(p.string()), &out)));
         } catch (const DataError& e) {
             out.push_back(e.where());
         }

@@ -196,6 +196,27 @@ TEST(SceneFiles, MalformedLinesAreRefusedWithTheirPlace) {
     }
 }
 
+TEST(SceneFiles, ACheckReportsEveryBadLine) {
+    Problems got;
+    parseScene("S.scene", "S",
+               "Script.GetMajor()\n"
+               "Script.Nope()\n"
+               "Script.SetDelay(60, 1)\n"
+               "end\n"
+               "Script.Mes(2)\n"
+               "Script.End()\n"
+               "Script.GetMajor()\n"
+               "Script.GetMajor()\n",
+               &got);
+    std::vector<std::string> lines;
+    for (const auto& d : got) lines.push_back(d.str());
+    const std::vector<std::string> want = {
+        "S.scene:2:1: unknown host operation Script.Nope", "S.scene:3:8: Script.SetDelay takes 1 argument, not 2",
+        "S.scene:4:1: 'end' without 'if'", "S.scene:5:12: argument 1 of Script.Mes must be a string in double quotes",
+        "S.scene:7:1: nothing may follow Script.End()"};
+    EXPECT_EQ(lines, want);
+}
+
 TEST(Scenario, ReadsEveryCommand) {
     const auto lines = parseScenario("s", "tick 16\ntick 2.5 # comment\nevent 2 5\nevent 1 1 7 9\nmission 1\nanswer CanDoStory 0\nplayers -3 40\nscenes\n");
     ASSERT_EQ(lines.size(), 8u);
