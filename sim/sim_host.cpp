@@ -1,6 +1,7 @@
 #include "sim/sim_host.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <type_traits>
 
 namespace ss {
@@ -39,7 +40,46 @@ std::string speakerText(std::optional<int> speaker) {
     return *speaker == 0 ? std::string("the player") : "NPC " + std::to_string(*speaker);
 }
 
+// What each countdown is: where the world keeps it, the timeline line of its expiry, and the
+// MissionProcess outcome its expiry hands the stage, where it has one.
+struct CountdownKind {
+    Countdown countdown;
+    std::optional<double> World::*dueMs;
+    bool World::*expired;
+    std::string_view ranOut;
+    std::optional<std::int64_t> missionOutcome;
+};
+
+constexpr CountdownKind kCountdowns[] = {
+    // Script.SetDeathTimer; the playthrough then ends the instance as lost.
+    {Countdown::BossTimeAttack, &World::deathTimerMs, &World::deathTimerExpired, "boss time attack ran out", std::nullopt},
+};
+
+// A countdown's row is found by its enumerator.
+constexpr bool countdownsInEnumOrder() {
+    for (std::size_t i = 0; i < std::size(kCountdowns); ++i)
+        if (static_cast<std::size_t>(kCountdowns[i].countdown) != i) return false;
+    return true;
+}
+static_assert(countdownsInEnumOrder());
+
 }  // namespace
+
+void SimHost::startCountdown(Countdown c, int ms) {
+    // A countdown that already ran out stays run out: it expires once.
+    world_.*kCountdowns[static_cast<std::size_t>(c)].dueMs = world_.timeMs + ms;
+}
+
+void SimHost::expireCountdowns() {
+    for (const CountdownKind& k : kCountdowns) {
+        const std::optional<double>& due = world_.*k.dueMs;
+        bool& expired = world_.*k.expired;
+        if (!due || expired || world_.timeMs < *due) continue;
+        expired = true;
+        note(std::string(k.ranOut));
+        if (k.missionOutcome) missionOutcome_ = k.missionOutcome;
+    }
+}
 
 template <Op O, class R, class... A>
 R SimHost::perform(const A&... args) {
@@ -140,7 +180,7 @@ void SimHost::on(OpTag<Op::SetEnemyDirection>, int spawn, int facing) {
     if (world_.validSpawn(spawn)) world_.spawns[static_cast<std::size_t>(spawn)].facing = facing;
 }
 void SimHost::on(OpTag<Op::SetDeathTimer>, int, int ms) {
-    world_.deathTimerMs = world_.timeMs + ms;
+    startCountdown(Countdown::BossTimeAttack, ms);
     note("boss time attack: " + std::to_string(ms) + " ms");
 }
 void SimHost::on(OpTag<Op::WeatherEffect>, int element, int variant) { world_.weather = {element, variant}; }
@@ -161,6 +201,11 @@ void SimHost::on(OpTag<Op::SetBossHPBar>, int show, int slot) {
     note("HP bar " + std::to_string(slot) + (show == 1 ? " shown" : " hidden"));
 }
 int SimHost::on(OpTag<Op::CanDoStory>) { return answers_.canDoStory; }
+int SimHost::on(OpTag<Op::GetRand>, int count) {
+    if (answers_.getRand) return *answers_.getRand;
+    if (count < 1) return 0;
+    return std::uniform_int_distribution<int>(0, count - 1)(rng_);
+}
 void SimHost::on(OpTag<Op::Tutorial>, int page) {
     world_.tutorialPages.push_back(page);
     note("tutorial page " + std::to_string(page));
