@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -70,15 +71,25 @@ struct StageDef {
 
 using StagePtr = std::shared_ptr<const StageDef>;
 
-// Instance state never outgrows this; templates assert it at compile time.
-inline constexpr std::size_t kMaxStateBytes = 96;
+// An instance is one cache line: the definition's shared pointer, then the state and the
+// choice. Every template's state fits in what is left and needs no more than this alignment.
+inline constexpr std::size_t kInstanceBytes = 64;
+inline constexpr std::size_t kStateAlign = alignof(double);
+inline constexpr std::size_t kMaxStateBytes = kInstanceBytes - sizeof(std::shared_ptr<const StageDef>) - sizeof(Choice);
 
-// What an instance keeps of its own: the stage-level choice made in Load, and the template's
-// state. Entry points are handed the two as one, so a tick or an event takes no extra argument.
+// What an instance keeps of its own: the template's state and the stage-level choice made in
+// Load. Entry points are handed the two as one, so a tick or an event takes no extra argument.
 struct InstanceState {
+    alignas(kStateAlign) std::array<std::byte, kMaxStateBytes> rules{};
     Choice choice;
-    alignas(std::max_align_t) std::array<std::byte, kMaxStateBytes> rules{};
 };
+
+// A template's state fits an instance: the state of each template is asserted with it.
+template <class State>
+inline constexpr bool kFitsInstance =
+    std::is_trivially_copyable_v<State> && sizeof(State) <= kMaxStateBytes && alignof(State) <= kStateAlign;
+
+class Instance;
 
 class Template {
 public:
@@ -104,6 +115,10 @@ public:
     virtual EntryResult Load(const StageDef& def, InstanceState& state, Host& host, double num) const = 0;
     virtual EntryResult Load2(const StageDef& def, InstanceState& state, Host& host, double num) const = 0;
     virtual EntryResult Update(const StageDef& def, InstanceState& state, Host& host, double timeDelta) const = 0;
+    // Update on each instance of a run of one stage's instances, in order, each with its own host:
+    // the calls of Update one instance after the other, through one call.
+    virtual void UpdateRun(const StageDef& def, std::span<Instance> run, std::span<const Host> hosts, double timeDelta,
+                           std::span<EntryResult> results) const = 0;
     virtual EntryResult EventCall(const StageDef& def, InstanceState& state, Host& host, std::int64_t event, std::int64_t who,
                                   std::int64_t parm1, std::int64_t parm2) const = 0;
     virtual bool hasMissionProcess() const { return false; }
@@ -136,8 +151,7 @@ class TemplateOf final : public Template {
     using Def = typename Rules::Def;
     using State = typename Rules::State;
     static_assert(std::is_base_of_v<StageDef, Def>);
-    static_assert(std::is_trivially_copyable_v<State> && sizeof(State) <= kMaxStateBytes &&
-                  alignof(State) <= alignof(std::max_align_t));
+    static_assert(kFitsInstance<State>);
 
 public:
     std::string_view name() const override { return rules_.name(); }
@@ -170,6 +184,8 @@ public:
     EntryResult Update(const StageDef& d, InstanceState& s, Host& h, double dt) const override {
         return rules_.Update(def(d), s.choice, state(s), h, dt);
     }
+    void UpdateRun(const StageDef& d, std::span<Instance> run, std::span<const Host> hosts, double dt,
+                   std::span<EntryResult> results) const override;
     EntryResult EventCall(const StageDef& d, InstanceState& s, Host& h, std::int64_t ev, std::int64_t who, std::int64_t p1,
                           std::int64_t p2) const override {
         return rules_.EventCall(def(d), s.choice, state(s), h, ev, who, p1, p2);
@@ -182,45 +198,73 @@ private:
     Rules rules_;
 };
 
-// One running copy of a stage: the shared definition, what the stage-level selection chose in
-// Load, and state of its own. The definition's rules are looked up once, so an entry point costs
-// one indirect call.
+// One running copy of a stage: the shared definition, and what the stage-level selection chose
+// in Load with the template's state. An entry point costs one indirect call, through the rules
+// the definition names.
 class Instance {
 public:
-    explicit Instance(StagePtr def) : def_(std::move(def)), raw_(def_.get()), rules_(raw_->rules) { rules_->start(*raw_, state_); }
+    explicit Instance(StagePtr def) : def_(std::move(def)) { def_->rules->start(*def_, state_); }
 
     EntryResult Load(Host& h, double num) {
-        state_.choice.map = static_cast<std::int8_t>(choose(raw_->maps, h.script, num));
-        state_.choice.set = static_cast<std::int8_t>(choose(raw_->sets, h.script, num));
-        return rules_->Load(*raw_, state_, h, num);
+        state_.choice.map = static_cast<std::int8_t>(choose(def_->maps, h.script, num));
+        state_.choice.set = static_cast<std::int8_t>(choose(def_->sets, h.script, num));
+        return def_->rules->Load(*def_, state_, h, num);
     }
     EntryResult Load2(Host& h, double num) {
-        const EntryResult r = rules_->Load2(*raw_, state_, h, num);
+        const EntryResult r = def_->rules->Load2(*def_, state_, h, num);
         // The stage's time attack is armed last, whatever the template did before it.
-        if (raw_->timeAttackMs) h.script.SetDeathTimer(0, *raw_->timeAttackMs);
+        if (def_->timeAttackMs) h.script.SetDeathTimer(0, *def_->timeAttackMs);
         return r;
     }
-    EntryResult Update(Host& h, double dt) { return rules_->Update(*raw_, state_, h, dt); }
+    EntryResult Update(Host& h, double dt) { return def_->rules->Update(*def_, state_, h, dt); }
     EntryResult EventCall(Host& h, std::int64_t ev, std::int64_t who, std::int64_t p1, std::int64_t p2) {
-        return rules_->EventCall(*raw_, state_, h, ev, who, p1, p2);
+        return def_->rules->EventCall(*def_, state_, h, ev, who, p1, p2);
     }
-    bool hasMissionProcess() const { return rules_->hasMissionProcess(); }
-    EntryResult MissionProcess(Host& h, std::int64_t outcome) { return rules_->MissionProcess(*raw_, state_, h, outcome); }
+    bool hasMissionProcess() const { return def_->rules->hasMissionProcess(); }
+    EntryResult MissionProcess(Host& h, std::int64_t outcome) { return def_->rules->MissionProcess(*def_, state_, h, outcome); }
 
-    const StageDef& def() const { return *raw_; }
+    const StageDef& def() const { return *def_; }
     const Choice& choice() const { return state_.choice; }
     // The bosses of the chosen map, in arming order; none when the selection chose no map.
     std::span<const Encounter> encounters() const {
         const int map = state_.choice.map;
-        if (map < 0 || static_cast<std::size_t>(map) >= raw_->encounters.size()) return {};
-        return raw_->encounters[static_cast<std::size_t>(map)];
+        if (map < 0 || static_cast<std::size_t>(map) >= def_->encounters.size()) return {};
+        return def_->encounters[static_cast<std::size_t>(map)];
     }
 
 private:
+    template <class Rules>
+    friend class TemplateOf;
+
     StagePtr def_;
-    const StageDef* raw_;
-    const Template* rules_;
     InstanceState state_;
 };
+
+static_assert(sizeof(Instance) <= kInstanceBytes);
+
+// Update on every instance of `run`, which all play one stage, each with hosts[i]; results[i]
+// receives what instance i returned.
+inline void updateRun(std::span<Instance> run, std::span<const Host> hosts, double timeDelta, std::span<EntryResult> results) {
+    if (hosts.size() < run.size() || results.size() < run.size()) throw std::invalid_argument("updateRun: a host and a result for every instance");
+    if (run.empty()) return;
+    const StageDef& def = run.front().def();
+    def.rules->UpdateRun(def, run, hosts, timeDelta, results);
+}
+
+template <class Rules>
+void TemplateOf<Rules>::UpdateRun(const StageDef& d, std::span<Instance> run, std::span<const Host> hosts, double dt,
+                                  std::span<EntryResult> results) const {
+    const Def& typed = def(d);
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        Instance& inst = run[i];
+        Host h = hosts[i];
+        // An instance of another stage in the run still plays its own rules.
+        if (inst.def_.get() != &d) [[unlikely]] {
+            results[i] = inst.Update(h, dt);
+            continue;
+        }
+        results[i] = rules_.Update(typed, inst.state_.choice, state(inst.state_), h, dt);
+    }
+}
 
 }  // namespace ss

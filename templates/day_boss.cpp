@@ -58,6 +58,7 @@ struct DayBossDef : StageDef {
 };
 
 struct DayBossState : EncounterState<1> {};
+static_assert(kFitsInstance<DayBossState>);
 
 constexpr Key kBossSpot{.name = "boss", .type = KeyType::Tuple, .meaning = "where spawn 0, the final boss, stands", .fields = shape::kPos};
 constexpr Key kDoorScene{.name = "door_scene", .type = KeyType::String, .meaning = "the scene the door opening starts"};

@@ -10,6 +10,7 @@
 #include "host/codes.hpp"
 #include "host/contract.hpp"
 #include "stage/encounter.hpp"
+#include "templates/keys.hpp"
 
 namespace ss {
 
@@ -25,10 +26,15 @@ constexpr std::array<std::int8_t, N> allOnes() {
 // Check1, pal3, halfBossLive2 and so on on the later rows. `phase` is the stages' `event`,
 // renamed here because EventCall's event code takes that name; once[i] are the later rows'
 // one-shot flags (event1, event2, ... of the stages).
+inline constexpr std::int16_t kMonCountCap = INT16_MAX;
+static_assert(keys::kDoorThreshold.hi < kMonCountCap);
+
 template <std::size_t N>
 struct EncounterState {
     double fTime = 0;
-    std::array<std::int64_t, N> MonCount{};
+    // Door thresholds stay far below the cap, at which the count stops: a stream of deaths that
+    // long compares with every threshold as the growing count would.
+    std::array<std::int16_t, N> MonCount{};
     std::array<std::int8_t, N> Check{};
     std::array<std::int8_t, N> pal = allOnes<N>();
     std::array<std::int8_t, N> halfBossLive = allOnes<N>();
@@ -101,7 +107,7 @@ template <std::size_t N, class Hooks = NoFlowHooks>
         } else {
             for (std::size_t i = 0; i < N; ++i)
                 if (rows[i].counts(parm1)) {
-                    ++st.MonCount[i];
+                    if (st.MonCount[i] < kMonCountCap) ++st.MonCount[i];
                     break;
                 }
         }

@@ -15,6 +15,7 @@ struct SingleBossState : EncounterState<1> {
     // Only the story layer's tutorial rectangle reads and writes it.
     std::int8_t tutorial = 0;
 };
+static_assert(kFitsInstance<SingleBossState>);
 
 constexpr Key kChest{.name = "chest index", .type = KeyType::Integer, .meaning = "a spawn index other than the boss's", .lo = 1, .hi = 200};
 constexpr Key kChests{.name = "chests", .type = KeyType::List, .meaning = "the spawns that are treasure chests, which nothing counts",

@@ -31,6 +31,7 @@ struct SuraDef : StageDef {
 // The stage's variables as its top level sets them: once[1..4] are event2..event5, halfBossLive[n]
 // the flags halfBossLive..halfBossLive4 of sections 1..4; no section counts kills.
 struct SuraState : EncounterState<kSections> {};
+static_assert(kFitsInstance<SuraState>);
 
 // Section n (1..5) closes door n; sections 1..4 hold half boss n, whose death opens door n + 1;
 // only the fifth, the final boss's, changes the music.

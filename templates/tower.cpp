@@ -48,6 +48,7 @@ struct TowerDef : StageDef {
 // are event1 and event2; halfBossLive[0], halfBossLive[1] the half-boss flags halfBossLive and
 // halfBossLive2.
 struct TowerState : EncounterState<kSections> {};
+static_assert(kFitsInstance<TowerState>);
 
 constexpr Key kWeather{.name = "weather", .type = KeyType::Integer, .meaning = "the weather element set in Load2",
                        .lo = WEATHER_FIRE, .hi = WEATHER_WIND};

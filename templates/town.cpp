@@ -27,6 +27,7 @@ struct TownDef : StageDef {
 struct TownState {
     double fTime = 0;
 };
+static_assert(kFitsInstance<TownState>);
 
 constexpr Key kNpcId{.name = "id", .type = KeyType::Integer, .meaning = "the NPC id, each once", .lo = 1, .hi = kCodeMax};
 constexpr const Key* kNpcFields[] = {&kNpcId, &shape::kX, &shape::kY, &shape::kFacing};
