@@ -1,7 +1,11 @@
 #pragma once
-// One stage instance driven by our host: entry points are called and traced one at a time,
-// with the host's scene steps between them.
+// Stage instances driven by our host: entry points are called and traced, with the host's scene
+// steps between them. A Session is one instance; a SessionRun is several of one stage, side by
+// side, whose ticks run every instance's Update through one call.
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "sim/sim_host.hpp"
 #include "stage/stage.hpp"
@@ -25,11 +29,30 @@ public:
     void mission(std::int64_t outcome);
 
 private:
-    void entered(std::string_view name, const std::string& args);
-    void returned(std::string_view name, const EntryResult& r);
-
     SimHost host_;
     Instance instance_;
+};
+
+class SessionRun {
+public:
+    SessionRun(const StagePtr& stage, std::size_t count);
+
+    std::size_t size() const { return instances_.size(); }
+    SimHost& host(std::size_t i) { return *hosts_[i]; }
+    Instance& instance(std::size_t i) { return instances_[i]; }
+
+    // Session i's Load(num) then Load2(num).
+    void start(std::size_t i, double num);
+    // Every session's tick, as Session::tick would run it, with one Update call for them all.
+    void tick(double ms);
+    void event(std::size_t i, std::int64_t code, std::int64_t who, std::int64_t parm1, std::int64_t parm2);
+
+private:
+    // Hosts stay where they are, since scenes they run point back at them.
+    std::vector<std::unique_ptr<SimHost>> hosts_;
+    std::vector<Host> views_;
+    std::vector<Instance> instances_;
+    std::vector<EntryResult> results_;
 };
 
 }  // namespace ss

@@ -62,13 +62,14 @@ public:
 
     void setOrigin(std::string_view origin) { origin_ = origin; }
 
-    // One tick of our host: tick time advances, `update` runs the stage's Update, one scene step
-    // runs, and then every countdown the tick's summed time reached expires, once.
-    template <class Update>
-    void tick(double ms, Update&& update) {
+    // One tick of our host, in two halves around the stage's Update (run by the session, perhaps
+    // with those of other hosts): tick time advances; after Update one scene step runs, and then
+    // every countdown the tick's summed time reached expires, once.
+    void beginTick(double ms) {
         world_.timeMs += ms;
         ++world_.ticks;
-        update();
+    }
+    void endTick() {
         stepScenes();
         expireCountdowns();
     }
