@@ -8,4 +8,12 @@ namespace ss {
 SS_HOST_OPERATIONS(SS_NULL_OP)
 #undef SS_NULL_OP
 
+#define SS_COUNTING_OP(iface, op, name, answer, params) \
+    answer CountingHost::name params {                  \
+        ++calls;                                        \
+        return answer();                                \
+    }
+SS_HOST_OPERATIONS(SS_COUNTING_OP)
+#undef SS_COUNTING_OP
+
 }  // namespace ss

@@ -117,7 +117,7 @@ public:
     virtual EntryResult Update(const StageDef& def, InstanceState& state, Host& host, double timeDelta) const = 0;
     // Update on each instance of a run of one stage's instances, in order, each with its own host:
     // the calls of Update one instance after the other, through one call.
-    virtual void UpdateRun(const StageDef& def, std::span<Instance> run, std::span<const Host> hosts, double timeDelta,
+    virtual void UpdateRun(const StageDef& def, std::span<Instance> run, std::span<Host> hosts, double timeDelta,
                            std::span<EntryResult> results) const = 0;
     virtual EntryResult EventCall(const StageDef& def, InstanceState& state, Host& host, std::int64_t event, std::int64_t who,
                                   std::int64_t parm1, std::int64_t parm2) const = 0;
@@ -184,7 +184,7 @@ public:
     EntryResult Update(const StageDef& d, InstanceState& s, Host& h, double dt) const override {
         return rules_.Update(def(d), s.choice, state(s), h, dt);
     }
-    void UpdateRun(const StageDef& d, std::span<Instance> run, std::span<const Host> hosts, double dt,
+    void UpdateRun(const StageDef& d, std::span<Instance> run, std::span<Host> hosts, double dt,
                    std::span<EntryResult> results) const override;
     EntryResult EventCall(const StageDef& d, InstanceState& s, Host& h, std::int64_t ev, std::int64_t who, std::int64_t p1,
                           std::int64_t p2) const override {
@@ -244,7 +244,7 @@ static_assert(sizeof(Instance) <= kInstanceBytes);
 
 // Update on every instance of `run`, which all play one stage, each with hosts[i]; results[i]
 // receives what instance i returned.
-inline void updateRun(std::span<Instance> run, std::span<const Host> hosts, double timeDelta, std::span<EntryResult> results) {
+inline void updateRun(std::span<Instance> run, std::span<Host> hosts, double timeDelta, std::span<EntryResult> results) {
     if (hosts.size() < run.size() || results.size() < run.size()) throw std::invalid_argument("updateRun: a host and a result for every instance");
     if (run.empty()) return;
     const StageDef& def = run.front().def();
@@ -252,12 +252,12 @@ inline void updateRun(std::span<Instance> run, std::span<const Host> hosts, doub
 }
 
 template <class Rules>
-void TemplateOf<Rules>::UpdateRun(const StageDef& d, std::span<Instance> run, std::span<const Host> hosts, double dt,
+void TemplateOf<Rules>::UpdateRun(const StageDef& d, std::span<Instance> run, std::span<Host> hosts, double dt,
                                   std::span<EntryResult> results) const {
     const Def& typed = def(d);
     for (std::size_t i = 0; i < run.size(); ++i) {
         Instance& inst = run[i];
-        Host h = hosts[i];
+        Host& h = hosts[i];
         // An instance of another stage in the run still plays its own rules.
         if (inst.def_.get() != &d) [[unlikely]] {
             results[i] = inst.Update(h, dt);
