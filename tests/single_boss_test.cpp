@@ -167,11 +167,11 @@ TEST(SingleBoss, TickTimeSumsWithoutOverflow) {
 
 TEST(SingleBoss, ScenesFollowTheirForms) {
     auto sceneTrace = [](const std::string& stage, const std::string& scene) {
-        SimHost h(catalog());
+        SimHost h(catalog().get(stage));
         std::vector<std::string> lines;
         h.setTrace([&](const std::string& l) { lines.push_back(l); });
         h.world().scriptDir = stage;
-        h.startScene(stage, scene);
+        h.startScene(scene);
         h.runScenes();
         return lines;
     };
