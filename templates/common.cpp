@@ -61,7 +61,7 @@ std::vector<Spawn> readSpawns(const Reader& r, const toml::table& t, std::string
                        r.integer(*a.get(2), "spawn y", kCoordMin, kCoordMax),
                        r.integer(*a.get(3), "fourth value", -1, 10'000'000)});
     }
-    if (out.size() > 200) r.fail(&r.need(t, key), "more than 200 spawns");
+    if (out.size() > kMaxSpawns) r.fail(&r.need(t, key), "more than " + std::to_string(kMaxSpawns) + " spawns");
     return out;
 }
 

@@ -50,6 +50,9 @@ void emitLook(const Look& look, std::string_view stage, Script& s);
 // The tail of that order: background layers, background colours, stage BGM.
 void emitBackground(const Look& look, Script& s);
 
+// No stage creates more spawns than this.
+inline constexpr int kMaxSpawns = 200;
+
 // [[code, x, y, fourth], ...] in spawn-index order.
 std::vector<Spawn> readSpawns(const Reader& r, const toml::table& t, std::string_view key);
 void emitSpawns(const std::vector<Spawn>& spawns, Script& s);

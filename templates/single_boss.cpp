@@ -6,25 +6,11 @@
 
 #include "templates/boss_flow.hpp"
 #include "templates/common.hpp"
-#include "templates/story_layer.hpp"
+#include "templates/single_boss.hpp"
 #include "templates/templates.hpp"
 
 namespace ss {
 namespace {
-
-
-struct SingleBossDef : StageDef {
-    Look look;
-    int bossFacing = DIR_LEFT;
-    std::optional<int> load2Weather;
-    std::vector<Spawn> spawns;
-    std::vector<int> chests;
-    Rect scroll;
-    std::vector<std::string> exceptions;
-    // Counted range, door threshold, boss trigger and the two boss BGMs.
-    BossFlow flow;
-    std::optional<StoryLayer> story;
-};
 
 // The stage's variables, as its top level initialises them.
 struct SingleBossState : BossState {
@@ -40,7 +26,7 @@ public:
         const auto& t = r.root();
         r.onlyKeys(t, {"template", "scenes", "map", "start", "layers", "colors", "bgm", "boss_bgm", "boss_death_bgm",
                        "boss_facing", "load2_weather", "spawns", "chests", "counted", "door_threshold", "scroll",
-                       "boss_trigger", "exceptions", "story"});
+                       "boss_trigger", "exceptions", "story", "daily_class"});
         auto d = std::make_unique<SingleBossDef>();
         d->look = readLook(r);
         d->flow.bossBgm = readBgm(r, t, "boss_bgm");
@@ -55,10 +41,13 @@ public:
             if (std::find(d->chests.begin(), d->chests.end(), c) != d->chests.end()) r.fail(&n, "chest index given twice");
             d->chests.push_back(c);
         }
-        readCounting(r, t, last, d->flow);
+        // A counted range may reach past the last spawn, which does no harm; the family's relations judge it.
+        readCounting(r, t, kMaxSpawns, d->flow);
         d->scroll = r.rect(t, "scroll");
-        d->exceptions = readExceptions(r, {"start_faces_away", "players_off_by_one", "effect2_off_by_one", "story_npc_turns_away"});
+        d->exceptions = readExceptions(r, {"start_faces_away", "players_off_by_one", "effect2_off_by_one", "story_npc_turns_away",
+                                           "lacks_one_position", "special_codes_split"});
         d->story = readStory(r);
+        d->dailyClass = readDailyClassPlace(r);
         return d;
     }
 
@@ -103,6 +92,7 @@ public:
 };
 
 void SingleBoss::checkDef(const Reader& r, const SingleBossDef& d, Problems& out) const {
+    if (d.dailyClass) return checkDailyClass(r, d, out);
     const Spawn& boss = d.spawns[kFlowBoss];
     const int last = static_cast<int>(d.spawns.size()) - 1;
     auto isChest = [&](int i) { return std::find(d.chests.begin(), d.chests.end(), i) != d.chests.end(); };
@@ -130,7 +120,7 @@ void SingleBoss::checkDef(const Reader& r, const SingleBossDef& d, Problems& out
 
     relation(r, out, boss.fourth == SPAWN_PLAIN, "spawns", "the boss takes the fourth value -1");
     for (int c : d.chests) relation(r, out, d.spawns[static_cast<std::size_t>(c)].fourth == SPAWN_PLAIN, "spawns", "chests take the fourth value -1");
-    for (int i = d.flow.countedLo; i <= d.flow.countedHi; ++i) {
+    for (int i = d.flow.countedLo; i <= std::min(d.flow.countedHi, last); ++i) {
         int f = d.spawns[static_cast<std::size_t>(i)].fourth;
         relation(r, out, f == -1 || f == 150000, "spawns", "spawn " + std::to_string(i) + ": a regular monster takes -1 or 150000");
     }

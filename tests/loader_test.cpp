@@ -84,7 +84,7 @@ TEST(Loader, MalformedStageFilesNameFileLineColumnAndProblem) {
         {"scroll = [0, 0, 3000, 1000]", "scroll = [0, 0, 3000]", "X_9999.toml:8:10: scroll must hold 4 integers, not 3"},
         {"factor = -0.01", "factor = -0.6", "X_9999.toml:13:64: factor must be between -0.5 and -0.01"},
         {"\"Forest_1.map\"", "\"Forest\\\"1.map\"", "X_9999.toml:2:7: map holds a character a host string cannot carry"},
-        {"counted = [1, 2]", "counted = [1, 3]", "X_9999.toml:10:11: counted must be lo..hi within spawn indexes 1 to 2"},
+        {"counted = [1, 2]", "counted = [1, 201]", "X_9999.toml:10:11: counted must be lo..hi within spawn indexes 1 to 200"},
         {"chests = []", "chests = [0]", "X_9999.toml:12:11: chest index must be between 1 and 2"},
         {"[9, 700, 500, -1]]", "[9, 700, 500]]", "X_9999.toml:15:50: a spawn is [code, x, y, fourth]"},
         {"[scenes.SceneBoss1]", "[scenes.SceneBoss2]", "X_9999.toml: the stage starts scene SceneBoss1"},
@@ -273,6 +273,8 @@ TEST(Check, ARowThatBreaksARelationIsReportedAtItsValue) {
         {"boss_death_bgm = 4", "boss_death_bgm = 2", "the boss-death BGM equals the stage BGM"},
         {"door_threshold = 30", "door_threshold = 29", "the door threshold must equal the number of regular monsters (30)"},
         {"counted = [2, 31]", "counted = [1, 31]", "the counted range must cover exactly the regular monsters (2..31)"},
+        // Past the last spawn the range loads, and check reports it.
+        {"counted = [2, 31]", "counted = [2, 40]", "the counted range must cover exactly the regular monsters (2..31)"},
         {"start = [8516, 18185, 1]", "start = [8516, 18185, 0]", "the start faces the boss"},
         {"boss_trigger = [16875, 17421, 17815, 17987]", "boss_trigger = [16875, 17421, 17815, 17960]",
          "the boss-trigger rectangle's bottom edge lies between 22 px above and 1 px below the boss"},
