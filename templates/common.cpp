@@ -148,9 +148,11 @@ void checkBossScene(const Reader& r, Problems& out, std::string_view scene, cons
     const std::string key = "scenes." + std::string(scene);
     relation(r, out, b.effect2 == boss.pos(), key + ".effect2", "the effect 2 point is the boss position");
     const int above = b.effect2.y - b.focus.y;
+    const std::string height = lim.focusAboveMin == lim.focusAboveMax
+                                   ? std::to_string(lim.focusAboveMin)
+                                   : std::to_string(lim.focusAboveMin) + " to " + std::to_string(lim.focusAboveMax);
     relation(r, out, b.focus.x == b.effect2.x && above >= lim.focusAboveMin && above <= lim.focusAboveMax, key + ".focus",
-             "the boss focus point lies " + std::to_string(lim.focusAboveMin) + " to " + std::to_string(lim.focusAboveMax) +
-                 " px straight above the effect 2 point");
+             "the boss focus point lies " + height + " px straight above the effect 2 point");
     relation(r, out, b.players.y == boss.y, key + ".players", "the players are placed on the boss's y");
     const int dx = b.players.x - boss.x;
     const int dist = dx < 0 ? -dx : dx;
