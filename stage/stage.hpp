@@ -33,6 +33,10 @@ struct StageDef {
     // check compares the two and reports a difference at sameScenesAt.
     std::string sameScenesAs;
     Diagnostic sameScenesAt;
+    // A stage of the same template whose shared values these must keep, where the data names
+    // one; the check hands both to the template and reports at comparedAt.
+    std::string comparedWith;
+    Diagnostic comparedAt;
 
     const Scene* scene(std::string_view sceneName) const {
         auto it = scenes.find(sceneName);
@@ -56,6 +60,9 @@ public:
     virtual std::vector<std::string> startedScenes(const StageDef& def) const = 0;
     // Relations every stage of the template's family keeps; reported, not thrown.
     virtual void check(const Reader& r, const StageDef& def, Problems& out) const = 0;
+    // Relations between a stage and the one its data names in comparedWith, which the catalog
+    // has loaded with the same template.
+    virtual void compare(const StageDef&, const StageDef&, Problems&) const {}
 
     virtual std::size_t stateBytes() const = 0;
     // The top level: every state variable gets its initial value.

@@ -123,6 +123,13 @@ void readSameScenesAs(const Reader& r, StageDef& def) {
     def.sameScenesAt = r.at(n, "");
 }
 
+void readLike(const Reader& r, StageDef& def) {
+    const toml::node* n = r.root().get("like");
+    if (!n) return;
+    def.comparedWith = r.string(*n, "like");
+    def.comparedAt = r.at(n, "");
+}
+
 const BossForm* bossFormOf(const Reader& r, Problems& out, const StageDef& d, std::string_view scene, int door, int spawn) {
     const std::string key = "scenes." + std::string(scene);
     const Scene* s = d.scene(scene);

@@ -125,6 +125,16 @@ void checkFourth(const Reader& r, Problems& out, const std::vector<Spawn>& spawn
         }
 }
 
+int waveCount(const DailyClassPlace& p) { return kRuns[p.run].secondWave && p.level >= 5 && !p.placeholder ? 2 : 1; }
+
+// The positions of the regular monsters of the stage's first wave, in spawn order.
+std::vector<Pos> firstWave(const SingleBossDef& d) {
+    const std::size_t n = (d.spawns.size() - 1) / static_cast<std::size_t>(waveCount(*d.dailyClass));
+    std::vector<Pos> out;
+    for (std::size_t i = 1; i <= n; ++i) out.push_back(d.spawns[i].pos());
+    return out;
+}
+
 }  // namespace
 
 std::optional<DailyClassPlace> readDailyClassPlace(const Reader& r) {
@@ -151,7 +161,7 @@ void checkDailyClass(const Reader& r, const SingleBossDef& d, Problems& out) {
     const RunTraits& run = kRuns[place.run];
     const auto ex = [&](std::string_view e) { return hasException(d.exceptions, e); };
     for (const auto& e : d.exceptions)
-        relation(r, out, e == "lacks_one_position" || e == "special_codes_split", "exceptions",
+        relation(r, out, e == "lacks_one_position" || e == "special_codes_split" || e == "own_background", "exceptions",
                  "exception \"" + e + "\" belongs to the story stages, not a daily class dungeon");
     relation(r, out, !d.story, "story", "a daily class dungeon has no story layer");
     relation(r, out, !ex("special_codes_split") || (place.level >= 6 && !place.placeholder), "exceptions",
@@ -164,7 +174,7 @@ void checkDailyClass(const Reader& r, const SingleBossDef& d, Problems& out) {
     // Spawn layout: the boss, then one wave (two in the mage run's levels 5 to 7) at the map's positions.
     const Spawn& boss = d.spawns[kFlowBoss];
     const int regular = static_cast<int>(d.spawns.size()) - 1;
-    const int waves = run.secondWave && place.level >= 5 && !place.placeholder ? 2 : 1;
+    const int waves = waveCount(place);
     const int positions = first ? kFirstMapPositions : kSecondMapPositions;
     const int perWave = positions - (ex("lacks_one_position") ? 1 : 0);
     relation(r, out, d.chests.empty(), "chests", "a daily class dungeon has no chests");
@@ -232,6 +242,48 @@ void checkDailyClass(const Reader& r, const SingleBossDef& d, Problems& out) {
                  "the placement point lies inside the boss-trigger rectangle's x range");
         relation(r, out, !b->arenaScroll, "scenes.SceneBoss1.arena_scroll", "a daily class dungeon sets no arena scroll rectangle");
     }
+}
+
+void compareDailyClass(const SingleBossDef& d, const SingleBossDef& m, Problems& out) {
+    const std::string& other = d.comparedWith;
+    auto same = [&](bool ok, std::string_view what) {
+        if (ok) return;
+        Diagnostic p = d.comparedAt;
+        p.message = std::string(what) + " must equal " + other + "'s";
+        out.push_back(std::move(p));
+    };
+    if (m.dailyClass->placeholder || m.dailyClass->run != d.dailyClass->run) {
+        same(false, "the run");
+        return;
+    }
+    // What the run fixes on both its maps.
+    same(d.look.start == m.look.start && d.look.startFacing == m.look.startFacing, "the start");
+    same(d.look.bgm == m.look.bgm && d.flow.bossBgm == m.flow.bossBgm && d.flow.bossDeathBgm == m.flow.bossDeathBgm, "the music");
+    same(d.spawns[kFlowBoss].pos() == m.spawns[kFlowBoss].pos() && d.bossFacing == m.bossFacing, "the boss spot or facing");
+    same(d.scroll == m.scroll, "the scroll rectangle");
+    same(d.load2Weather == m.load2Weather, "the weather");
+    same(d.flow.bossTrigger == m.flow.bossTrigger, "the boss-trigger rectangle");
+    const Scene* mine = d.scene(d.flow.bossScene);
+    const Scene* theirs = m.scene(m.flow.bossScene);
+    if (mine && theirs && mine->boss() && theirs->boss()) {
+        const BossForm &a = *mine->boss(), &b = *theirs->boss();
+        same(a.players == b.players && a.playersFacing == b.playersFacing && a.focus == b.focus && a.effect2 == b.effect2, "the boss scene");
+    }
+    if (d.look.map != m.look.map) return;
+
+    // What the map fixes.
+    std::vector<Pos> want = firstWave(m), got = firstWave(d);
+    if (hasException(d.exceptions, "lacks_one_position")) {
+        // Drop the first position the two disagree on, and compare the rest.
+        auto at = std::mismatch(got.begin(), got.end(), want.begin()).second;
+        if (at != want.end()) want.erase(at);
+    }
+    same(got == want, "the regular monsters' positions");
+    if (!hasException(d.exceptions, "own_background"))
+        same(d.look.layers == m.look.layers && d.look.colors == m.look.colors, "the background");
+    const Scene* myDoor = d.scene(d.flow.doorScene);
+    const Scene* theirDoor = m.scene(m.flow.doorScene);
+    if (myDoor && theirDoor && myDoor->door() && theirDoor->door()) same(myDoor->door()->focus == theirDoor->door()->focus, "the door focus point");
 }
 
 }  // namespace ss

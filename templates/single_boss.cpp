@@ -26,7 +26,7 @@ public:
         const auto& t = r.root();
         r.onlyKeys(t, {"template", "scenes", "map", "start", "layers", "colors", "bgm", "boss_bgm", "boss_death_bgm",
                        "boss_facing", "load2_weather", "spawns", "chests", "counted", "door_threshold", "scroll",
-                       "boss_trigger", "exceptions", "story", "daily_class"});
+                       "boss_trigger", "exceptions", "story", "daily_class", "like"});
         auto d = std::make_unique<SingleBossDef>();
         d->look = readLook(r);
         d->flow.bossBgm = readBgm(r, t, "boss_bgm");
@@ -45,9 +45,10 @@ public:
         readCounting(r, t, kMaxSpawns, d->flow);
         d->scroll = r.rect(t, "scroll");
         d->exceptions = readExceptions(r, {"start_faces_away", "players_off_by_one", "effect2_off_by_one", "story_npc_turns_away",
-                                           "lacks_one_position", "special_codes_split"});
+                                           "lacks_one_position", "special_codes_split", "own_background"});
         d->story = readStory(r);
         d->dailyClass = readDailyClassPlace(r);
+        readLike(r, *d);
         return d;
     }
 
@@ -89,6 +90,15 @@ public:
     }
 
     void checkDef(const Reader& r, const SingleBossDef& d, Problems& out) const;
+
+    void compare(const StageDef& d, const StageDef& other, Problems& out) const override {
+        const auto& mine = static_cast<const SingleBossDef&>(d);
+        const auto& theirs = static_cast<const SingleBossDef&>(other);
+        if (mine.dailyClass && theirs.dailyClass) return compareDailyClass(mine, theirs, out);
+        Diagnostic p = d.comparedAt;
+        p.message = "like compares two daily class dungeons";
+        out.push_back(std::move(p));
+    }
 };
 
 void SingleBoss::checkDef(const Reader& r, const SingleBossDef& d, Problems& out) const {

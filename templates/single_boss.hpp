@@ -38,5 +38,8 @@ std::optional<DailyClassPlace> readDailyClassPlace(const Reader& r);
 
 // The relations every daily class dungeon keeps.
 void checkDailyClass(const Reader& r, const SingleBossDef& d, Problems& out);
+// The values a daily class dungeon shares with another of its run, named by `like`: the run's
+// values, and on the same map its positions, background and door scene.
+void compareDailyClass(const SingleBossDef& d, const SingleBossDef& model, Problems& out);
 
 }  // namespace ss

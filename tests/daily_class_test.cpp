@@ -146,8 +146,15 @@ TEST(DailyClass, CheckHoldsEachRunToItsRelations) {
         {"X_3008", "[1700, 6255, 13127, -1],", "[1253, 6255, 13127, -1],", "a placeholder stage carries code 1700 on every spawn"},
         {"X_3030", "focus = [14410, 14536]", "focus = [14900, 14536]", "the door focus point lies between the boss and the start"},
         {"X_3033", "boss_death_bgm = 2", "boss_death_bgm = 5", "the boss-death BGM is the stage BGM"},
+        // Values a stage shares with the one it is like: its run's, and on one map its map's.
+        {"X_3005", "[1162, 13811, 13317, -1],", "[1162, 13812, 13317, -1],", "the regular monsters' positions must equal X_3003's"},
+        {"X_3026", "[1204, 10199, 17931, -1],", "[1204, 10198, 17931, -1],", "the regular monsters' positions must equal X_3020's"},
+        {"X_3021", "focus = [16766, 17848]", "focus = [16700, 17848]", "the door focus point must equal X_3020's"},
+        {"X_3012", "exceptions = [\"own_background\"]", "", "the background must equal X_3013's"},
+        {"X_3017", "start = [14713, 13318, 0]", "start = [14700, 13318, 0]", "the start must equal X_3006's"},
+        {"X_3031", "like = \"X_3030\"", "like = \"X_3020\"", "the run must equal X_3020's"},
     };
-    expectCheckCases(cases);
+    expectCheckCases(cases, {"X_3000", "X_3003", "X_3006", "X_3010", "X_3013", "X_3020", "X_3023", "X_3030", "X_3033"});
 }
 
 }  // namespace
