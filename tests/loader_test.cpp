@@ -284,6 +284,8 @@ TEST(Check, ARowThatBreaksARelationIsReportedAtItsValue) {
         {"players = [17174, 17994, 1]", "players = [17174, 17994, 0]", "the players face the boss"},
         {"effect2 = [17365, 17994]", "effect2 = [17365, 17995]", "the effect 2 point is the boss position"},
         {"[689, 12641, 18185, -1]", "[689, 12642, 18185, -1]", "the last chest stands on the spot of chest 1"},
+        {"door_threshold = 30", "door_threshold = 30\nexceptions = [\"own_background\"]",
+         "lacks_one_position, special_codes_split and own_background belong to the daily class dungeons"},
     };
     for (const auto& c : cases) {
         const Problems p = relations(replaced(base, c.from, c.to));
