@@ -2,7 +2,6 @@
 // whose monster codes follow from the run and the level, and twelve placeholder stages that copy
 // the warrior run's level 7 with one code on every spawn.
 #include <algorithm>
-#include <cstdlib>
 #include <map>
 
 #include "templates/single_boss.hpp"
@@ -165,7 +164,7 @@ void checkDailyClass(const Reader& r, const SingleBossDef& d, Problems& out) {
                  "exception \"" + e + "\" belongs to the story stages, not a daily class dungeon");
     relation(r, out, !d.story, "story", "a daily class dungeon has no story layer");
     relation(r, out, !ex("special_codes_split") || (place.level >= 6 && !place.placeholder), "exceptions",
-             "special_codes_split needs a level 6 or 7 of its own codes");
+             "special_codes_split stands only in a level 6 or 7");
 
     const bool first = onFirstMap(place.level);
     const std::string map = std::string(run.mapStem) + (first ? "_1.map" : "_2.map");
