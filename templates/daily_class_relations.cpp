@@ -216,6 +216,9 @@ void checkDailyClass(const Reader& r, const SingleBossDef& d, Problems& out) {
     relation(r, out, d.look.startFacing == (startRight ? DIR_LEFT : DIR_RIGHT), "start", "the start faces the boss");
     relation(r, out, d.bossFacing == (startRight ? DIR_RIGHT : DIR_LEFT), "boss_facing", "the boss faces the start");
     relation(r, out, boss.x >= trig.x1 && boss.x <= trig.x2, "boss_trigger", "the boss spot lies inside the boss-trigger rectangle's x range");
+    // Players who reach the boss stand in the trigger only this close under its bottom edge.
+    relation(r, out, boss.y >= trig.y2 && boss.y <= trig.y2 + 22, "boss_trigger",
+             "the boss spot lies on the boss-trigger rectangle's bottom edge or at most 22 px below it");
     relation(r, out, inside(d.scroll, d.look.start) && inside(d.scroll, boss.pos()), "scroll", "the scroll rectangle holds the start and the boss");
     for (std::size_t i = 1; i < d.spawns.size(); ++i)
         relation(r, out, inside(d.scroll, d.spawns[i].pos()), "spawns", "spawn " + std::to_string(i) + " stands outside the scroll rectangle");

@@ -146,6 +146,8 @@ TEST(DailyClass, CheckHoldsEachRunToItsRelations) {
         {"X_3008", "[1700, 6255, 13127, -1],", "[1253, 6255, 13127, -1],", "a placeholder stage carries code 1700 on every spawn"},
         {"X_3030", "focus = [14410, 14536]", "focus = [14900, 14536]", "the door focus point lies between the boss and the start"},
         {"X_3033", "boss_death_bgm = 2", "boss_death_bgm = 5", "the boss-death BGM is the stage BGM"},
+        {"X_3010", "boss_trigger = [12045, 12883, 13040, 13119]", "boss_trigger = [12045, 12883, 13040, 13100]",
+         "the boss spot lies on the boss-trigger rectangle's bottom edge or at most 22 px below it"},
         // Values a stage shares with the one it is like: its run's, and on one map its map's.
         {"X_3005", "[1162, 13811, 13317, -1],", "[1162, 13812, 13317, -1],", "the regular monsters' positions must equal X_3003's"},
         {"X_3026", "[1204, 10199, 17931, -1],", "[1204, 10198, 17931, -1],", "the regular monsters' positions must equal X_3020's"},
