@@ -130,6 +130,18 @@ TEST(DailyClass, BossSceneStartedWhileTheDoorSceneRunsWaitsAndBothRunWhole) {
     EXPECT_FALSE(s.session.host().scenesRunning());
 }
 
+TEST(DailyClass, AssassinStagesOnTheFirstMapHoldTheStoryStagesDoorScene) {
+    auto sceneCalls = [](const std::string& stage) { return sceneTrace(stage, "DoorScene1"); };
+    const auto story = sceneCalls("X_1015");
+    for (const char* stage : {"X_3020", "X_3021", "X_3024", "X_3026"}) EXPECT_EQ(sceneCalls(stage), story) << stage;
+    // The second map's stages show the door 73 px higher and are otherwise the same.
+    auto second = sceneCalls("X_3022");
+    ASSERT_EQ(second.size(), story.size());
+    EXPECT_EQ(second[2], "DoorScene1: Script.SetFocus2(16766, 17775, 1)");
+    second[2] = story[2];
+    EXPECT_EQ(second, story);
+}
+
 TEST(DailyClass, CheckHoldsEachRunToItsRelations) {
     const CheckCase cases[] = {
         {"X_3014", "[1255, 12647, 13132, -1],", "[1257, 12647, 13132, -1],", "the boss carries code 1257, its run and level ask for 1255"},
