@@ -26,7 +26,7 @@ public:
         const auto& t = r.root();
         r.onlyKeys(t, {"template", "scenes", "map", "start", "layers", "colors", "bgm", "boss_bgm", "boss_death_bgm",
                        "boss_facing", "load2_weather", "spawns", "chests", "counted", "door_threshold", "scroll",
-                       "boss_trigger", "exceptions", "story", "daily_class", "like"});
+                       "boss_trigger", "exceptions", "story", "relations", "daily_class", "like"});
         auto d = std::make_unique<SingleBossDef>();
         d->look = readLook(r);
         d->flow.bossBgm = readBgm(r, t, "boss_bgm");
@@ -48,6 +48,12 @@ public:
                                            "lacks_one_position", "special_codes_split", "own_background"});
         d->story = readStory(r);
         d->dailyClass = readDailyClassPlace(r);
+        // The family whose relations check holds the stage to; the story stages' unless named.
+        const toml::node* family = r.root().get("relations");
+        const std::string relations = family ? r.string(*family, "relations") : "story";
+        if (relations != "story" && relations != "daily_class") r.fail(family, "relations must be \"story\" or \"daily_class\"");
+        if ((relations == "daily_class") != d->dailyClass.has_value())
+            r.fail(family ? family : &t, "relations = \"daily_class\" goes with a daily_class table, and only with one");
         readLike(r, *d);
         return d;
     }

@@ -29,7 +29,7 @@ struct SingleBossDef : StageDef {
     // Counted range, door threshold, boss trigger and the two boss BGMs.
     BossFlow flow;
     std::optional<StoryLayer> story;
-    // Present in a daily class dungeon, whose relations are checked in place of the story stages'.
+    // Present in a daily class dungeon (relations = "daily_class"), whose relation set it drives.
     std::optional<DailyClassPlace> dailyClass;
 };
 

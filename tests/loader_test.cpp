@@ -87,6 +87,7 @@ TEST(Loader, MalformedStageFilesNameFileLineColumnAndProblem) {
         {"\"Forest_1.map\"", "\"Forest\\\"1.map\"", "X_9999.toml:2:7: map holds a character a host string cannot carry"},
         {"counted = [1, 2]", "counted = [1, 201]", "X_9999.toml:10:11: counted must be lo..hi within spawn indexes 1 to 200"},
         {"chests = []", "chests = [0]", "X_9999.toml:12:11: chest index must be between 1 and 2"},
+        {"chests = []", "chests = []\nrelations = \"daily_class\"", "X_9999.toml:13:13: relations = \"daily_class\" goes with a daily_class table"},
         {"[9, 700, 500, -1]]", "[9, 700, 500]]", "X_9999.toml:15:50: a spawn is [code, x, y, fourth]"},
         {"[scenes.SceneBoss1]", "[scenes.SceneBoss2]", "X_9999.toml: the stage starts scene SceneBoss1"},
         {"[scenes.DoorScene1]", "[scenes.\"Door/Scene\"]", "X_9999.toml:17:1: scene name 'Door/Scene' must be letters, digits and '_'"},
