@@ -69,18 +69,8 @@ void readSceneFiles(const Reader& r, const fs::path& dir, StageDef& def, Problem
     }
 }
 
-// A scene nothing starts is dead data, most often a misspelt name.
-void reportUnstarted(const Reader& r, const StageDef& def, const std::vector<StartedScene>& started, Problems& out) {
-    const toml::table* declared = r.root().get_as<toml::table>("scenes");
-    for (const auto& [name, scene] : def.scenes) {
-        if (std::any_of(started.begin(), started.end(), [&](const StartedScene& s) { return s.name == name; })) continue;
-        const std::string message = "scene " + name + " is never started by this stage";
-        const toml::node* node = declared ? declared->get(name) : nullptr;
-        out.push_back(node ? r.at(node, message) : Diagnostic{scene->file, 1, 1, message});
-    }
-}
-
-// Problems in file order: the stage file's first, then each scene file's, each by line and column.
+// A person reads problems top to bottom: the stage file first, then its scene files, each in the
+// order of its lines.
 void fileOrder(Problems& p, std::size_t from, const std::string& stageFile) {
     auto key = [&](const Diagnostic& d) { return std::make_tuple(d.file != stageFile, std::cref(d.file), d.line, d.column); };
     std::stable_sort(p.begin() + static_cast<std::ptrdiff_t>(from), p.end(),
@@ -96,6 +86,17 @@ StagePtr refuse(const Reader& r, Problems sceneFiles, Problems* out) {
     fileOrder(all, 0, r.file());
     out->insert(out->end(), all.begin(), all.end());
     return nullptr;
+}
+
+// A scene nothing starts is dead data, most often a misspelt name.
+void reportUnstarted(const Reader& r, const StageDef& def, const std::vector<StartedScene>& started, Problems& out) {
+    const toml::table* declared = r.root().get_as<toml::table>(kScenesKey.name);
+    for (const auto& [name, scene] : def.scenes) {
+        if (std::any_of(started.begin(), started.end(), [&](const StartedScene& s) { return s.name == name; })) continue;
+        const std::string message = "scene " + name + " is never started by this stage";
+        const toml::node* node = declared ? declared->get(name) : nullptr;
+        out.push_back(node ? r.at(node, message) : Diagnostic{scene->file, 1, 1, message});
+    }
 }
 
 }  // namespace
@@ -190,16 +191,12 @@ StagePtr Catalog::get(std::string_view stage) {
 }
 
 void Catalog::check(std::string_view stage, Problems& out) {
-    const auto first = static_cast<std::ptrdiff_t>(out.size());
+    const std::size_t first = out.size();
     StagePtr def = loadStageFrom(templates_, dir_, std::string(stage), &out);
     if (!def) return;
     loaded_.insert_or_assign(std::string(stage), def);
     if (!def->sameScenesAs.empty()) checkSameScenes(*def, out);
-    // A person reads problems top to bottom: the stage file first, then its scene files, each
-    // in the order of its lines.
-    std::stable_sort(out.begin() + first, out.end(), [&](const Diagnostic& a, const Diagnostic& b) {
-        return std::make_tuple(a.file != def->file, a.file, a.line, a.column) < std::make_tuple(b.file != def->file, b.file, b.line, b.column);
-    });
+    fileOrder(out, first, def->file);
 }
 
 void Catalog::checkSameScenes(const StageDef& def, Problems& out) {

@@ -24,9 +24,9 @@ inline constexpr Key kLayers{.name = "layers", .type = KeyType::TableList,
                              .meaning = "the background layers (Script.SetMapBGLayer): at least one, in rising layer order, each once",
                              .fields = kLayerFields};
 
-inline constexpr Key kRed{.name = "red", .type = KeyType::Integer, .meaning = "red", .lo = 0, .hi = 255};
-inline constexpr Key kGreen{.name = "green", .type = KeyType::Integer, .meaning = "green", .lo = 0, .hi = 255};
-inline constexpr Key kBlue{.name = "blue", .type = KeyType::Integer, .meaning = "blue", .lo = 0, .hi = 255};
+inline constexpr Key kRed{.name = "red", .type = KeyType::Integer, .meaning = "the red share", .lo = 0, .hi = 255};
+inline constexpr Key kGreen{.name = "green", .type = KeyType::Integer, .meaning = "the green share", .lo = 0, .hi = 255};
+inline constexpr Key kBlue{.name = "blue", .type = KeyType::Integer, .meaning = "the blue share", .lo = 0, .hi = 255};
 inline constexpr const Key* kRgbFields[] = {&kRed, &kGreen, &kBlue};
 inline constexpr Key kRgb{.name = "rgb", .type = KeyType::Tuple, .meaning = "the colour", .fields = kRgbFields};
 inline constexpr const Key* kColorFields[] = {&kLayerNumber, &kRgb};
