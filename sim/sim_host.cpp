@@ -39,7 +39,37 @@ std::string speakerText(std::optional<int> speaker) {
     return *speaker == 0 ? std::string("the player") : "NPC " + std::to_string(*speaker);
 }
 
+// What each countdown is: where the world keeps it, the timeline line of its expiry, and the
+// MissionProcess outcome its expiry hands the stage, where it has one.
+struct CountdownKind {
+    std::optional<double> World::*dueMs;
+    bool World::*expired;
+    std::string_view ranOut;
+    std::optional<std::int64_t> missionOutcome;
+};
+
+constexpr CountdownKind kCountdowns[] = {
+    // Script.SetDeathTimer; the playthrough then ends the instance as lost.
+    {&World::deathTimerMs, &World::deathTimerExpired, "boss time attack ran out", std::nullopt},
+};
+
 }  // namespace
+
+void SimHost::startCountdown(Countdown c, int ms) {
+    // A countdown that already ran out stays run out: it expires once.
+    world_.*kCountdowns[static_cast<std::size_t>(c)].dueMs = world_.timeMs + ms;
+}
+
+void SimHost::expireCountdowns() {
+    for (const CountdownKind& k : kCountdowns) {
+        const std::optional<double>& due = world_.*k.dueMs;
+        bool& expired = world_.*k.expired;
+        if (!due || expired || world_.timeMs < *due) continue;
+        expired = true;
+        note(std::string(k.ranOut));
+        if (k.missionOutcome) missionOutcome_ = k.missionOutcome;
+    }
+}
 
 template <Op O, class R, class... A>
 R SimHost::perform(const A&... args) {
@@ -140,7 +170,7 @@ void SimHost::on(OpTag<Op::SetEnemyDirection>, int spawn, int facing) {
     if (world_.validSpawn(spawn)) world_.spawns[static_cast<std::size_t>(spawn)].facing = facing;
 }
 void SimHost::on(OpTag<Op::SetDeathTimer>, int, int ms) {
-    world_.deathTimerMs = world_.timeMs + ms;
+    startCountdown(Countdown::BossTimeAttack, ms);
     note("boss time attack: " + std::to_string(ms) + " ms");
 }
 void SimHost::on(OpTag<Op::WeatherEffect>, int element, int variant) { world_.weather = {element, variant}; }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "host/contract.hpp"
 #include "host/operation_list.hpp"
@@ -35,6 +36,9 @@ struct Answers {
     std::optional<int> getRand;    // nullopt: a seeded generator
 };
 
+// The countdowns our host keeps for the stages (sim_host.cpp lists what each is and does).
+enum class Countdown : std::uint8_t { BossTimeAttack };
+
 // A Script.Mes line holds its scene for this many scene steps.
 inline constexpr int kMesSteps = 30;
 // Script.CheckRectAll counts players standing up to this far below a rectangle's bottom edge.
@@ -57,6 +61,19 @@ public:
     void note(const std::string& s);
 
     void setOrigin(std::string_view origin) { origin_ = origin; }
+
+    // One tick of our host: tick time advances, `update` runs the stage's Update, one scene step
+    // runs, and then every countdown the tick's summed time reached expires, once.
+    template <class Update>
+    void tick(double ms, Update&& update) {
+        world_.timeMs += ms;
+        ++world_.ticks;
+        update();
+        stepScenes();
+        expireCountdowns();
+    }
+    // The MissionProcess outcome a countdown that expired on the last tick hands the stage.
+    std::optional<std::int64_t> takeMissionOutcome() { return std::exchange(missionOutcome_, std::nullopt); }
 
     // One host scene step: the scene at the head of the queue runs until it pauses or ends.
     void stepScenes();
@@ -113,6 +130,10 @@ private:
     void on(OpTag<Op::NpcMove>, int id, int dx, int dy);
     void on(OpTag<Op::NpcJump>, int id, int a, int b, int c);
 
+    // Counted in tick time from now.
+    void startCountdown(Countdown c, int ms);
+    void expireCountdowns();
+
     // The NPC of that id, or nullptr (with a timeline note) when the map holds none.
     NpcSim* npcOrNote(int id, std::string_view what);
 
@@ -126,6 +147,7 @@ private:
     // Set while a scene's call runs, so its pauses land on that scene.
     Running* current_ = nullptr;
     std::mt19937 rng_{12345};
+    std::optional<std::int64_t> missionOutcome_;
 };
 
 }  // namespace ss
