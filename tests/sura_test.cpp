@@ -137,7 +137,7 @@ TEST(Sura, TwinStagesRunTheirOwnCopiesOfTheScenes) {
 }
 
 TEST(SuraCheck, ScenesDeclaredEqualMustBeEqual) {
-    test::StageCopies t;
+    test::StageCopies t(STAGESCRIPT_SOURCE_SCRIPTS);
     t.copy("X_2000", "X_2000");
     t.copy("X_2007", "X_2007");
     EXPECT_TRUE(t.check("X_2007").empty());
@@ -163,7 +163,7 @@ TEST(SuraCheck, RelationsAndTheirNamedExceptions) {
         {"X_2000", "players = [3908, 11082, 1]", "players = [3908, 11082, 0]", "the players face the boss"},
         {"X_2000", "boss_facing = 0", "boss_facing = 1", "the bosses face the start side"},
     };
-    test::expectCheckCases(cases);
+    test::expectCheckCases(STAGESCRIPT_SOURCE_SCRIPTS, cases);
 }
 
 }  // namespace

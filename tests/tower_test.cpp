@@ -195,11 +195,11 @@ TEST(TowerCheck, RelationsAndTheirNamedExceptions) {
         {"X_5000", "boss_facing = 1", "boss_facing = 0", "face opposite to the start"},
         {"X_5000", "weather = 0", "weather = 3", "element 0 to 2"},
     };
-    test::expectCheckCases(cases);
+    test::expectCheckCases(STAGESCRIPT_SOURCE_SCRIPTS, cases);
 }
 
 TEST(TowerCheck, TheFifthFloorsScenesAreTheFirstFloors) {
-    test::StageCopies t;
+    test::StageCopies t(STAGESCRIPT_SOURCE_SCRIPTS);
     t.copy("X_5000", "X_5000", "focus = [3040, 17098]", "focus = [3041, 17098]");
     t.copy("X_5004", "X_5004");
     EXPECT_TRUE(test::mentions(t.check("X_5004"), "scene DoorScene3 differs from X_5000's"));
