@@ -54,6 +54,8 @@ public:
     virtual void Log(std::int64_t value) = 0;
     // 1 when the story is to be shown; stages test for exactly 1.
     virtual int CanDoStory() = 0;
+    // A whole number from 0 to count - 1; a stage picks a map by it.
+    virtual int GetRand(int count) = 0;
     // Shows tutorial page 0..5.
     virtual void Tutorial(int page) = 0;
     // A picture at x, y.

@@ -35,6 +35,7 @@
     X(Script, SetGameFlagAll, SetGameFlagAll, void, (int, int))                            \
     X(Script, Log, Log, void, (std::int64_t))                                              \
     X(Script, CanDoStory, CanDoStory, int, ())                                             \
+    X(Script, GetRand, GetRand, int, (int))                                                \
     X(Script, Tutorial, Tutorial, void, (int))                                             \
     X(Script, AddFreeTile, AddFreeTile, void, (std::string_view, int, int, int))           \
     X(Script, SetOutPos, SetOutPos, void, (int, int))                                      \

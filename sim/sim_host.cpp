@@ -1,6 +1,7 @@
 #include "sim/sim_host.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <type_traits>
 
 namespace ss {
@@ -42,6 +43,7 @@ std::string speakerText(std::optional<int> speaker) {
 // What each countdown is: where the world keeps it, the timeline line of its expiry, and the
 // MissionProcess outcome its expiry hands the stage, where it has one.
 struct CountdownKind {
+    Countdown countdown;
     std::optional<double> World::*dueMs;
     bool World::*expired;
     std::string_view ranOut;
@@ -50,8 +52,16 @@ struct CountdownKind {
 
 constexpr CountdownKind kCountdowns[] = {
     // Script.SetDeathTimer; the playthrough then ends the instance as lost.
-    {&World::deathTimerMs, &World::deathTimerExpired, "boss time attack ran out", std::nullopt},
+    {Countdown::BossTimeAttack, &World::deathTimerMs, &World::deathTimerExpired, "boss time attack ran out", std::nullopt},
 };
+
+// A countdown's row is found by its enumerator.
+constexpr bool countdownsInEnumOrder() {
+    for (std::size_t i = 0; i < std::size(kCountdowns); ++i)
+        if (static_cast<std::size_t>(kCountdowns[i].countdown) != i) return false;
+    return true;
+}
+static_assert(countdownsInEnumOrder());
 
 }  // namespace
 
@@ -191,6 +201,11 @@ void SimHost::on(OpTag<Op::SetBossHPBar>, int show, int slot) {
     note("HP bar " + std::to_string(slot) + (show == 1 ? " shown" : " hidden"));
 }
 int SimHost::on(OpTag<Op::CanDoStory>) { return answers_.canDoStory; }
+int SimHost::on(OpTag<Op::GetRand>, int count) {
+    if (answers_.getRand) return *answers_.getRand;
+    if (count < 1) return 0;
+    return std::uniform_int_distribution<int>(0, count - 1)(rng_);
+}
 void SimHost::on(OpTag<Op::Tutorial>, int page) {
     world_.tutorialPages.push_back(page);
     note("tutorial page " + std::to_string(page));

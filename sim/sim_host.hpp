@@ -116,6 +116,7 @@ private:
     void on(OpTag<Op::RegisterCore>, std::string_view scene, int arg);
     void on(OpTag<Op::SetBossHPBar>, int show, int slot);
     int on(OpTag<Op::CanDoStory>);
+    int on(OpTag<Op::GetRand>, int count);
     void on(OpTag<Op::Tutorial>, int page);
     int on(OpTag<Op::GetMajor>);
     void on(OpTag<Op::SetDelay>, int steps);

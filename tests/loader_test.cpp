@@ -1,4 +1,5 @@
 // Stage files, scene files and scenarios: what loads, and the error each malformed input gets.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -94,10 +95,36 @@ TEST(Loader, MalformedStageFilesNameFileLineColumnAndProblem) {
         {"[scenes.DoorScene1]", "[=", "X_9999.toml:17:1: a table header must start with a key"},
         {"\"a.png\"", "\"\xC3\xA9.png\"", "X_9999.toml:13:33: non-ASCII characters may stand only in comments"},
         {"\"a.png\"", "\"\xC3.png\"", "X_9999.toml:13:33: is not valid UTF-8: byte 0xC3 starts no character here"},
+        {"bgm = 4\n", "bgm = 4\ntime_attack = 999\n", "X_9999.toml:5:15: time_attack must be between 1000 and 3600000"},
+        {"bgm = 4\n", "bgm = 4\nrelations = \"guild\"\n", "X_9999.toml:5:13: relations must be \"story\""},
+        {"bgm = 4\n", "bgm = 4\ntime_attack = 1.5\n", "X_9999.toml:5:15: time_attack must be an integer"},
     };
     for (const auto& c : cases) {
         const std::string got = loadError(replaced(kStage, c.from, c.to));
         EXPECT_EQ(got.substr(0, std::string(c.error).size()), c.error) << c.from << " -> " << c.to;
+    }
+}
+
+// Any stage may carry a time attack; it is armed as the very last call of Load2, after what the
+// template itself does there, and a stage without one arms none.
+TEST(Loader, ATimeAttackIsArmedLastInLoad2) {
+    struct Case {
+        const char* line;
+        std::optional<int> ms;
+    };
+    const Case cases[] = {{"", std::nullopt}, {"time_attack = 180000\n", 180000}, {"time_attack = 60000\n", 60000}};
+    for (const auto& c : cases) {
+        Session s(stageFromText(replaced(kStage, "bgm = 4\n", std::string("bgm = 4\n") + c.line)));
+        std::vector<std::string> lines;
+        s.host().setTrace([&](const std::string& l) { lines.push_back(l); });
+        s.start(0);
+        const auto load2 = callsFrom(lines, "Load2");
+        ASSERT_FALSE(load2.empty());
+        const bool armed = std::any_of(load2.begin(), load2.end(), [](const std::string& l) { return l.starts_with("Script.SetDeathTimer"); });
+        EXPECT_EQ(armed, c.ms.has_value()) << c.line;
+        if (c.ms) {
+            EXPECT_EQ(load2.back(), "Script.SetDeathTimer(0, " + std::to_string(*c.ms) + ")") << c.line;
+        }
     }
 }
 

@@ -196,6 +196,8 @@ TEST(TowerCheck, RelationsAndTheirNamedExceptions) {
         {"X_9500", "players = [6200, 1000, 1]", "players = [6300, 1000, 1]", "254 to 437 px from the boss"},
         {"X_9500", "boss_facing = 0", "boss_facing = 1", "face opposite to the start"},
         {"X_9500", "weather = 0", "weather = 3", "element 0 to 2"},
+        {"X_9500", "time_attack = 300000\n", "", "a floor runs a boss time attack of 300000 ms"},
+        {"X_9500", "time_attack = 300000", "time_attack = 180000", "a floor runs a boss time attack of 300000 ms"},
     };
     test::expectCheckCases(test::fixtureDir("tower"), cases);
 }
