@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,39 @@ TEST(Loader, MalformedStageFilesNameFileLineColumnAndProblem) {
     }
 }
 
+// A check reads on past a bad value: every problem of the file comes out, in file order, and
+// the problems a bad value would cause further on do not.
+TEST(Loader, ACheckReportsEveryProblemOfTheFile) {
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> edits;
+        std::vector<std::string> want;
+    };
+    const std::string missing = ", which is neither a [scenes.SceneBoss1] table nor a SceneBoss1.scene file";
+    const Case cases[] = {
+        {{{"door = 1\n", "door = 9\n"}, {"scroll = [0, 0, 3000, 1000]", "scroll = [0, 0, 3000]"}, {"bgm = 4\n", "bgm = \"4\"\n"},
+          {"boss_facing = 0", "boss_facing = 2"}},
+         {"X_9999.toml:4:7: bgm must be an integer, not a string", "X_9999.toml:7:15: boss_facing must be 0 or 1",
+          "X_9999.toml:8:10: scroll must hold 4 integers, not 3", "X_9999.toml:23:8: door must be between 1 and 5"}},
+        // A misspelt key is also a missing one; a malformed spawn keeps its index, so the counted
+        // range after it is not misjudged.
+        {{{"boss_bgm = 5", "boss_bmg = 5"}, {"[9, 700, 500, -1]]", "[9, 700, 500]]"}},
+         {"X_9999.toml:1:1: missing key 'boss_bgm'", "X_9999.toml:5:1: unknown key 'boss_bmg' (did you mean boss_bgm?)",
+          "X_9999.toml:15:50: a spawn is [code, x, y, fourth]"}},
+        // A scene the template starts is named by the template line.
+        {{{"[scenes.SceneBoss1]", "[scenes.SceneBoss2]"}, {"factor = -0.01", "factor = 0"}},
+         {"X_9999.toml:1:12: the stage starts scene SceneBoss1" + missing, "X_9999.toml:13:64: factor must be between -0.5 and -0.01"}},
+    };
+    for (const auto& c : cases) {
+        std::string text = kStage;
+        for (const auto& [from, to] : c.edits) text = replaced(text, from, to);
+        Problems got;
+        EXPECT_EQ(parseStageText(templateRegistry(), "X_9999.toml", text, "X_9999", nullptr, &got), nullptr);
+        std::vector<std::string> lines;
+        for (const auto& d : got) lines.push_back(d.str());
+        EXPECT_EQ(lines, c.want);
+    }
+}
+
 // Any stage may carry a time attack; it is armed as the very last call of Load2, after what the
 // template itself does there, and a stage without one arms none.
 TEST(Loader, ATimeAttackIsArmedLastInLoad2) {
@@ -187,6 +221,27 @@ TEST(SceneFiles, MalformedLinesAreRefusedWithTheirPlace) {
         }
         EXPECT_EQ(got.substr(0, std::string(c.error).size()), c.error) << c.text;
     }
+}
+
+TEST(SceneFiles, ACheckReportsEveryBadLine) {
+    Problems got;
+    parseScene("S.scene", "S",
+               "Script.GetMajor()\n"
+               "Script.Nope()\n"
+               "Script.SetDelay(60, 1)\n"
+               "end\n"
+               "Script.Mes(2)\n"
+               "Script.End()\n"
+               "Script.GetMajor()\n"
+               "Script.GetMajor()\n",
+               &got);
+    std::vector<std::string> lines;
+    for (const auto& d : got) lines.push_back(d.str());
+    const std::vector<std::string> want = {
+        "S.scene:2:1: unknown host operation Script.Nope", "S.scene:3:8: Script.SetDelay takes 1 argument, not 2",
+        "S.scene:4:1: 'end' without 'if'", "S.scene:5:12: argument 1 of Script.Mes must be a string in double quotes",
+        "S.scene:7:1: nothing may follow Script.End()"};
+    EXPECT_EQ(lines, want);
 }
 
 TEST(Scenario, ReadsEveryCommand) {
