@@ -322,45 +322,27 @@ TEST(StoryCheck, CommittedChapterOneIsClean) {
 }
 
 TEST(StoryCheck, BrokenRelationsAreReported) {
-    struct Case {
-        const char* stage;
-        const char* file;
-        const char* from;
-        const char* to;
-        const char* message;
-    };
-    const Case cases[] = {
-        {"X_9110", "X_9110.toml", "door_threshold = 13", "door_threshold = 16", "below the number of regular monsters (16)"},
-        {"X_9100", "X_9100.toml", "door_threshold = 14", "door_threshold = 13", "must equal the number of regular monsters (14)"},
+    const CheckCase cases[] = {
+        {"X_9110", "door_threshold = 13", "door_threshold = 16", "below the number of regular monsters (16)"},
+        {"X_9100", "door_threshold = 14", "door_threshold = 13", "must equal the number of regular monsters (14)"},
         // Ahead of the start, but past the farthest a story NPC stands.
-        {"X_9110", "X_9110.toml", "[30008, 1400, 1000]", "[30008, 1600, 1000]", "story NPC 30008 must stand ahead of the start"},
-        {"X_9111", "X_9111.toml", "[30000, 1300, 1000]", "[30000, 900, 1000]", "story NPC 30000 must stand ahead of the start"},
-        {"X_9110", "ZScene1.scene", "NPC.SetDirection(30008, 0)", "NPC.SetDirection(30008, 1)", "faces the start"},
-        {"X_9115", "X_9115.toml", "exceptions = [\"story_npc_turns_away\"]\n", "", "faces the start"},
-        {"X_9110", "ZScene1.scene", "Script.Mes(\"3\")", "Script.Mes(\"5\")", "line 3 has \"5\""},
-        {"X_9110", "ZScene1.scene", "Script.EnableDrawMon(1)\n", "Script.EnableDrawMon(1)\nNPC.SetVisible(30005, 1)\n",
-         "shows NPC 30005, which is no story NPC"},
-        {"X_9110", "ZScene1.scene", "NPC.SetVisible(30008, 1)\n", "", "story NPC 30008 is never shown"},
-        {"X_9113", "ZScene1.scene", "Script.MesEnd()\n", "", "ends with Script.MesEnd()"},
-        {"X_9114", "DoorScene1.scene", "  Script.Mes(\"4\")\n", "  Script.Mes(\"4\")\n  Script.MesEnd()\n", "calls no Script.MesEnd"},
-        {"X_9114", "DoorScene1.scene", "Script.Mes(\"3\")", "Script.Mes(\"2\")", "text ids above the story scene's"},
-        {"X_9111", "DoorScene1.scene", "Script.Tutorial(5)", "Script.Tutorial(0)", "each tutorial page at most once"},
-        {"X_9111", "DoorScene1.scene", "Script.CommonMes(0)\n", "", "scene file of the door form"},
-        {"X_9112", "X_9112.toml", "page = 3", "page = 1", "each tutorial page at most once"},
-        {"X_9116", "X_9116.toml", "[story]\n", "", "must equal the number of regular monsters"},
+        {"X_9110", "[30008, 1400, 1000]", "[30008, 1600, 1000]", "story NPC 30008 must stand ahead of the start"},
+        {"X_9111", "[30000, 1300, 1000]", "[30000, 900, 1000]", "story NPC 30000 must stand ahead of the start"},
+        {"X_9110", "NPC.SetDirection(30008, 0)", "NPC.SetDirection(30008, 1)", "faces the start", "ZScene1.scene"},
+        {"X_9115", "exceptions = [\"story_npc_turns_away\"]\n", "", "faces the start"},
+        {"X_9110", "Script.Mes(\"3\")", "Script.Mes(\"5\")", "line 3 has \"5\"", "ZScene1.scene"},
+        {"X_9110", "Script.EnableDrawMon(1)\n", "Script.EnableDrawMon(1)\nNPC.SetVisible(30005, 1)\n", "shows NPC 30005, which is no story NPC",
+         "ZScene1.scene"},
+        {"X_9110", "NPC.SetVisible(30008, 1)\n", "", "story NPC 30008 is never shown", "ZScene1.scene"},
+        {"X_9113", "Script.MesEnd()\n", "", "ends with Script.MesEnd()", "ZScene1.scene"},
+        {"X_9114", "  Script.Mes(\"4\")\n", "  Script.Mes(\"4\")\n  Script.MesEnd()\n", "calls no Script.MesEnd", "DoorScene1.scene"},
+        {"X_9114", "Script.Mes(\"3\")", "Script.Mes(\"2\")", "text ids above the story scene's", "DoorScene1.scene"},
+        {"X_9111", "Script.Tutorial(5)", "Script.Tutorial(0)", "each tutorial page at most once", "DoorScene1.scene"},
+        {"X_9111", "Script.CommonMes(0)\n", "", "scene file of the door form", "DoorScene1.scene"},
+        {"X_9112", "page = 3", "page = 1", "each tutorial page at most once"},
+        {"X_9116", "[story]\n", "", "must equal the number of regular monsters"},
     };
-    for (const Case& c : cases) {
-        {
-            StageCopies clean(fixtureDir("single_boss"));
-            clean.copy(c.stage, c.stage);
-            ASSERT_TRUE(clean.check(c.stage).empty()) << c.stage;
-        }
-        const Problems out = checkAltered(c.stage, c.file, c.from, c.to);
-        const bool found = std::any_of(out.begin(), out.end(), [&](const Diagnostic& d) { return d.str().find(c.message) != std::string::npos; });
-        std::string all;
-        for (const auto& d : out) all += "\n  " + d.str();
-        EXPECT_TRUE(found) << c.stage << "/" << c.file << ": expected \"" << c.message << "\", got:" << all;
-    }
+    expectCheckCases(fixtureDir("single_boss"), cases);
 }
 
 TEST(StoryCheck, ProblemsInSceneFilesNameTheirLine) {
