@@ -309,6 +309,18 @@ TEST(Catalog, EveryCommittedStageLoadsAndKeepsItsRelations) {
     for (const auto& p : problems) ADD_FAILURE() << p.str();
 }
 
+// A rules test shows a rule on a stage its family could hold, so every fixture stays clean too.
+TEST(Catalog, EveryFixtureLoadsAndKeepsItsRelations) {
+    int stages = 0;
+    for (const auto& e : std::filesystem::directory_iterator(std::string(STAGESCRIPT_TEST_DIR) + "/fixtures")) {
+        Catalog& c = fixtures(e.path().filename().string());
+        Problems problems;
+        for (const auto& name : c.stageNames()) c.check(name, problems), ++stages;
+        for (const auto& p : problems) ADD_FAILURE() << p.str();
+    }
+    EXPECT_GT(stages, 0);
+}
+
 TEST(Fuzz, KeptCrashInputsAreRefusedCleanly) {
     for (const auto& f : fuzzInputs("stage_file_fuzz")) {
         Problems problems;
