@@ -118,24 +118,22 @@ TEST(Sura, Load2OpensDoorOneAndHoldsEveryBoss) {
 
 // The twins start the same scene names and find them in their own directories.
 TEST(Sura, TwinStagesRunTheirOwnCopiesOfTheScenes) {
-    for (auto [twin, source] : {std::pair{"X_9201", "X_9200"}}) {
-        StagePtr a = test::fixtures("sura").get(twin);
-        StagePtr b = test::fixtures("sura").get(source);
-        for (int n = 1; n <= 5; ++n) {
-            const std::string name = "SceneBoss" + std::to_string(n);
-            ASSERT_NE(a->scene(name), nullptr);
-            EXPECT_NE(a->scene(name), b->scene(name)) << "a copy of its own";
-            EXPECT_TRUE(sameCalls(*a->scene(name), *b->scene(name))) << twin << " " << name;
-        }
-        test::Traced t(twin, test::fixtures("sura"));
-        t.session.start(0);
-        t.session.host().answers().checkRectAll = 1;
-        t.session.tick(16);
-        t.session.tick(16);
-        t.session.host().runScenes();
-        EXPECT_EQ(t.session.world().scriptDir, twin);
-        EXPECT_TRUE(test::contains(t.lines, "SceneBoss1: Script.SetObjectAction(0, 1, 0, -1)"));
+    StagePtr twin = test::fixtures("sura").get("X_9201");
+    StagePtr source = test::fixtures("sura").get("X_9200");
+    for (int n = 1; n <= 5; ++n) {
+        const std::string name = "SceneBoss" + std::to_string(n);
+        ASSERT_NE(twin->scene(name), nullptr);
+        EXPECT_NE(twin->scene(name), source->scene(name)) << "a copy of its own";
+        EXPECT_TRUE(sameCalls(*twin->scene(name), *source->scene(name))) << name;
     }
+    test::Traced t("X_9201", test::fixtures("sura"));
+    t.session.start(0);
+    t.session.host().answers().checkRectAll = 1;
+    t.session.tick(16);
+    t.session.tick(16);
+    t.session.host().runScenes();
+    EXPECT_EQ(t.session.world().scriptDir, "X_9201");
+    EXPECT_TRUE(test::contains(t.lines, "SceneBoss1: Script.SetObjectAction(0, 1, 0, -1)"));
 }
 
 TEST(SuraCheck, ScenesDeclaredEqualMustBeEqual) {
