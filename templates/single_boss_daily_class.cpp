@@ -137,25 +137,27 @@ std::vector<Pos> firstWave(const SingleBossDef& d) {
 }  // namespace
 
 std::optional<DailyClassPlace> readDailyClassPlace(const Reader& r) {
-    const toml::node* n = r.root().get("daily_class");
+    const toml::node* n = r.find(r.root(), keys::kDailyClass);
     if (!n) return std::nullopt;
-    const auto& t = r.table(*n, "daily_class");
-    r.onlyKeys(t, {"run", "level", "placeholder"});
+    const auto& t = r.table(*n, keys::kDailyClass.name);
+    r.onlyKeys(t, keys::kDailyClassFields);
     DailyClassPlace p;
-    p.placeholder = r.boolean(t, "placeholder", false);
+    p.placeholder = r.boolean(t, keys::kDailyPlaceholder);
+    const bool placed = r.find(t, keys::kDailyRun) || r.find(t, keys::kDailyLevel);
     // Whatever run it closes, a placeholder stage is the warrior run's level 7.
     if (p.placeholder) {
-        if (r.has(t, "run") || r.has(t, "level")) r.fail(n, "a placeholder stage takes the warrior run's level 7: give no run or level");
+        if (placed) r.problem(n, "a placeholder stage takes the warrior run's level 7: give no run or level");
         p.run = 0;
         p.level = 7;
         return p;
     }
-    p.run = r.integer(t, "run", 0, 3);
-    p.level = r.integer(t, "level", 1, 7);
+    if (!r.find(t, keys::kDailyRun) || !r.find(t, keys::kDailyLevel)) r.problem(n, "a daily class dungeon gives its run and level");
+    p.run = r.integer(t, keys::kDailyRun);
+    p.level = r.integer(t, keys::kDailyLevel);
     return p;
 }
 
-void checkDailyClass(const Reader& r, const SingleBossDef& d, Problems& out) {
+void dailyClassRelations(const Reader& r, const SingleBossDef& d, Problems& out) {
     const DailyClassPlace& place = *d.dailyClass;
     const RunTraits& run = kRuns[place.run];
     const auto ex = [&](std::string_view e) { return hasException(d.exceptions, e); };
@@ -171,7 +173,7 @@ void checkDailyClass(const Reader& r, const SingleBossDef& d, Problems& out) {
     relation(r, out, d.look.map == map, "map", "level " + std::to_string(place.level) + " of this run lies on \"" + map + "\"");
 
     // Spawn layout: the boss, then one wave (two in the mage run's levels 5 to 7) at the map's positions.
-    const Spawn& boss = d.spawns[kFlowBoss];
+    const Spawn& boss = d.spawns[kFinalBoss];
     const int regular = static_cast<int>(d.spawns.size()) - 1;
     const int waves = waveCount(place);
     const int positions = first ? kFirstMapPositions : kSecondMapPositions;
@@ -179,9 +181,9 @@ void checkDailyClass(const Reader& r, const SingleBossDef& d, Problems& out) {
     relation(r, out, d.chests.empty(), "chests", "a daily class dungeon has no chests");
     relation(r, out, regular == waves * perWave, "spawns",
              std::to_string(regular) + " regular monsters; this map and level place " + std::to_string(waves * perWave));
-    relation(r, out, d.flow.countedLo == 1 && d.flow.countedHi == waves * positions, "counted",
+    relation(r, out, d.boss().countedLo == 1 && d.boss().countedHi == waves * positions, "counted",
              "the counted range follows the map and level: 1.." + std::to_string(waves * positions));
-    relation(r, out, d.flow.doorThreshold == regular, "door_threshold",
+    relation(r, out, d.boss().doorThreshold == regular, "door_threshold",
              "the door threshold is the number of regular monsters (" + std::to_string(regular) + ")");
     if (regular != waves * perWave) return;
     for (int k = 1; waves == 2 && k <= perWave; ++k)
@@ -211,7 +213,7 @@ void checkDailyClass(const Reader& r, const SingleBossDef& d, Problems& out) {
 
     // Where things stand: the players walk from the start past every regular monster to the
     // door, and the boss waits beyond it, facing them.
-    const Rect& trig = d.flow.bossTrigger;
+    const Rect& trig = d.boss().trigger;
     const bool startRight = d.look.start.x > boss.x;
     relation(r, out, d.look.startFacing == (startRight ? DIR_LEFT : DIR_RIGHT), "start", "the start faces the boss");
     relation(r, out, d.bossFacing == (startRight ? DIR_RIGHT : DIR_LEFT), "boss_facing", "the boss faces the start");
@@ -222,11 +224,11 @@ void checkDailyClass(const Reader& r, const SingleBossDef& d, Problems& out) {
     relation(r, out, inside(d.scroll, d.look.start) && inside(d.scroll, boss.pos()), "scroll", "the scroll rectangle holds the start and the boss");
     for (std::size_t i = 1; i < d.spawns.size(); ++i)
         relation(r, out, inside(d.scroll, d.spawns[i].pos()), "spawns", "spawn " + std::to_string(i) + " stands outside the scroll rectangle");
-    relation(r, out, d.flow.bossDeathBgm == d.look.bgm, "boss_death_bgm", "the boss-death BGM is the stage BGM");
+    relation(r, out, d.boss().deathBgm == d.look.bgm, "boss_death_bgm", "the boss-death BGM is the stage BGM");
     relation(r, out, d.load2Weather.value_or(-1) == run.weather, "load2_weather",
              run.weather < 0 ? "this run sets no weather" : "this run sets weather " + std::to_string(run.weather) + " in Load2");
 
-    if (const DoorForm* door = doorFormOf(r, out, d, d.flow.doorScene)) {
+    if (const DoorForm* door = doorFormOf(r, out, d, d.boss().doorScene)) {
         const int fx = door->focus.x;
         relation(r, out, startRight ? fx > boss.x && fx < d.look.start.x : fx < boss.x && fx > d.look.start.x,
                  "scenes.DoorScene1.focus", "the door focus point lies between the boss and the start");
@@ -238,8 +240,8 @@ void checkDailyClass(const Reader& r, const SingleBossDef& d, Problems& out) {
             }
         }
     }
-    if (const BossForm* b = bossFormOf(r, out, d, d.flow.bossScene, kFlowDoor, kFlowBoss)) {
-        checkBossScene(r, out, "SceneBoss1", *b, boss, startRight, {run.focusAbove, run.focusAbove, 1, trig.x2 - trig.x1});
+    if (const BossForm* b = bossFormOf(r, out, d, d.boss().bossScene, d.boss().door, kFinalBoss)) {
+        checkBossScene(r, out, "SceneBoss1", *b, kFinalBoss, boss, startRight, {run.focusAbove, run.focusAbove, 1, trig.x2 - trig.x1});
         relation(r, out, b->players.x >= trig.x1 && b->players.x <= trig.x2, "scenes.SceneBoss1.players",
                  "the placement point lies inside the boss-trigger rectangle's x range");
         relation(r, out, !b->arenaScroll, "scenes.SceneBoss1.arena_scroll", "a daily class dungeon sets no arena scroll rectangle");
@@ -260,13 +262,13 @@ void compareDailyClass(const SingleBossDef& d, const SingleBossDef& m, Problems&
     }
     // What the run fixes on both its maps.
     same(d.look.start == m.look.start && d.look.startFacing == m.look.startFacing, "the start");
-    same(d.look.bgm == m.look.bgm && d.flow.bossBgm == m.flow.bossBgm && d.flow.bossDeathBgm == m.flow.bossDeathBgm, "the music");
-    same(d.spawns[kFlowBoss].pos() == m.spawns[kFlowBoss].pos() && d.bossFacing == m.bossFacing, "the boss spot or facing");
+    same(d.look.bgm == m.look.bgm && d.boss().bossBgm == m.boss().bossBgm && d.boss().deathBgm == m.boss().deathBgm, "the music");
+    same(d.spawns[kFinalBoss].pos() == m.spawns[kFinalBoss].pos() && d.bossFacing == m.bossFacing, "the boss spot or facing");
     same(d.scroll == m.scroll, "the scroll rectangle");
     same(d.load2Weather == m.load2Weather, "the weather");
-    same(d.flow.bossTrigger == m.flow.bossTrigger, "the boss-trigger rectangle");
-    const Scene* mine = d.scene(d.flow.bossScene);
-    const Scene* theirs = m.scene(m.flow.bossScene);
+    same(d.boss().trigger == m.boss().trigger, "the boss-trigger rectangle");
+    const Scene* mine = d.scene(d.boss().bossScene);
+    const Scene* theirs = m.scene(m.boss().bossScene);
     if (mine && theirs && mine->boss() && theirs->boss()) {
         const BossForm &a = *mine->boss(), &b = *theirs->boss();
         same(a.players == b.players && a.playersFacing == b.playersFacing && a.focus == b.focus && a.effect2 == b.effect2, "the boss scene");
@@ -283,8 +285,8 @@ void compareDailyClass(const SingleBossDef& d, const SingleBossDef& m, Problems&
     same(got == want, "the regular monsters' positions");
     if (!hasException(d.exceptions, "own_background"))
         same(d.look.layers == m.look.layers && d.look.colors == m.look.colors, "the background");
-    const Scene* myDoor = d.scene(d.flow.doorScene);
-    const Scene* theirDoor = m.scene(m.flow.doorScene);
+    const Scene* myDoor = d.scene(d.boss().doorScene);
+    const Scene* theirDoor = m.scene(m.boss().doorScene);
     if (myDoor && theirDoor && myDoor->door() && theirDoor->door()) same(myDoor->door()->focus == theirDoor->door()->focus, "the door focus point");
 }
 

@@ -169,7 +169,7 @@ TEST(DailyClass, CheckHoldsEachRunToItsRelations) {
         {"X_3031", "like = \"X_3030\"", "like = \"X_3020\"", "the run must equal X_3020's"},
         {"X_3031", "like = \"X_3030\"", "like = \"X_3099\"", "like names X_3099, which cannot be loaded"},
     };
-    expectCheckCases(cases, {"X_3000", "X_3003", "X_3006", "X_3010", "X_3013", "X_3020", "X_3023", "X_3030", "X_3033"});
+    expectCheckCases(STAGESCRIPT_SOURCE_SCRIPTS, cases, {"X_3000", "X_3003", "X_3006", "X_3010", "X_3013", "X_3020", "X_3023", "X_3030", "X_3033"});
 }
 
 }  // namespace
