@@ -82,6 +82,8 @@ std::string list(const std::vector<int>& v) {
     return s;
 }
 
+std::string carry(int n) { return std::to_string(n) + (n == 1 ? " spawn carries " : " spawns carry "); }
+
 // Spawns first..last against the codes of their wave: every plain code present, the extra codes
 // on exactly their count of spawns, two elites where the level has them, nothing else.
 void checkWave(const Reader& r, Problems& out, const std::vector<Spawn>& spawns, int first, int last, const WaveCodes& w,
@@ -92,7 +94,7 @@ void checkWave(const Reader& r, Problems& out, const std::vector<Spawn>& spawns,
         const bool known = std::count(w.plain.begin(), w.plain.end(), code) || std::count(w.extra.begin(), w.extra.end(), code) ||
                            (w.elite && code == w.elite);
         if (!known && !tally.count(code))
-            relation(r, out, false, "spawns",
+            relation(r, out, false, spawnAt(static_cast<std::size_t>(i)),
                      std::string(wave) + ": spawn " + std::to_string(i) + " carries code " + std::to_string(code) +
                          ", which is not among its level's codes (plain " + list(w.plain) + "; further or special " +
                          list(w.extra) + (w.elite ? "; elite " + std::to_string(w.elite) : "") + ")");
@@ -106,18 +108,18 @@ void checkWave(const Reader& r, Problems& out, const std::vector<Spawn>& spawns,
         extra += tally[e];
     }
     relation(r, out, extra == w.extraCount, "spawns",
-             std::string(wave) + ": " + std::to_string(extra) + " spawns carry " + list(w.extra) + ", the level asks for " +
+             std::string(wave) + ": " + carry(extra) + list(w.extra) + ", the level asks for " +
                  std::to_string(w.extraCount));
     if (w.elite)
         relation(r, out, tally[w.elite] == 2, "spawns",
-                 std::string(wave) + ": " + std::to_string(tally[w.elite]) + " spawns carry elite code " + std::to_string(w.elite) +
+                 std::string(wave) + ": " + carry(tally[w.elite]) + "elite code " + std::to_string(w.elite) +
                      ", the level asks for 2");
 }
 
 void checkFourth(const Reader& r, Problems& out, const std::vector<Spawn>& spawns, int first, int last, int want) {
     for (int i = first; i <= last; ++i)
         if (spawns[static_cast<std::size_t>(i)].fourth != want) {
-            relation(r, out, false, "spawns",
+            relation(r, out, false, spawnAt(static_cast<std::size_t>(i)),
                      "spawn " + std::to_string(i) + " takes fourth value " + std::to_string(spawns[static_cast<std::size_t>(i)].fourth) +
                          ", its level asks for " + std::to_string(want));
             return;
@@ -170,7 +172,8 @@ void dailyClassRelations(const Reader& r, const SingleBossDef& d, Problems& out)
 
     const bool first = onFirstMap(place.level);
     const std::string map = std::string(run.mapStem) + (first ? "_1.map" : "_2.map");
-    relation(r, out, d.look.map == map, "map", "level " + std::to_string(place.level) + " of this run lies on \"" + map + "\"");
+    relation(r, out, d.look.map == map, "map",
+             "level " + std::to_string(place.level) + " of this run lies on \"" + map + "\"; found \"" + d.look.map + "\"");
 
     // Spawn layout: the boss, then one wave (two in the mage run's levels 5 to 7) at the map's positions.
     const Spawn& boss = d.spawns[kFinalBoss];
@@ -188,24 +191,26 @@ void dailyClassRelations(const Reader& r, const SingleBossDef& d, Problems& out)
     if (regular != waves * perWave) return;
     for (int k = 1; waves == 2 && k <= perWave; ++k)
         if (d.spawns[static_cast<std::size_t>(perWave + k)].pos() != d.spawns[static_cast<std::size_t>(k)].pos()) {
-            relation(r, out, false, "spawns",
-                     "second-wave spawn " + std::to_string(perWave + k) + " must stand at the position of spawn " + std::to_string(k));
+            relation(r, out, false, spawnAt(static_cast<std::size_t>(perWave + k)),
+                     "second-wave spawn " + std::to_string(perWave + k) + " must stand at the position of spawn " + std::to_string(k) + ", " +
+                         str(d.spawns[static_cast<std::size_t>(k)].pos()) + "; found " + str(d.spawns[static_cast<std::size_t>(perWave + k)].pos()));
             break;
         }
 
-    relation(r, out, boss.fourth == SPAWN_PLAIN, "spawns", "the boss takes the fourth value -1");
+    relation(r, out, boss.fourth == SPAWN_PLAIN, spawnAt(kFinalBoss), "the boss takes the fourth value -1; found " + std::to_string(boss.fourth));
     checkFourth(r, out, d.spawns, 1, perWave, place.level <= 4 && !place.placeholder ? kRegularFourth : SPAWN_PLAIN);
     if (waves == 2) checkFourth(r, out, d.spawns, perWave + 1, regular, SPAWN_PLAIN);
 
     if (place.placeholder) {
         for (std::size_t i = 0; i < d.spawns.size(); ++i)
             if (d.spawns[i].code != kPlaceholderCode) {
-                relation(r, out, false, "spawns", "spawn " + std::to_string(i) + ": a placeholder stage carries code 1700 on every spawn");
+                relation(r, out, false, spawnAt(i),
+                         "spawn " + std::to_string(i) + ": a placeholder stage carries code 1700 on every spawn; found " + std::to_string(d.spawns[i].code));
                 break;
             }
     } else {
         const LevelCodes codes = levelCodes(place.run, place.level, ex("special_codes_split"));
-        relation(r, out, boss.code == codes.boss, "spawns",
+        relation(r, out, boss.code == codes.boss, spawnAt(kFinalBoss),
                  "the boss carries code " + std::to_string(boss.code) + ", its run and level ask for " + std::to_string(codes.boss));
         checkWave(r, out, d.spawns, 1, perWave, codes.first, "first wave");
         if (codes.second) checkWave(r, out, d.spawns, perWave + 1, regular, *codes.second, "second wave");
@@ -219,11 +224,11 @@ void dailyClassRelations(const Reader& r, const SingleBossDef& d, Problems& out)
     relation(r, out, d.bossFacing == (startRight ? DIR_RIGHT : DIR_LEFT), "boss_facing", "the boss faces the start");
     relation(r, out, boss.x >= trig.x1 && boss.x <= trig.x2, "boss_trigger", "the boss spot lies inside the boss-trigger rectangle's x range");
     // Players who reach the boss stand in the trigger only this close under its bottom edge.
-    relation(r, out, boss.y >= trig.y2 && boss.y <= trig.y2 + 22, "boss_trigger",
-             "the boss spot lies on the boss-trigger rectangle's bottom edge or at most 22 px below it");
+    relationRange(r, out, boss.y - trig.y2, 0, 22, "boss_trigger", "the boss spot lies on the boss-trigger rectangle's bottom edge or at most 22 px below it");
     relation(r, out, inside(d.scroll, d.look.start) && inside(d.scroll, boss.pos()), "scroll", "the scroll rectangle holds the start and the boss");
     for (std::size_t i = 1; i < d.spawns.size(); ++i)
-        relation(r, out, inside(d.scroll, d.spawns[i].pos()), "spawns", "spawn " + std::to_string(i) + " stands outside the scroll rectangle");
+        relation(r, out, inside(d.scroll, d.spawns[i].pos()), spawnAt(i),
+                 "spawn " + std::to_string(i) + " stands outside the scroll rectangle, at " + str(d.spawns[i].pos()));
     relation(r, out, d.boss().deathBgm == d.look.bgm, "boss_death_bgm", "the boss-death BGM is the stage BGM");
     relation(r, out, d.load2Weather.value_or(-1) == run.weather, "load2_weather",
              run.weather < 0 ? "this run sets no weather" : "this run sets weather " + std::to_string(run.weather) + " in Load2");
@@ -235,7 +240,9 @@ void dailyClassRelations(const Reader& r, const SingleBossDef& d, Problems& out)
         for (std::size_t i = 1; i < d.spawns.size(); ++i) {
             const int x = d.spawns[i].x;
             if (startRight ? x <= fx || x > d.look.start.x : x >= fx || x < d.look.start.x) {
-                relation(r, out, false, "spawns", "spawn " + std::to_string(i) + " stands outside the way from the start to the door");
+                relation(r, out, false, spawnAt(i),
+                         "spawn " + std::to_string(i) + " stands outside the way from the start to the door: x " + std::to_string(x) +
+                             ", the start at x " + std::to_string(d.look.start.x) + ", the door focus at x " + std::to_string(fx));
                 break;
             }
         }
