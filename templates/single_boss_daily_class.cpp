@@ -225,10 +225,9 @@ void dailyClassRelations(const Reader& r, const SingleBossDef& d, Problems& out)
     relation(r, out, boss.x >= trig.x1 && boss.x <= trig.x2, "boss_trigger", "the boss spot lies inside the boss-trigger rectangle's x range");
     // Players who reach the boss stand in the trigger only this close under its bottom edge.
     relationRange(r, out, boss.y - trig.y2, 0, 22, "boss_trigger", "the boss spot lies on the boss-trigger rectangle's bottom edge or at most 22 px below it");
-    relation(r, out, inside(d.scroll, d.look.start) && inside(d.scroll, boss.pos()), "scroll", "the scroll rectangle holds the start and the boss");
-    for (std::size_t i = 1; i < d.spawns.size(); ++i)
-        relation(r, out, inside(d.scroll, d.spawns[i].pos()), spawnAt(i),
-                 "spawn " + std::to_string(i) + " stands outside the scroll rectangle, at " + str(d.spawns[i].pos()));
+    scrollHolds(r, out, d.scroll, d.look.start, "start", 0, "the start");
+    scrollHolds(r, out, d.scroll, boss.pos(), spawnAt(kFinalBoss), 1, "the boss");
+    for (std::size_t i = 1; i < d.spawns.size(); ++i) scrollHolds(r, out, d.scroll, d.spawns[i].pos(), spawnAt(i), 1, "spawn " + std::to_string(i));
     relation(r, out, d.boss().deathBgm == d.look.bgm, "boss_death_bgm", "the boss-death BGM is the stage BGM");
     relation(r, out, d.load2Weather.value_or(-1) == run.weather, "load2_weather",
              run.weather < 0 ? "this run sets no weather" : "this run sets weather " + std::to_string(run.weather) + " in Load2");
