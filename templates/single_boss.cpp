@@ -3,6 +3,7 @@
 // trigger start the boss scene; the boss's death hides its HP bar and sets the boss-death BGM.
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 #include "templates/boss_flow.hpp"
 #include "templates/common.hpp"
@@ -17,6 +18,8 @@ struct SingleBossDef : StageDef {
     Look look;
     int bossFacing = DIR_LEFT;
     std::optional<int> load2Weather;
+    // The boss time attack's length in ms, armed as the last call of Load2.
+    std::optional<int> timeAttackMs;
     std::vector<Spawn> spawns;
     std::vector<int> chests;
     Rect scroll;
@@ -40,13 +43,14 @@ public:
         const auto& t = r.root();
         r.onlyKeys(t, {"template", "scenes", "map", "start", "layers", "colors", "bgm", "boss_bgm", "boss_death_bgm",
                        "boss_facing", "load2_weather", "spawns", "chests", "counted", "door_threshold", "scroll",
-                       "boss_trigger", "exceptions", "story"});
+                       "boss_trigger", "time_attack", "exceptions", "story"});
         auto d = std::make_unique<SingleBossDef>();
         d->look = readLook(r);
         d->flow.bossBgm = readBgm(r, t, "boss_bgm");
         d->flow.bossDeathBgm = readBgm(r, t, "boss_death_bgm");
         d->bossFacing = r.facing(t, "boss_facing");
         d->load2Weather = r.optInteger(t, "load2_weather", WEATHER_FIRE, WEATHER_WIND);
+        d->timeAttackMs = r.optInteger(t, "time_attack", 1, std::numeric_limits<int>::max());
         d->spawns = readSpawns(r, t, "spawns");
         if (d->spawns.empty()) r.fail(&r.need(t, "spawns"), "spawn 0, the boss, is missing");
         const int last = static_cast<int>(d->spawns.size()) - 1;
@@ -83,6 +87,7 @@ public:
         h.script.SetEnemyDirection(kFlowBoss, d.bossFacing);
         if (d.load2Weather) h.script.WeatherEffect(*d.load2Weather, 0);
         if (d.story) storyLoad2(*d.story, h);
+        if (d.timeAttackMs) h.script.SetDeathTimer(0, *d.timeAttackMs);
         return 0;
     }
 
