@@ -41,7 +41,7 @@ public:
 
     std::unique_ptr<StageDef> parse(const Reader& r) const override {
         const auto& t = r.root();
-        r.onlyKeys(t, {"template", "scenes", "map", "start", "layers", "colors", "bgm", "boss_bgm", "boss_death_bgm",
+        r.onlyKeys(t, {"template", "scenes", "same_scenes_as", "map", "start", "layers", "colors", "bgm", "boss_bgm", "boss_death_bgm",
                        "boss_facing", "load2_weather", "spawns", "chests", "counted", "door_threshold", "scroll",
                        "boss_trigger", "time_attack", "exceptions", "story"});
         auto d = std::make_unique<SingleBossDef>();
@@ -63,6 +63,7 @@ public:
         d->scroll = r.rect(t, "scroll");
         d->exceptions = readExceptions(r, {"start_faces_away", "players_off_by_one", "effect2_off_by_one", "story_npc_turns_away"});
         d->story = readStory(r);
+        readSameScenesAs(r, *d);
         return d;
     }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "sim/autopilot.hpp"
+#include "stage_copies.hpp"
 #include "support.hpp"
 
 namespace ss::test {
@@ -188,6 +189,15 @@ TEST(DailyAttributePlay, TheLimitIsMetOrMissedByTheTickOfTheBossDeath) {
     const PlayResult late = play(stage, justTooLate, [](const std::string&) {});
     EXPECT_FALSE(late.reachedEnd) << "the limit is reached on the tick the boss would die on";
     EXPECT_EQ(late.ticks, n);
+}
+
+TEST(DailyAttributeCheck, EveryStageRunsTheScenesOfX3800) {
+    StageCopies t;
+    t.copy("X_3800", "X_3800");
+    t.copy("X_3853", "X_3853");
+    ASSERT_TRUE(t.check("X_3853").empty());
+    t.edit("X_3853", "focus = [12367, 17125]", "focus = [12376, 17125]");
+    EXPECT_TRUE(mentions(t.check("X_3853"), "scene DoorScene1 differs from X_3800's"));
 }
 
 }  // namespace
