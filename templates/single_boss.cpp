@@ -7,6 +7,7 @@
 
 #include "templates/boss_flow.hpp"
 #include "templates/common.hpp"
+#include "templates/single_boss_families.hpp"
 #include "templates/story_layer.hpp"
 #include "templates/templates.hpp"
 
@@ -14,7 +15,11 @@ namespace ss {
 namespace {
 
 
+// The relation set a stage keeps beyond those of every single-boss stage.
+enum class Family : std::int8_t { Story, DailyAttribute };
+
 struct SingleBossDef : StageDef {
+    Family family = Family::Story;
     Look look;
     int bossFacing = DIR_LEFT;
     std::optional<int> load2Weather;
@@ -43,8 +48,13 @@ public:
         const auto& t = r.root();
         r.onlyKeys(t, {"template", "scenes", "same_scenes_as", "map", "start", "layers", "colors", "bgm", "boss_bgm", "boss_death_bgm",
                        "boss_facing", "load2_weather", "spawns", "chests", "counted", "door_threshold", "scroll",
-                       "boss_trigger", "time_attack", "exceptions", "story"});
+                       "boss_trigger", "time_attack", "family", "exceptions", "story"});
         auto d = std::make_unique<SingleBossDef>();
+        if (r.has(t, "family")) {
+            const std::string f = r.string(t, "family");
+            if (f == "daily_attribute") d->family = Family::DailyAttribute;
+            else if (f != "story") r.fail(&r.need(t, "family"), "unknown family \"" + f + "\" (known: story, daily_attribute)");
+        }
         d->look = readLook(r);
         d->flow.bossBgm = readBgm(r, t, "boss_bgm");
         d->flow.bossDeathBgm = readBgm(r, t, "boss_death_bgm");
@@ -185,6 +195,8 @@ void SingleBoss::checkDef(const Reader& r, const SingleBossDef& d, Problems& out
         return;
     }
     const BossForm& b = *bossScene->boss();
+    if (d.family == Family::DailyAttribute)
+        checkDailyAttribute(r, {d.spawns, d.chests, d.flow, d.timeAttackMs, d.load2Weather, door ? door->door() : nullptr, &b}, out);
     relation(r, out, b.door == kFlowDoor && b.spawn == kFlowBoss, "scenes.SceneBoss1", "SceneBoss1 closes door 1 and releases spawn 0");
     relation(r, out, b.focus.x == b.effect2.x && b.effect2.y - b.focus.y >= 133 && b.effect2.y - b.focus.y <= 300,
              "scenes.SceneBoss1.focus", "the boss focus point lies 133 to 300 px straight above the effect 2 point");

@@ -200,5 +200,31 @@ TEST(DailyAttributeCheck, EveryStageRunsTheScenesOfX3800) {
     EXPECT_TRUE(mentions(t.check("X_3853"), "scene DoorScene1 differs from X_3800's"));
 }
 
+TEST(DailyAttributeCheck, TheFamilysRelations) {
+    const CheckCase cases[] = {
+        {"X_3800", "time_attack = 180000", "time_attack = 60000", "a dungeon level arms 180000 ms"},
+        {"X_3845", "time_attack = 60000", "time_attack = 180000", "a placeholder stage (code 1700 on every spawn) arms 60000 ms"},
+        {"X_3833", "time_attack = 180000\n", "", "a daily attribute dungeon arms a boss time attack"},
+        {"X_3845", "[1700, 2707, 17869, -1]", "[704, 2707, 17869, -1]", "spawn 2 carries the placeholder code 1700 in a dungeon level"},
+        {"X_3800", "[704, 2707, 17869, -1]", "[645, 2707, 17869, -1]", "spawn 1 carries the boss's code 645"},
+        {"X_3800", "[704, 2707, 17869, -1]", "[706, 2707, 17869, -1]", "one pair of codes, or two pairs and an elite, not 3 codes"},
+        {"X_3810", "[721, 3087, 17869, -1]", "[721, 3090, 17869, -1]", "spawns 1 to 9 stand in one row"},
+        {"X_3861", "[755, 11595, 17550, -1]", "[755, 12400, 17550, -1]", "spawn 35 stands beyond the door focus point"},
+        {"X_3820", "[729, 2707, 17869, -1]", "[729, 2707, 17869, 150000]", "spawn 1: every spawn of the family takes the fourth value -1"},
+        {"X_3843", "chests = []", "chests = [35]", "36 spawns, the boss and 35 regular monsters, and no chest"},
+        {"X_3852", "time_attack = 180000\n", "time_attack = 180000\nload2_weather = 0\n", "no daily attribute dungeon sets weather"},
+        {"X_3826", "players = [12704, 17293, 1]", "players = [12704, 17294, 1]", "on the boss-trigger rectangle's bottom edge"},
+    };
+    for (const CheckCase& c : cases) {
+        StageCopies t;
+        // Every stage but X_3800 names it as the stage whose scenes it runs.
+        t.copy("X_3800", "X_3800");
+        t.copy(c.stage, c.stage);
+        ASSERT_TRUE(t.check(c.stage).empty()) << c.stage;
+        t.copy(c.stage, c.stage, c.from, c.to);
+        EXPECT_TRUE(mentions(t.check(c.stage), c.problem)) << c.stage << ": " << c.from << " -> " << c.to;
+    }
+}
+
 }  // namespace
 }  // namespace ss::test
