@@ -136,14 +136,15 @@ TEST(DailyAttribute, TheEliteCountsLikeAnyRegularMonster) {
 }
 
 TEST(DailyAttribute, PlaceholdersOpenTheDoorAtTheThirtyFifthDeath) {
-    Loaded l("X_3869");
-    for (int i = 1; i <= 34; ++i) l.t.session.event(SC_EVENT_MON_DIE, 0, i, 0);
-    EXPECT_FALSE(l.world().isOpen(1));
-    l.t.lines.clear();
+    Traced t("X_9121", fixtures("single_boss"));
+    t.session.start(0);
+    for (int i = 1; i <= 34; ++i) t.session.event(SC_EVENT_MON_DIE, 0, i, 0);
+    EXPECT_FALSE(t.session.world().isOpen(1));
+    t.lines.clear();
     // A code shared by every spawn does not make any death the boss's.
-    l.t.session.event(SC_EVENT_MON_DIE, 0, 35, 0);
-    EXPECT_TRUE(l.world().isOpen(1));
-    EXPECT_FALSE(contains(l.t.lines, "EventCall: Script.SetBossHPBar(0, 0)"));
+    t.session.event(SC_EVENT_MON_DIE, 0, 35, 0);
+    EXPECT_TRUE(t.session.world().isOpen(1));
+    EXPECT_FALSE(contains(t.lines, "EventCall: Script.SetBossHPBar(0, 0)"));
 }
 
 TEST(DailyAttributePlay, EveryStageEndsWithinItsLimit) {
@@ -192,36 +193,37 @@ TEST(DailyAttributePlay, TheLimitIsMetOrMissedByTheTickOfTheBossDeath) {
 }
 
 TEST(DailyAttributeCheck, EveryStageRunsTheScenesOfX3800) {
-    StageCopies t;
+    StageCopies t(STAGESCRIPT_SOURCE_SCRIPTS);
     t.copy("X_3800", "X_3800");
     t.copy("X_3853", "X_3853");
     ASSERT_TRUE(t.check("X_3853").empty());
-    t.edit("X_3853", "focus = [12367, 17125]", "focus = [12376, 17125]");
+    t.edit("X_3800", "focus = [12367, 17125]", "focus = [12376, 17125]");
     EXPECT_TRUE(mentions(t.check("X_3853"), "scene DoorScene1 differs from X_3800's"));
 }
 
 TEST(DailyAttributeCheck, TheFamilysRelations) {
+    // X_9120 is a dungeon level with two pairs and an elite; X_9121 a placeholder stage.
     const CheckCase cases[] = {
-        {"X_3800", "time_attack = 180000", "time_attack = 60000", "a dungeon level arms 180000 ms"},
-        {"X_3845", "time_attack = 60000", "time_attack = 180000", "a placeholder stage (code 1700 on every spawn) arms 60000 ms"},
-        {"X_3833", "time_attack = 180000\n", "", "a daily attribute dungeon arms a boss time attack"},
-        {"X_3845", "[1700, 2707, 17869, -1]", "[704, 2707, 17869, -1]", "spawn 2 carries the placeholder code 1700 in a dungeon level"},
-        {"X_3800", "[704, 2707, 17869, -1]", "[645, 2707, 17869, -1]", "spawn 1 carries the boss's code 645"},
-        {"X_3800", "[704, 2707, 17869, -1]", "[706, 2707, 17869, -1]", "one pair of codes, or two pairs and an elite, not 3 codes"},
-        {"X_3810", "[721, 3087, 17869, -1]", "[721, 3090, 17869, -1]", "spawns 1 to 9 stand in one row"},
-        {"X_3861", "[755, 11595, 17550, -1]", "[755, 12400, 17550, -1]", "spawn 35 stands beyond the door focus point"},
-        {"X_3820", "[729, 2707, 17869, -1]", "[729, 2707, 17869, 150000]", "spawn 1: every spawn of the family takes the fourth value -1"},
-        {"X_3843", "chests = []", "chests = [35]", "36 spawns, the boss and 35 regular monsters, and no chest"},
-        {"X_3852", "time_attack = 180000\n", "time_attack = 180000\nload2_weather = 0\n", "no daily attribute dungeon sets weather"},
-        {"X_3826", "players = [12704, 17293, 1]", "players = [12704, 17294, 1]", "on the boss-trigger rectangle's bottom edge"},
+        {"X_9120", "time_attack = 180000", "time_attack = 60000", "a dungeon level arms 180000 ms, not 60000"},
+        {"X_9121", "time_attack = 60000", "time_attack = 180000", "a placeholder stage (code 1700 on every spawn) arms 60000 ms"},
+        {"X_9120", "time_attack = 180000\n", "", "a daily attribute dungeon arms a boss time attack"},
+        {"X_9121", "[1700, 2707, 17869, -1]", "[901, 2707, 17869, -1]", "spawn 2 carries the placeholder code 1700 in a dungeon level"},
+        {"X_9120", "[901, 2707, 17869, -1]", "[900, 2707, 17869, -1]", "spawn 1 carries the boss's code 900"},
+        {"X_9120", "[901, 2707, 17869, -1]", "[903, 2707, 17869, -1]", "one pair of codes, or two pairs and an elite, not 6 codes"},
+        {"X_9120", "[901, 3087, 17869, -1]", "[901, 3090, 17869, -1]", "spawns 1 to 9 stand in one row"},
+        {"X_9120", "[910, 11595, 17550, -1]", "[910, 12400, 17550, -1]", "spawn 35 stands beyond the door focus point"},
+        {"X_9120", "[901, 2707, 17869, -1]", "[901, 2707, 17869, 150000]", "spawn 1: every spawn of the family takes the fourth value -1"},
+        {"X_9120", "chests = []", "chests = [35]", "36 spawns, the boss and 35 regular monsters, and no chest"},
+        {"X_9120", "time_attack = 180000\n", "time_attack = 180000\nload2_weather = 0\n", "no daily attribute dungeon sets weather"},
+        {"X_9120", "players = [12704, 17293, 1]", "players = [12704, 17294, 1]", "on the boss-trigger rectangle's bottom edge"},
     };
     for (const CheckCase& c : cases) {
-        StageCopies t;
-        // Every stage but X_3800 names it as the stage whose scenes it runs.
-        t.copy("X_3800", "X_3800");
+        StageCopies t(fixtureDir("single_boss"));
+        // The placeholder names the level as the stage whose scenes it runs.
+        t.copy("X_9120", "X_9120");
         t.copy(c.stage, c.stage);
         ASSERT_TRUE(t.check(c.stage).empty()) << c.stage;
-        t.copy(c.stage, c.stage, c.from, c.to);
+        t.edit(c.stage, c.from, c.to);
         EXPECT_TRUE(mentions(t.check(c.stage), c.problem)) << c.stage << ": " << c.from << " -> " << c.to;
     }
 }
