@@ -217,15 +217,7 @@ TEST(DailyAttributeCheck, TheFamilysRelations) {
         {"X_9120", "time_attack = 180000\n", "time_attack = 180000\nload2_weather = 0\n", "no daily attribute dungeon sets weather"},
         {"X_9120", "players = [12704, 17293, 1]", "players = [12704, 17294, 1]", "on the boss-trigger rectangle's bottom edge"},
     };
-    for (const CheckCase& c : cases) {
-        StageCopies t(fixtureDir("single_boss"));
-        // The placeholder names the level as the stage whose scenes it runs.
-        t.copy("X_9120", "X_9120");
-        t.copy(c.stage, c.stage);
-        ASSERT_TRUE(t.check(c.stage).empty()) << c.stage;
-        t.edit(c.stage, c.from, c.to);
-        EXPECT_TRUE(mentions(t.check(c.stage), c.problem)) << c.stage << ": " << c.from << " -> " << c.to;
-    }
+    expectCheckCases(fixtureDir("single_boss"), cases);
 }
 
 }  // namespace
