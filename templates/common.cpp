@@ -69,7 +69,7 @@ std::vector<Spawn> readSpawns(const Reader& r, const toml::table& t, const Key& 
         }
         out.push_back({v[0], v[1], v[2], v[3]});
     }
-    if (out.size() > 200) r.problem(&list, "more than 200 spawns");
+    if (out.size() > kMaxSpawns) r.problem(&list, "more than " + std::to_string(kMaxSpawns) + " spawns");
     return out;
 }
 
@@ -135,12 +135,41 @@ void readSameScenesAs(const Reader& r, StageDef& def) {
     def.sameScenesAt = r.at(n, "");
 }
 
+void readLike(const Reader& r, StageDef& def) {
+    const toml::node* n = r.find(r.root(), keys::kLike);
+    if (!n) return;
+    def.comparedWith = r.string(*n, keys::kLike.name);
+    def.comparedAt = r.at(n, "");
+}
+
 std::string spawnAt(std::size_t i) { return std::string("spawns[").append(std::to_string(i)).append("]"); }
 
 std::string str(Pos p) {
     std::string s(1, '[');
     s.append(std::to_string(p.x)).append(", ").append(std::to_string(p.y)).push_back(']');
     return s;
+}
+
+std::string str(const Rect& r) {
+    std::string s(1, '[');
+    s.append(std::to_string(r.x1)).append(", ").append(std::to_string(r.y1)).append(", ");
+    s.append(std::to_string(r.x2)).append(", ").append(std::to_string(r.y2)).push_back(']');
+    return s;
+}
+
+void scrollHolds(const Reader& r, Problems& out, const Rect& scroll, Pos p, const std::string& key, int xAt, const std::string& what) {
+    if (inside(scroll, p)) return;
+    const bool xOut = p.x < scroll.x1 || p.x > scroll.x2;
+    const int coord = xOut ? xAt : xAt + 1;
+    std::string side = xOut ? "x " : "y ";
+    side.append(std::to_string(xOut ? p.x : p.y));
+    if (xOut) side.append(p.x < scroll.x1 ? " lies left of " : " lies right of ").append(std::to_string(p.x < scroll.x1 ? scroll.x1 : scroll.x2));
+    else side.append(p.y < scroll.y1 ? " lies above " : " lies below ").append(std::to_string(p.y < scroll.y1 ? scroll.y1 : scroll.y2));
+    std::string path = key;
+    path.append("[").append(std::to_string(coord)).append("]");
+    std::string message = what;
+    message.append(" at ").append(str(p)).append(" stands outside the scroll rectangle ").append(str(scroll)).append(": ").append(side);
+    out.push_back(r.at(nodeAt(r, path), std::move(message)));
 }
 
 void relationRange(const Reader& r, Problems& out, long long found, long long lo, long long hi, std::string_view key, std::string message) {
@@ -186,8 +215,10 @@ void checkBossScene(const Reader& r, Problems& out, std::string_view scene, cons
     relation(r, out, b.effect2 == boss.pos(), at,
              "the effect 2 point is the boss position; " + std::string(scene) + " has " + str(b.effect2) + ", the boss stands at " + str(boss.pos()));
     const int above = b.effect2.y - b.focus.y;
-    const std::string focusMessage = "the boss focus point lies " + std::to_string(lim.focusAboveMin) + " to " +
-                                     std::to_string(lim.focusAboveMax) + " px straight above the effect 2 point";
+    const std::string height = lim.focusAboveMin == lim.focusAboveMax
+                                   ? std::to_string(lim.focusAboveMin)
+                                   : std::to_string(lim.focusAboveMin) + " to " + std::to_string(lim.focusAboveMax);
+    const std::string focusMessage = "the boss focus point lies " + height + " px straight above the effect 2 point";
     relation(r, out, b.focus.x == b.effect2.x, key + ".focus", focusMessage + "; found x " + std::to_string(b.focus.x) + " over x " + std::to_string(b.effect2.x));
     relationRange(r, out, above, lim.focusAboveMin, lim.focusAboveMax, key + ".focus", focusMessage);
     relation(r, out, b.players.y == boss.y, at,

@@ -20,10 +20,12 @@ struct BgLayer {
     std::string image;
     int x, y;
     double factor;
+    friend bool operator==(const BgLayer&, const BgLayer&) = default;
 };
 
 struct BgColor {
     int layer, r, g, b;
+    friend bool operator==(const BgColor&, const BgColor&) = default;
 };
 
 // The head of every Load: map, script directory, start, location name, background, stage BGM.
@@ -49,6 +51,9 @@ void emitLook(const Look& look, std::string_view stage, Script& s);
 // The tail of that order: background layers, background colours, stage BGM.
 void emitBackground(const Look& look, Script& s);
 
+// No stage creates more spawns than this.
+inline constexpr int kMaxSpawns = 200;
+
 // [[code, x, y, fourth], ...] in spawn-index order.
 std::vector<Spawn> readSpawns(const Reader& r, const toml::table& t, const Key& key);
 void emitSpawns(const std::vector<Spawn>& spawns, Script& s);
@@ -65,6 +70,10 @@ std::vector<std::string> readExceptions(const Reader& r, const toml::table& t, c
 bool hasException(const std::vector<std::string>& list, std::string_view name);
 
 bool inside(const Rect& r, Pos p);
+std::string str(const Rect& r);
+// A point the scroll rectangle must hold, reported at its coordinate that lies outside: `key` is
+// the array holding the point, its x at index `xAt` and its y after it.
+void scrollHolds(const Reader& r, Problems& out, const Rect& scroll, Pos p, const std::string& key, int xAt, const std::string& what);
 
 // Script.CheckRectAll over the rectangle, met only by the answer 1.
 bool rectMet(Script& s, const Rect& r);
@@ -79,6 +88,8 @@ void faceBosses(Script& s, int count, int facing);
 
 // same_scenes_as = "X_...": the stage's scenes equal another stage's, value for value.
 void readSameScenesAs(const Reader& r, StageDef& def);
+// like = "X_...": the stage keeps the values its template shares with that stage.
+void readLike(const Reader& r, StageDef& def);
 
 // The declared form of a scene, or a problem reported where the scene is declared when it has another.
 const BossForm* bossFormOf(const Reader& r, Problems& out, const StageDef& d, std::string_view scene, int door, int spawn);

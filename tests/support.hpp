@@ -12,6 +12,13 @@ namespace ss::test {
 // The catalog of the source tree's Script/ directory, loaded once per test binary.
 Catalog& catalog();
 
+// tests/fixtures/<template>/: small stages written for the rules tests, so that editing the
+// committed level data never breaks a test of a rule.
+std::string fixtureDir(const std::string& templateName);
+
+// The fixture stages of one template, loaded once per test binary.
+Catalog& fixtures(const std::string& templateName);
+
 // A session whose trace lines are collected in `lines`.
 struct Traced {
     explicit Traced(const std::string& stage, Catalog& c = catalog());
@@ -24,6 +31,9 @@ struct Traced {
 
 // Parses a stage file given inline (scenes only from [scenes] tables); throws DataError.
 StagePtr stageFromText(const std::string& text, const std::string& stage = "X_9999");
+
+// The trace of one scene of a committed stage, run from its first call to its end.
+std::vector<std::string> sceneTrace(const std::string& stage, const std::string& scene);
 
 // Compares `lines` with tests/golden/<name>.trace line by line; with STAGESCRIPT_REGEN=1 set,
 // writes the file instead, so a change shows as a reviewed diff.
