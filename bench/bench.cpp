@@ -173,6 +173,7 @@ void BM_CatalogLoad(benchmark::State& state) {
         Catalog c(templateRegistry(), STAGESCRIPT_SOURCE_SCRIPTS);
         Problems problems;
         const auto names = c.stageNames();
+        c.checkAhead(names);
         for (const auto& n : names) c.check(n, problems);
         stages = names.size();
         benchmark::DoNotOptimize(problems);

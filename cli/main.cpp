@@ -71,6 +71,7 @@ Problems checkStage(Catalog& c, const std::string& stage) {
 
 int cmdCheck(Catalog& c, std::vector<std::string> stages) {
     if (stages.empty()) stages = c.stageNames();
+    c.checkAhead(stages);
     std::size_t problems = 0;
     for (const auto& s : stages) {
         for (const auto& p : checkStage(c, s)) {
@@ -150,6 +151,7 @@ int cmdPlay(Catalog& c, std::vector<std::string> stages, bool all, const RunFlag
         return r.reachedEnd ? 0 : 1;
     }
     if (all) stages = c.stageNames();
+    c.checkAhead(stages);
     opt.trace = false;
     int played = 0, reached = 0;
     for (const auto& name : stages) {

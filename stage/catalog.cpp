@@ -1,6 +1,8 @@
 #include "stage/catalog.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <system_error>
 #include <tuple>
 
@@ -34,23 +36,27 @@ void readScenes(const Reader& r, StageDef& def) {
     }
 }
 
-// Messages name files as a person in the working directory would type them.
-std::string displayPath(const fs::path& p) {
+}  // namespace
+
+fs::path displayDir(const fs::path& dir) {
     std::error_code ec;
-    const fs::path rel = fs::relative(p, fs::current_path(ec), ec);
-    if (!ec && !rel.empty() && *rel.begin() != "..") return rel.string();
-    return p.string();
+    const fs::path rel = fs::relative(dir, fs::current_path(ec), ec);
+    if (ec || rel.empty() || *rel.begin() == "..") return dir;
+    return rel == "." ? fs::path() : rel;
 }
 
-// Scene files beside the stage file; their problems go to `out`.
+namespace {
+
+// Scene files beside the stage file, named the way its messages name it; their problems go to `out`.
 void readSceneFiles(const Reader& r, const fs::path& dir, StageDef& def, Problems& out) {
+    const fs::path shownDir = fs::path(r.file()).parent_path();
     std::error_code ec;
     std::vector<fs::path> files;
     for (const auto& e : fs::directory_iterator(dir, ec))
         if (e.path().extension() == ".scene") files.push_back(e.path());
     std::sort(files.begin(), files.end());
     for (const auto& p : files) {
-        const std::string file = displayPath(p);
+        const std::string file = (shownDir / p.filename()).string();
         const std::string name = p.stem().string();
         if (!validSceneName(name)) {
             out.push_back({file, 0, 0, "scene file names must be letters, digits and '_'"});
@@ -167,13 +173,14 @@ StagePtr parseStageText(const TemplateRegistry& templates, const std::string& fi
     return StagePtr(std::move(def));
 }
 
-StagePtr loadStageFrom(const TemplateRegistry& templates, const fs::path& dir, const std::string& stage, Problems* relations) {
+StagePtr loadStageFrom(const TemplateRegistry& templates, const fs::path& dir, const fs::path& shownDir, const std::string& stage,
+                       Problems* relations) {
     if (!validStageName(stage)) throw UsageError("'" + stage + "' is not a stage name (Vuzuz or X_<digits>)");
     const fs::path stageDir = dir / stage;
     const fs::path file = stageDir / (stage + ".toml");
+    const std::string shown = (shownDir / stage / file.filename()).string();
     std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) throw UsageError("unknown stage " + stage + ": there is no " + displayPath(file));
-    const std::string shown = displayPath(file);
+    if (!fs::is_regular_file(file, ec)) throw UsageError("unknown stage " + stage + ": there is no " + shown);
     const std::string bytes = readFileBytes(file.string());
     return parseStageText(templates, shown, bytes, stage, &stageDir, relations);
 }
@@ -191,19 +198,53 @@ std::vector<std::string> Catalog::stageNames() const {
 
 StagePtr Catalog::get(std::string_view stage) {
     if (auto it = loaded_.find(stage); it != loaded_.end()) return it->second;
-    StagePtr def = loadStageFrom(templates_, dir_, std::string(stage), nullptr);
+    // A stage checked ahead without problems of reading is the one a load would give.
+    auto ahead = ahead_.find(stage);
+    StagePtr def = ahead != ahead_.end() && ahead->second.def ? ahead->second.def
+                                                              : loadStageFrom(templates_, dir_, shownDir_, std::string(stage), nullptr);
     loaded_.emplace(std::string(stage), def);
     return def;
 }
 
 void Catalog::check(std::string_view stage, Problems& out) {
     const std::size_t first = out.size();
-    StagePtr def = loadStageFrom(templates_, dir_, std::string(stage), &out);
+    StagePtr def;
+    if (auto it = ahead_.find(stage); it != ahead_.end()) {
+        Checked c = std::move(it->second);
+        ahead_.erase(it);
+        out.insert(out.end(), c.problems.begin(), c.problems.end());
+        if (c.error) std::rethrow_exception(c.error);
+        def = std::move(c.def);
+    } else {
+        def = loadStageFrom(templates_, dir_, shownDir_, std::string(stage), &out);
+    }
     if (!def) return;
     loaded_.insert_or_assign(std::string(stage), def);
     if (!def->sameScenesAs.empty()) checkSameScenes(*def, out);
     if (!def->comparedWith.empty()) checkCompared(*def, out);
     fileOrder(out, first, def->file);
+}
+
+void Catalog::checkAhead(const std::vector<std::string>& stages) {
+    std::vector<Checked> results(stages.size());
+    std::atomic<std::size_t> next = 0;
+    auto work = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < stages.size();) {
+            Checked& c = results[i];
+            try {
+                c.def = loadStageFrom(templates_, dir_, shownDir_, stages[i], &c.problems);
+            } catch (...) {
+                c.error = std::current_exception();
+            }
+        }
+    };
+    const std::size_t threads = std::min<std::size_t>(stages.size(), std::max(1u, std::thread::hardware_concurrency()));
+    {
+        std::vector<std::jthread> pool;
+        for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+        work();
+    }
+    for (std::size_t i = 0; i < stages.size(); ++i) ahead_.insert_or_assign(stages[i], std::move(results[i]));
 }
 
 StagePtr Catalog::namedStage(const StageDef& def, const std::string& named, const Diagnostic& at, std::string_view key, Problems& out) {

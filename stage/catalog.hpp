@@ -1,6 +1,7 @@
 #pragma once
 // Finds stage files under the scripts directory, loads and checks them, and keeps each loaded
 // definition for every instance that needs it.
+#include <exception>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -11,10 +12,14 @@
 
 namespace ss {
 
+// A directory as messages name the files under it: relative to the working directory when it lies
+// below it, as given otherwise.
+std::filesystem::path displayDir(const std::filesystem::path& dir);
+
 class Catalog {
 public:
     Catalog(const TemplateRegistry& templates, std::filesystem::path scriptsDir)
-        : templates_(templates), dir_(std::move(scriptsDir)) {}
+        : templates_(templates), dir_(std::move(scriptsDir)), shownDir_(displayDir(dir_)) {}
 
     const TemplateRegistry& templates() const { return templates_; }
 
@@ -29,6 +34,9 @@ public:
 
     // Loads the stage and checks it against its family's relations, appending every problem.
     void check(std::string_view stage, Problems& out);
+    // Loads and checks the stages on several threads, ahead of check(), which then takes each
+    // one's result as it is asked for: the problems, and their order, are those it finds alone.
+    void checkAhead(const std::vector<std::string>& stages);
 
 private:
     // A stage whose data declares its scenes equal to another stage's: compares them.
@@ -39,9 +47,19 @@ private:
     StagePtr namedStage(const StageDef& def, const std::string& named, const Diagnostic& at, std::string_view key, Problems& out);
     StagePtr loadStage(const std::string& stage, Problems* relations);
 
+    // A stage loaded and checked ahead: what check would have found, and the failure it threw.
+    struct Checked {
+        StagePtr def;
+        Problems problems;
+        std::exception_ptr error;
+    };
+
     const TemplateRegistry& templates_;
     std::filesystem::path dir_;
+    // The scripts directory as messages name it, worked out once for every file under it.
+    std::filesystem::path shownDir_;
     std::map<std::string, StagePtr, std::less<>> loaded_;
+    std::map<std::string, Checked, std::less<>> ahead_;
 };
 
 // Two scenes make the same calls with the same values, in the same order.
@@ -49,8 +67,10 @@ bool sameCalls(const Scene& a, const Scene& b);
 // The index of the first step where two scenes part, or nullopt when they make the same calls.
 std::optional<std::size_t> firstDifference(const Scene& a, const Scene& b);
 
-// Loads one stage directory: the stage file and every scene file beside it.
-StagePtr loadStageFrom(const TemplateRegistry& templates, const std::filesystem::path& dir, const std::string& stage, Problems* relations);
+// Loads one stage directory: the stage file and every scene file beside it, named in messages
+// under `shownDir`, the scripts directory's display path.
+StagePtr loadStageFrom(const TemplateRegistry& templates, const std::filesystem::path& dir, const std::filesystem::path& shownDir,
+                       const std::string& stage, Problems* relations);
 
 // Parses a stage file's text; scenes are read from `sceneDir` when given. With `relations`,
 // every problem of the files is appended there in file order (nullptr returned when the files

@@ -404,6 +404,39 @@ TEST(Check, ProblemsComeOutInFileOrder) {
         EXPECT_LE(std::make_pair(p[i - 1].line, p[i - 1].column), std::make_pair(p[i].line, p[i].column)) << p[i].str();
 }
 
+// Stages checked ahead on several threads report what each reports alone, stage by stage, and a
+// stage that cannot be found fails at its own turn.
+TEST(Check, StagesCheckedAheadReportAsCheckedOneByOne) {
+    StageCopies t(STAGESCRIPT_SOURCE_SCRIPTS);
+    t.copy("X_1000", "X_1000");
+    t.copy("X_1001", "X_1001", "door_threshold = 27", "door_threshold = 99");
+    t.copy("X_1002", "X_1002", "template = \"single_boss\"", "template = \"single_bos\"");
+    t.copy("X_1003", "X_1003", "door_threshold = 27", "door_threshold = = 27");
+    t.copy("X_2000", "X_2000", "template = \"sura\"", "template = sura");
+    t.copy("X_2007", "X_2007");
+    const std::vector<std::string> stages = {"X_2007", "X_1000", "X_1001", "X_1", "X_1002", "X_1003", "X_2000", "X_1001", "bad name"};
+    auto checkAll = [&](bool ahead) {
+        Catalog c(templateRegistry(), t.dir());
+        if (ahead) c.checkAhead(stages);
+        std::vector<std::string> lines;
+        for (const std::string& s : stages) {
+            Problems out;
+            try {
+                c.check(s, out);
+            } catch (const DataError& e) {
+                out.push_back(e.where());
+            } catch (const UsageError& e) {
+                lines.push_back(s + ": " + e.what());
+            }
+            for (const Diagnostic& d : out) lines.push_back(d.str());
+        }
+        return lines;
+    };
+    const std::vector<std::string> alone = checkAll(false);
+    EXPECT_EQ(checkAll(true), alone);
+    EXPECT_EQ(alone.size(), 8u);
+}
+
 TEST(Check, PointsOutsideTheScrollRectangleAreReportedAtTheirCoordinate) {
     const std::string base = readText(fixtureDir("single_boss") + "/X_9100/X_9100.toml");
     struct Case {

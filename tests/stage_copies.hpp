@@ -58,6 +58,8 @@ public:
         std::ofstream(dir_ / stage / name) << text;
     }
 
+    const std::filesystem::path& dir() const { return dir_; }
+
     Problems check(const std::string& stage) const {
         Catalog c(templateRegistry(), dir_);
         Problems out;
