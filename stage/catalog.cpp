@@ -15,11 +15,22 @@ namespace fs = std::filesystem;
 namespace ss {
 namespace {
 
-// Town first, then stages by number, so listings read in the game's order.
-bool stageOrder(const std::string& a, const std::string& b) {
-    auto num = [](const std::string& s) { return s == "Vuzuz" ? -1LL : std::stoll(s.substr(2)); };
-    auto na = num(a), nb = num(b);
-    return na != nb ? na < nb : a < b;
+// Town first, then stages by number, so listings read in the game's order. Names are valid
+// stage names, whose numbers fit.
+long long stageNumber(const std::string& s) { return s == "Vuzuz" ? -1LL : std::stoll(s.substr(2)); }
+
+// work(i) for every i below n, on as many threads as the machine runs at once, each taking the
+// next i as it finishes one; returns when all are done. work must not throw.
+template <class Work>
+void onThreads(std::size_t n, const Work& work) {
+    std::atomic<std::size_t> next = 0;
+    auto drain = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < n;) work(i);
+    };
+    const std::size_t threads = std::min<std::size_t>(n, std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::jthread> pool;
+    for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(drain);
+    drain();
 }
 
 void readScenes(const Reader& r, StageDef& def) {
@@ -186,13 +197,25 @@ StagePtr loadStageFrom(const TemplateRegistry& templates, const fs::path& dir, c
 }
 
 std::vector<std::string> Catalog::stageNames() const {
-    std::vector<std::string> names;
+    std::vector<std::string> candidates;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(dir_, ec)) {
-        const std::string n = e.path().filename().string();
-        if (validStageName(n) && fs::is_regular_file(e.path() / (n + ".toml"), ec)) names.push_back(n);
+        std::string n = e.path().filename().string();
+        if (validStageName(n)) candidates.push_back(std::move(n));
     }
-    std::sort(names.begin(), names.end(), stageOrder);
+    // One look at the file system per directory, which costs more than the rest together.
+    std::vector<char> holdsStage(candidates.size());
+    onThreads(candidates.size(), [&](std::size_t i) {
+        std::error_code fileEc;
+        holdsStage[i] = fs::is_regular_file(dir_ / candidates[i] / (candidates[i] + ".toml"), fileEc);
+    });
+    std::vector<std::pair<long long, std::string>> found;
+    for (std::size_t i = 0; i < candidates.size(); ++i)
+        if (holdsStage[i]) found.emplace_back(stageNumber(candidates[i]), std::move(candidates[i]));
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> names;
+    names.reserve(found.size());
+    for (auto& [number, name] : found) names.push_back(std::move(name));
     return names;
 }
 
@@ -227,23 +250,14 @@ void Catalog::check(std::string_view stage, Problems& out) {
 
 void Catalog::checkAhead(const std::vector<std::string>& stages) {
     std::vector<Checked> results(stages.size());
-    std::atomic<std::size_t> next = 0;
-    auto work = [&] {
-        for (std::size_t i; (i = next.fetch_add(1)) < stages.size();) {
-            Checked& c = results[i];
-            try {
-                c.def = loadStageFrom(templates_, dir_, shownDir_, stages[i], &c.problems);
-            } catch (...) {
-                c.error = std::current_exception();
-            }
+    onThreads(stages.size(), [&](std::size_t i) {
+        Checked& c = results[i];
+        try {
+            c.def = loadStageFrom(templates_, dir_, shownDir_, stages[i], &c.problems);
+        } catch (...) {
+            c.error = std::current_exception();
         }
-    };
-    const std::size_t threads = std::min<std::size_t>(stages.size(), std::max(1u, std::thread::hardware_concurrency()));
-    {
-        std::vector<std::jthread> pool;
-        for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
-        work();
-    }
+    });
     for (std::size_t i = 0; i < stages.size(); ++i) ahead_.insert_or_assign(stages[i], std::move(results[i]));
 }
 
