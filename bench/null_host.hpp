@@ -1,5 +1,5 @@
 #pragma once
-// A host that records nothing and answers every query with 0: what a stage costs by itself.
+// A host that records nothing and answers every query with 0 (Script.CheckRect with -1, nobody inside): what a stage costs by itself.
 #include "host/contract.hpp"
 
 namespace ss {
@@ -33,6 +33,10 @@ public:
     void AddFreeTile(std::string_view, int, int, int) override {}
     void SetOutPos(int, int) override {}
     void SetOutScrollRect(int, int, int, int, int) override {}
+    int CheckRect(int, int, int, int) override { return -1; }
+    void WarpAction(int) override {}
+    int GetRand(int) override { return 0; }
+    void SetStartPos2(int, int, int) override {}
     int GetMajor() override { return 0; }
     void EnableDrawMon(int) override {}
     void SetFocus(int) override {}
@@ -43,6 +47,7 @@ public:
     void Mes(std::string_view) override {}
     void MesEnd() override {}
     void Name(int, int, int) override {}
+    void Name2(std::string_view) override {}
     void FadeIn(int, int, int) override {}
     void FadeOut() override {}
     void PlaySound(std::string_view) override {}
@@ -53,6 +58,13 @@ public:
     void SetVisible(int, int) override {}
     void Move(int, int, int) override {}
     void Jump(int, int, int, int) override {}
+    void Init(int) override {}
+    void Init(int, int, int, int, int) override {}
+    void Init(int, int, int, int, int, int, int) override {}
+    void Hold(int) override {}
+    void StoryTimer(int) override {}
+    void StorySetSuccess(int) override {}
+    void Coin_Create(int, int) override {}
 };
 
 }  // namespace ss

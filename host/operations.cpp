@@ -33,6 +33,10 @@ constexpr std::array kOps{
     OpInfo{Op::AddFreeTile, "Script", "AddFreeTile", "siii", false},
     OpInfo{Op::SetOutPos, "Script", "SetOutPos", "ii", false},
     OpInfo{Op::SetOutScrollRect, "Script", "SetOutScrollRect", "iiiii", false},
+    OpInfo{Op::CheckRect, "Script", "CheckRect", "iiii", true},
+    OpInfo{Op::WarpAction, "Script", "WarpAction", "i", false},
+    OpInfo{Op::GetRand, "Script", "GetRand", "i", true},
+    OpInfo{Op::SetStartPos2, "Script", "SetStartPos2", "iii", false},
     OpInfo{Op::GetMajor, "Script", "GetMajor", "", true},
     OpInfo{Op::EnableDrawMon, "Script", "EnableDrawMon", "i", false},
     OpInfo{Op::SetFocus, "Script", "SetFocus", "i", false},
@@ -43,6 +47,7 @@ constexpr std::array kOps{
     OpInfo{Op::Mes, "Script", "Mes", "s", false},
     OpInfo{Op::MesEnd, "Script", "MesEnd", "", false},
     OpInfo{Op::Name, "Script", "Name", "iii", false},
+    OpInfo{Op::Name2, "Script", "Name2", "s", false},
     OpInfo{Op::FadeIn, "Script", "FadeIn", "iii", false},
     OpInfo{Op::FadeOut, "Script", "FadeOut", "", false},
     OpInfo{Op::PlaySound, "Script", "PlaySound", "s", false},
@@ -53,6 +58,13 @@ constexpr std::array kOps{
     OpInfo{Op::NpcSetVisible, "NPC", "SetVisible", "ii", false},
     OpInfo{Op::NpcMove, "NPC", "Move", "iii", false},
     OpInfo{Op::NpcJump, "NPC", "Jump", "iiii", false},
+    OpInfo{Op::GameInitScripted, "Game", "Init", "i", false},
+    OpInfo{Op::GameInitJudged, "Game", "Init", "iiiii", false},
+    OpInfo{Op::GameInitDefense, "Game", "Init", "iiiiiii", false},
+    OpInfo{Op::GameHold, "Game", "Hold", "i", false},
+    OpInfo{Op::GameStoryTimer, "Game", "StoryTimer", "i", false},
+    OpInfo{Op::GameStorySetSuccess, "Game", "StorySetSuccess", "i", false},
+    OpInfo{Op::GameCoinCreate, "Game", "Coin_Create", "ii", false},
 };
 
 // The dispatcher indexes the table by the enumerator.
@@ -77,15 +89,20 @@ std::span<const OpInfo> operations() { return kOps; }
 
 const OpInfo& info(Op op) { return kOps[static_cast<std::size_t>(op)]; }
 
-const OpInfo* findOp(std::string_view iface, std::string_view name) {
-    for (const auto& o : kOps)
-        if (o.iface == iface && o.name == name) return &o;
-    return nullptr;
+const OpInfo* findOp(std::string_view iface, std::string_view name, std::size_t argc) {
+    const OpInfo* first = nullptr;
+    for (const auto& o : kOps) {
+        if (o.iface != iface || o.name != name) continue;
+        if (o.sig.size() == argc) return &o;
+        if (!first) first = &o;
+    }
+    return first;
 }
 
 std::optional<int> invoke(Host& h, Op op, std::span<const Arg> a) {
     Script& s = h.script;
     NPC& n = h.npc;
+    Game& g = h.game;
     switch (op) {
         case Op::LoadMap: s.LoadMap(S(a, 0)); break;
         case Op::SetScriptDir: s.SetScriptDir(S(a, 0)); break;
@@ -112,6 +129,10 @@ std::optional<int> invoke(Host& h, Op op, std::span<const Arg> a) {
         case Op::AddFreeTile: s.AddFreeTile(S(a, 0), I(a, 1), I(a, 2), I(a, 3)); break;
         case Op::SetOutPos: s.SetOutPos(I(a, 0), I(a, 1)); break;
         case Op::SetOutScrollRect: s.SetOutScrollRect(I(a, 0), I(a, 1), I(a, 2), I(a, 3), I(a, 4)); break;
+        case Op::CheckRect: return s.CheckRect(I(a, 0), I(a, 1), I(a, 2), I(a, 3));
+        case Op::WarpAction: s.WarpAction(I(a, 0)); break;
+        case Op::GetRand: return s.GetRand(I(a, 0));
+        case Op::SetStartPos2: s.SetStartPos2(I(a, 0), I(a, 1), I(a, 2)); break;
         case Op::GetMajor: return s.GetMajor();
         case Op::EnableDrawMon: s.EnableDrawMon(I(a, 0)); break;
         case Op::SetFocus: s.SetFocus(I(a, 0)); break;
@@ -122,6 +143,7 @@ std::optional<int> invoke(Host& h, Op op, std::span<const Arg> a) {
         case Op::Mes: s.Mes(S(a, 0)); break;
         case Op::MesEnd: s.MesEnd(); break;
         case Op::Name: s.Name(I(a, 0), I(a, 1), I(a, 2)); break;
+        case Op::Name2: s.Name2(S(a, 0)); break;
         case Op::FadeIn: s.FadeIn(I(a, 0), I(a, 1), I(a, 2)); break;
         case Op::FadeOut: s.FadeOut(); break;
         case Op::PlaySound: s.PlaySound(S(a, 0)); break;
@@ -132,6 +154,13 @@ std::optional<int> invoke(Host& h, Op op, std::span<const Arg> a) {
         case Op::NpcSetVisible: n.SetVisible(I(a, 0), I(a, 1)); break;
         case Op::NpcMove: n.Move(I(a, 0), I(a, 1), I(a, 2)); break;
         case Op::NpcJump: n.Jump(I(a, 0), I(a, 1), I(a, 2), I(a, 3)); break;
+        case Op::GameInitScripted: g.Init(I(a, 0)); break;
+        case Op::GameInitJudged: g.Init(I(a, 0), I(a, 1), I(a, 2), I(a, 3), I(a, 4)); break;
+        case Op::GameInitDefense: g.Init(I(a, 0), I(a, 1), I(a, 2), I(a, 3), I(a, 4), I(a, 5), I(a, 6)); break;
+        case Op::GameHold: g.Hold(I(a, 0)); break;
+        case Op::GameStoryTimer: g.StoryTimer(I(a, 0)); break;
+        case Op::GameStorySetSuccess: g.StorySetSuccess(I(a, 0)); break;
+        case Op::GameCoinCreate: g.Coin_Create(I(a, 0), I(a, 1)); break;
     }
     return std::nullopt;
 }

@@ -16,10 +16,11 @@ enum class Op : std::uint8_t {
     LoadMap, SetScriptDir, SetStartPos, SetLocationName, SetMapBGLayer, SetMapBGColor, SetBGM,
     CreateMon, SetFinalBoss, SetScrollRect, SetObjectAction, SetEnemyDirection, SetDeathTimer,
     WeatherEffect, CheckRectAll, RegisterCore, SetBossHPBar, CommonMes, SetGameFlagAll, Log,
-    CanDoStory, Tutorial, AddFreeTile, SetOutPos, SetOutScrollRect,
+    CanDoStory, Tutorial, AddFreeTile, SetOutPos, SetOutScrollRect, CheckRect, WarpAction, GetRand, SetStartPos2,
     GetMajor, EnableDrawMon, SetFocus, SetFocus2, SetDelay, ShakeCamera, SetEffect, Mes, MesEnd,
-    Name, FadeIn, FadeOut, PlaySound, End,
+    Name, Name2, FadeIn, FadeOut, PlaySound, End,
     NpcCreate, NpcSetDirection, NpcSetPosAllPlayer, NpcSetVisible, NpcMove, NpcJump,
+    GameInitScripted, GameInitJudged, GameInitDefense, GameHold, GameStoryTimer, GameStorySetSuccess, GameCoinCreate,
 };
 
 struct OpInfo {
@@ -33,8 +34,9 @@ struct OpInfo {
 
 std::span<const OpInfo> operations();
 const OpInfo& info(Op op);
-// nullptr when the interface has no such operation.
-const OpInfo* findOp(std::string_view iface, std::string_view name);
+// nullptr when the interface has no such operation; of an operation with several forms, the
+// form taking `argc` arguments where one does, else the first.
+const OpInfo* findOp(std::string_view iface, std::string_view name, std::size_t argc = 0);
 
 using Arg = std::variant<std::int64_t, double, std::string>;
 

@@ -55,6 +55,10 @@ Scene bossScene(std::string name, const BossForm& f) {
     arenaScroll(BossForm::ScrollAt::BeforeHpBar);
     v.push_back(call(Op::SetBossHPBar, {1, f.spawn}));
     v.push_back(call(Op::SetDelay, {60}));
+    if (f.countdown) {
+        v.push_back(call(Op::GameStoryTimer, {*f.countdown}));
+        v.push_back(call(Op::GameHold, {0}));
+    }
     v.push_back(call(Op::SetFocus, {FOCUS_PLAYER}));
     v.push_back(call(Op::End, {}));
     return s;
@@ -67,7 +71,7 @@ Scene readFormScene(const Reader& r, std::string name, const toml::table& t) {
         r.onlyKeys(t, {"form", "focus"});
         s = doorScene(std::move(name), DoorForm{r.pos(t, "focus")});
     } else if (form == "boss") {
-        r.onlyKeys(t, {"form", "door", "spawn", "players", "focus", "effect2", "weather", "arena_scroll", "arena_scroll_at"});
+        r.onlyKeys(t, {"form", "door", "spawn", "players", "focus", "effect2", "weather", "arena_scroll", "arena_scroll_at", "countdown"});
         BossForm f;
         f.door = r.integer(t, "door", 1, 5);
         f.spawn = r.integer(t, "spawn", 0, 4);
@@ -94,6 +98,7 @@ Scene readFormScene(const Reader& r, std::string name, const toml::table& t) {
             else if (at == "before_hp_bar") f.arenaScrollAt = BossForm::ScrollAt::BeforeHpBar;
             else r.fail(&r.need(t, "arena_scroll_at"), "arena_scroll_at must be \"fade\", \"before_release\" or \"before_hp_bar\"");
         }
+        f.countdown = r.optInteger(t, "countdown", 1000, 3'600'000);
         s = bossScene(std::move(name), f);
     } else {
         r.fail(&r.need(t, "form"), "unknown scene form \"" + form + "\" (known: door, boss)");

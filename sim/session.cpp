@@ -31,6 +31,8 @@ void Session::tick(double ms) {
     entered("Update", a);
     returned("Update", instance_.Update(h, ms));
     host_.stepScenes();
+    host_.advanceMission(ms);
+    reportOutcome();
     if (w.deathTimerMs && !w.deathTimerExpired && w.timeMs >= *w.deathTimerMs) {
         w.deathTimerExpired = true;
         host_.note("boss time attack ran out");
@@ -45,14 +47,26 @@ void Session::event(std::int64_t code, std::int64_t who, std::int64_t parm1, std
         a += ", ";
         appendInt(a, v);
     }
-    World& w = host_.world();
-    if (code == SC_EVENT_MON_DIE && w.validSpawn(parm1)) w.spawns[static_cast<std::size_t>(parm1)].dead = true;
+    if (code == SC_EVENT_MON_DIE) host_.spawnDied(parm1);
     entered("EventCall", a);
     returned("EventCall", instance_.EventCall(h, code, who, parm1, parm2));
+    reportOutcome();
+}
+
+void Session::reportOutcome() {
+    // Only stages with a MissionProcess set up a mission.
+    if (!instance_.hasMissionProcess()) return;
+    if (auto o = host_.dueOutcome()) mission(*o);
 }
 
 void Session::mission(std::int64_t outcome) {
     if (!instance_.hasMissionProcess()) throw SimError("stage " + instance_.def().name + " has no MissionProcess");
+    // Whoever reports the end, the host counts the mission as ended with it.
+    MissionSim& m = host_.world().mission;
+    if (m.active() && !m.outcome) {
+        m.outcome = static_cast<int>(outcome);
+        m.countdown = false;
+    }
     Host h = host_.host();
     std::string a;
     appendInt(a, outcome);

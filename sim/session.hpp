@@ -19,7 +19,7 @@ public:
 
     // Load(num) then Load2(num).
     void start(double num);
-    // Update(ms), then one scene step.
+    // Update(ms), one scene step, then the mission's clock; an outcome due is reported at once.
     void tick(double ms);
     void event(std::int64_t code, std::int64_t who, std::int64_t parm1, std::int64_t parm2);
     void mission(std::int64_t outcome);
@@ -27,6 +27,8 @@ public:
 private:
     void entered(std::string_view name, const std::string& args);
     void returned(std::string_view name, const EntryResult& r);
+    // The mission's outcome, once the host judges it ended, right after the entry point that ended it.
+    void reportOutcome();
 
     SimHost host_;
     Instance instance_;

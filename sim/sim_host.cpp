@@ -1,6 +1,7 @@
 #include "sim/sim_host.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace ss {
 namespace {
@@ -60,6 +61,7 @@ void SimHost::startScene(std::string_view name) {
     if (!scene) throw SimError("no scene " + std::string(name) + " in Script/" + stage_->name);
     // The running copy shares the definition, which holds the scene.
     queue_.push_back({ScenePtr(stage_, scene)});
+    ++world_.scenesStarted;
     note("scene " + std::string(name) + " started");
 }
 
@@ -198,6 +200,33 @@ void SimHost::Tutorial(int page) {
 void SimHost::AddFreeTile(std::string_view image, int x, int y, int layer) { rec(Op::AddFreeTile, image, x, y, layer); }
 void SimHost::SetOutPos(int x, int y) { rec(Op::SetOutPos, x, y); }
 void SimHost::SetOutScrollRect(int zero, int x1, int y1, int x2, int y2) { rec(Op::SetOutScrollRect, zero, x1, y1, x2, y2); }
+int SimHost::CheckRect(int x1, int y1, int x2, int y2) {
+    world_.askedRect = Rect{x1, y1, x2, y2};
+    int answer;
+    if (answers_.checkRect) {
+        answer = *answers_.checkRect;
+    } else {
+        // The index of the first player inside; all players stand together, so 0.
+        const Pos p = world_.players;
+        answer = !world_.warpOuts && p.x >= x1 && p.x <= x2 && p.y >= y1 && p.y <= y2 ? 0 : -1;
+    }
+    return recAnswer(Op::CheckRect, answer, x1, y1, x2, y2);
+}
+void SimHost::WarpAction(int who) {
+    rec(Op::WarpAction, who);
+    ++world_.warpOuts;
+    note("players taken out of the instance");
+}
+int SimHost::GetRand(int n) {
+    int answer = 0;
+    if (answers_.getRand) answer = *answers_.getRand;
+    else if (n > 0) answer = static_cast<int>(rng_() % static_cast<unsigned>(n));
+    return recAnswer(Op::GetRand, answer, n);
+}
+void SimHost::SetStartPos2(int x, int y, int facing) {
+    rec(Op::SetStartPos2, x, y, facing);
+    world_.secondStart = Pos{x, y};
+}
 
 // ---- Script: scene operations
 
@@ -228,6 +257,7 @@ void SimHost::Name(int speaker, int side, int style) {
     // Any id may speak, whether or not an NPC of that id stands in the map.
     world_.speaker = speaker;
 }
+void SimHost::Name2(std::string_view t) { rec(Op::Name2, t); }
 void SimHost::FadeIn(int r, int g, int b) { rec(Op::FadeIn, r, g, b); }
 void SimHost::FadeOut() { rec(Op::FadeOut); }
 void SimHost::PlaySound(std::string_view f) {
@@ -273,6 +303,141 @@ void SimHost::Jump(int id, int a, int b, int c) {
         ++n->jumps;
         note("NPC " + std::to_string(id) + " jumps");
     }
+}
+
+// ---- Game: the mission mode
+
+void SimHost::Init(int code) {
+    rec(Op::GameInitScripted, code);
+    world_.mission = MissionSim{};
+    world_.mission.code = code;
+    note("mission " + std::to_string(code) + ": timed and judged by the stage");
+}
+void SimHost::Init(int code, int zero, int a, int b, int ms) {
+    rec(Op::GameInitJudged, code, zero, a, b, ms);
+    MissionSim& m = world_.mission = MissionSim{};
+    m.code = code;
+    m.limitMs = ms;
+    if (code == MISSION_BURNING) {
+        m.killCode = a;
+        m.killQuota = b;
+        note("mission: kill " + std::to_string(b) + " of monster " + std::to_string(a) + " within " + std::to_string(ms) + " ms");
+    } else {
+        m.stoneQuota = a;
+        note("mission: collect " + std::to_string(a) + " star stones within " + std::to_string(ms) + " ms");
+    }
+}
+void SimHost::Init(int code, int x1, int y1, int x2, int y2, int count, int ms) {
+    rec(Op::GameInitDefense, code, x1, y1, x2, y2, count, ms);
+    MissionSim& m = world_.mission = MissionSim{};
+    m.code = code;
+    m.zone = Rect{x1, y1, x2, y2};
+    m.count = count;
+    m.limitMs = ms;
+    note("mission: defeat every wave within " + std::to_string(ms) + " ms, fewer than " + std::to_string(count) + " in the zone");
+}
+void SimHost::Hold(int flag) {
+    rec(Op::GameHold, flag);
+    world_.mission.held = flag == 1;
+    note(flag == 1 ? "mission on hold" : "mission hold lifted");
+}
+void SimHost::StoryTimer(int ms) {
+    rec(Op::GameStoryTimer, ms);
+    MissionSim& m = world_.mission;
+    if (ms < 0) {
+        if (m.countdown) note("countdown stopped");
+        m.countdown = false;
+        return;
+    }
+    m.countdown = true;
+    m.limitMs = ms;
+    m.elapsedMs = 0;
+    note("countdown: " + std::to_string(ms) + " ms");
+}
+void SimHost::StorySetSuccess(int flag) {
+    rec(Op::GameStorySetSuccess, flag);
+    MissionSim& m = world_.mission;
+    // One outcome per mission: a win declared after the mission ended changes nothing.
+    if (m.outcome) {
+        note("mission already ended: the win is ignored");
+        return;
+    }
+    if (flag == 1) m.successDeclared = true;
+}
+void SimHost::Coin_Create(int x, int y) {
+    rec(Op::GameCoinCreate, x, y);
+    world_.stones.push_back({{x, y}});
+}
+
+void SimHost::advanceMission(double ms) {
+    MissionSim& m = world_.mission;
+    if (!m.active() || m.outcome || m.held) return;
+    if (m.code != MISSION_SCRIPTED || m.countdown) m.elapsedMs += ms;
+    if (m.code == MISSION_DEFENSE) {
+        for (std::size_t i = 0; i < world_.spawns.size(); ++i) {
+            SpawnSim& w = world_.spawns[i];
+            // A wave's fourth value is how long it walks from its release to the zone.
+            if (w.fourth <= 0 || w.held || w.dead || w.inZone) continue;
+            w.walkedMs += ms;
+            if (w.walkedMs < w.fourth) continue;
+            w.inZone = true;
+            ++m.wavesInZone;
+            note("spawn " + std::to_string(i) + " reached the defense zone");
+        }
+    }
+    for (StoneSim& st : world_.stones) {
+        if (st.collected || std::abs(st.pos.x - world_.players.x) > kStoneReach || std::abs(st.pos.y - world_.players.y) > kStoneReach)
+            continue;
+        st.collected = true;
+        ++world_.stonesCollected;
+    }
+}
+
+void SimHost::spawnDied(std::int64_t spawn) {
+    if (!world_.validSpawn(spawn)) return;
+    SpawnSim& s = world_.spawns[static_cast<std::size_t>(spawn)];
+    MissionSim& m = world_.mission;
+    if (!s.dead && m.code == MISSION_BURNING && !m.outcome && s.code == m.killCode) ++m.kills;
+    s.dead = true;
+}
+
+bool SimHost::deathWouldWin(std::int64_t spawn) const {
+    const MissionSim& m = world_.mission;
+    if (!world_.validSpawn(spawn) || m.outcome) return false;
+    const SpawnSim& s = world_.spawns[static_cast<std::size_t>(spawn)];
+    if (m.code == MISSION_BURNING) return s.code == m.killCode && m.kills + 1 >= m.killQuota;
+    if (m.code != MISSION_DEFENSE || s.fourth <= 0) return false;
+    int alive = 0;
+    for (const SpawnSim& w : world_.spawns) alive += w.fourth > 0 && !w.dead ? 1 : 0;
+    return alive == 1;
+}
+
+std::optional<int> SimHost::dueOutcome() {
+    MissionSim& m = world_.mission;
+    if (!m.active() || m.outcome) return std::nullopt;
+    std::optional<int> o;
+    if (m.code == MISSION_SCRIPTED) {
+        if (m.successDeclared) o = MISSION_SUCCESS;
+        else if (m.countdown && m.elapsedMs >= m.limitMs) o = TIME_OUT;
+    } else {
+        bool won = false;
+        if (m.code == MISSION_BURNING) won = m.kills >= m.killQuota;
+        if (m.code == MISSION_STAR_STONE) won = world_.stonesCollected >= m.stoneQuota;
+        if (m.code == MISSION_DEFENSE) {
+            int waves = 0, dead = 0;
+            for (const SpawnSim& w : world_.spawns)
+                if (w.fourth > 0) ++waves, dead += w.dead ? 1 : 0;
+            won = waves > 0 && dead == waves;
+        }
+        if (won) o = MISSION_SUCCESS;
+        else if (m.code == MISSION_DEFENSE && m.wavesInZone >= m.count) o = kMissionFailed;
+        else if (m.elapsedMs >= m.limitMs) o = TIME_OUT;
+    }
+    if (!o) return std::nullopt;
+    m.outcome = o;
+    m.countdown = false;
+    note(*o == MISSION_SUCCESS ? "mission won" : *o == TIME_OUT ? "mission time ran out" : "mission failed");
+    return o;
 }
 
 NpcSim* SimHost::npcOrNote(int id, std::string_view what) {

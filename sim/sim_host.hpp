@@ -38,6 +38,10 @@ struct Answers {
 inline constexpr int kMesSteps = 30;
 // Script.CheckRectAll counts players standing up to this far below a rectangle's bottom edge.
 inline constexpr int kRectFootSlack = 22;
+// What our host reports as MISSION_FAIL.
+inline constexpr int kMissionFailed = 2;
+// Players pick up a star stone standing this close to it.
+inline constexpr int kStoneReach = 30;
 
 class SimHost final : public Script, public NPC, public Game {
 public:
@@ -65,6 +69,17 @@ public:
     // Starts one of the stage's scenes directly, as `stagescript scene` does.
     void startScene(std::string_view scene);
 
+    // Mission mode, between entry points: the clock, the waves and the star stones move on by one
+    // tick of `ms` (none of it while the mission is held).
+    void advanceMission(double ms);
+    // A spawn's death as the host sees it, before the stage hears of it.
+    void spawnDied(std::int64_t spawn);
+    // Whether that death would win a judged mission; a playthrough that must not win spares it.
+    bool deathWouldWin(std::int64_t spawn) const;
+    // The outcome the host now reports through MissionProcess, once per mission; nullopt when
+    // the mission goes on or has been reported.
+    std::optional<int> dueOutcome();
+
     // ---- Script
     void LoadMap(std::string_view mapFile) override;
     void SetScriptDir(std::string_view stage) override;
@@ -91,6 +106,10 @@ public:
     void AddFreeTile(std::string_view image, int x, int y, int layer) override;
     void SetOutPos(int x, int y) override;
     void SetOutScrollRect(int zero, int x1, int y1, int x2, int y2) override;
+    int CheckRect(int x1, int y1, int x2, int y2) override;
+    void WarpAction(int who) override;
+    int GetRand(int n) override;
+    void SetStartPos2(int x, int y, int facing) override;
     int GetMajor() override;
     void EnableDrawMon(int flag) override;
     void SetFocus(int code) override;
@@ -101,6 +120,7 @@ public:
     void Mes(std::string_view textId) override;
     void MesEnd() override;
     void Name(int speaker, int side, int style) override;
+    void Name2(std::string_view textId) override;
     void FadeIn(int r, int g, int b) override;
     void FadeOut() override;
     void PlaySound(std::string_view file) override;
@@ -112,6 +132,14 @@ public:
     void SetVisible(int id, int flag) override;
     void Move(int id, int dx, int dy) override;
     void Jump(int id, int a, int b, int c) override;
+    // ---- Game
+    void Init(int code) override;
+    void Init(int code, int zero, int a, int b, int ms) override;
+    void Init(int code, int x1, int y1, int x2, int y2, int count, int ms) override;
+    void Hold(int flag) override;
+    void StoryTimer(int ms) override;
+    void StorySetSuccess(int flag) override;
+    void Coin_Create(int x, int y) override;
 
 private:
     struct Running {

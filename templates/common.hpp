@@ -49,6 +49,9 @@ Look readLook(const Reader& r, const toml::table& t);
 void emitLook(const Look& look, std::string_view stage, Script& s);
 // The tail of that order: background layers, background colours, stage BGM.
 void emitBackground(const Look& look, Script& s);
+// The layers and colours alone, as a table of their own gives them.
+void readLayersAndColors(const Reader& r, const toml::table& t, Look& look);
+void emitLayersAndColors(const Look& look, Script& s);
 
 // [[code, x, y, fourth], ...] in spawn-index order.
 std::vector<Spawn> readSpawns(const Reader& r, const toml::table& t, std::string_view key);

@@ -1,0 +1,409 @@
+// The mission stage: a mission played in the play area under the host's mission mode; when it
+// ends, the end scene of the outcome moves every player into the reward room, where the boss
+// chest and the treasure chests wait, held until a success. Four families fill the one template:
+// each family's differences are its row of kFamilies and the keys only its stages carry.
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+#include "templates/common.hpp"
+#include "templates/templates.hpp"
+
+namespace ss {
+namespace {
+
+constexpr std::string_view kOpening = "OpScene";
+constexpr std::string_view kSuccess = "SceneSuccess";
+constexpr std::string_view kTimeOut = "SceneTimeOut";
+// What the host counts as a star stone, the fourth value of the star-stone Init.
+constexpr int kStarStoneItem = 593;
+
+struct FamilyRules {
+    std::string_view name;
+    int missionCode;
+    int bgm;
+    std::string_view mapPrefix;
+    int bossChestBase;   // the boss chest's code is this plus the level
+    int firstChestCode;  // the first treasure chest's code; the second is 680 plus the level
+    bool thirdChest;     // levels 2 to 4 add a third, 684 plus the level
+    bool logsEvent;      // EventCall logs the event code instead of parm1
+    bool answersExitWarp;
+    bool flagsBossChest;  // the boss chest's death sets the game flag before the gate opens
+    bool turnsBossChest;  // Load2 turns the boss chest to DIR_LEFT before the hold
+    bool replaysArea;     // both end scenes set the play area again before moving the players
+};
+
+constexpr std::array kFamilies{
+    FamilyRules{"defense", MISSION_DEFENSE, 5, "Day_Defense_", 393, 685, false, true, true, false, false, false},
+    FamilyRules{"survivor", MISSION_SCRIPTED, 4, "Day_Survivor_", 397, 693, true, false, false, false, false, false},
+    FamilyRules{"burning", MISSION_BURNING, 7, "Day_Burning_", 393, 685, false, false, false, true, true, true},
+    FamilyRules{"star_stone", MISSION_STAR_STONE, 8, "Day_Star_", 397, 693, true, false, true, false, false, false},
+};
+
+// Keys that only one family's stages carry, with that family.
+struct FamilyKey {
+    std::string_view key;
+    int missionCode;
+};
+constexpr std::array kFamilyKeys{
+    FamilyKey{"zone", MISSION_DEFENSE},        FamilyKey{"monster_count", MISSION_DEFENSE},
+    FamilyKey{"wave_facings", MISSION_DEFENSE}, FamilyKey{"goal", MISSION_SCRIPTED},
+    FamilyKey{"kill_code", MISSION_BURNING},   FamilyKey{"kill_quota", MISSION_BURNING},
+    FamilyKey{"stone_quota", MISSION_STAR_STONE}, FamilyKey{"stones", MISSION_STAR_STONE},
+};
+
+struct MissionDef : StageDef {
+    const FamilyRules* family = nullptr;
+    int level = 1;
+    Look look;
+    // Spawn 0 the boss chest, then the family's monsters, then the treasure chests.
+    std::vector<Spawn> spawns;
+    int firstChest = 0;
+    Rect playArea;
+    int timeMs = 0;
+    Rect zone;
+    int monsterCount = 0;
+    // One facing per wave; waves are spawns 1 to the number of facings.
+    std::vector<int> waveFacings;
+    int killCode = 0, killQuota = 0;
+    int stoneQuota = 0;
+    std::vector<Pos> stones;
+    std::optional<Rect> goal;
+    std::vector<std::string> exceptions;
+
+    int chestEnd() const { return static_cast<int>(spawns.size()); }
+    int waves() const { return static_cast<int>(waveFacings.size()); }
+};
+
+struct MissionState {
+    double fTime = 0;
+    std::int8_t event = 0;   // 1 once the opening scene was started
+    std::int8_t event1 = 0;  // 1 once the goal zone was reached
+};
+
+void setAction(Script& s, const ObjectChange& c, int id) { s.SetObjectAction(c.kind, id, c.a, c.b); }
+
+class Mission final : public TemplateOf<Mission, MissionDef, MissionState> {
+public:
+    std::string_view name() const override { return "mission"; }
+
+    std::unique_ptr<StageDef> parse(const Reader& r) const override {
+        const auto& t = r.root();
+        r.onlyKeys(t, {"template", "scenes", "family", "level", "map", "start", "bgm", "layers", "colors", "play_area", "chests",
+                       "time_ms", "spawns", "zone", "monster_count", "wave_facings", "kill_code", "kill_quota", "stone_quota",
+                       "stones", "goal", "exceptions"});
+        auto d = std::make_unique<MissionDef>();
+        const std::string fam = r.string(t, "family");
+        for (const auto& f : kFamilies)
+            if (f.name == fam) d->family = &f;
+        if (!d->family) r.fail(&r.need(t, "family"), "unknown mission family \"" + fam + "\" (defense, survivor, burning, star_stone)");
+        const int code = d->family->missionCode;
+        for (const auto& k : kFamilyKeys) {
+            const bool own = k.missionCode == code;
+            if (!own && r.has(t, k.key)) r.fail(&r.need(t, k.key), std::string(k.key) + " belongs to another mission family");
+            if (own) r.need(t, k.key);
+        }
+        d->level = r.integer(t, "level", 1, 4);
+        d->look = readLook(r);
+        d->playArea = r.rect(t, "play_area");
+        d->timeMs = r.integer(t, "time_ms", 1000, 3'600'000);
+        d->spawns = readSpawns(r, t, "spawns");
+        if (d->spawns.empty()) r.fail(&r.need(t, "spawns"), "spawn 0, the boss chest, is missing");
+        const int last = static_cast<int>(d->spawns.size()) - 1;
+        const auto& chests = r.array(t, "chests");
+        if (chests.empty()) r.fail(&r.need(t, "chests"), "a mission has treasure chests");
+        int prev = 0;
+        for (const auto& n : chests) {
+            const int c = r.integer(n, "chest index", 1, last);
+            if (prev && c != prev + 1) r.fail(&n, "treasure chests are consecutive spawns");
+            if (!prev) d->firstChest = c;
+            prev = c;
+        }
+        if (prev != last) r.fail(&r.need(t, "chests"), "the treasure chests are the last spawns");
+        if (code == MISSION_DEFENSE) {
+            d->zone = r.rect(t, "zone");
+            d->monsterCount = r.integer(t, "monster_count", 1, 100);
+            for (const auto& n : r.array(t, "wave_facings")) d->waveFacings.push_back(r.facing(n, "wave"));
+            if (d->waves() != d->firstChest - 1) r.fail(&r.need(t, "wave_facings"), "one facing for each wave, spawns 1 to " + std::to_string(d->firstChest - 1));
+        }
+        if (code == MISSION_BURNING) {
+            d->killCode = r.integer(t, "kill_code", 0, kCodeMax);
+            d->killQuota = r.integer(t, "kill_quota", 1, 200);
+        }
+        if (code == MISSION_STAR_STONE) {
+            d->stoneQuota = r.integer(t, "stone_quota", 1, 1000);
+            for (const auto& n : r.array(t, "stones")) {
+                const auto v = r.ints(n, "star stone", 2);
+                d->stones.push_back({v[0], v[1]});
+            }
+            if (d->stones.size() > 1000) r.fail(&r.need(t, "stones"), "more than 1000 star stones");
+        }
+        if (code == MISSION_SCRIPTED) d->goal = r.rect(t, "goal");
+        d->exceptions = readExceptions(r, {"chest_codes_swapped"});
+        return d;
+    }
+
+    std::vector<std::string> scenesOf(const MissionDef&) const {
+        return {std::string(kOpening), std::string(kSuccess), std::string(kTimeOut)};
+    }
+
+    EntryResult load(const MissionDef& d, MissionState&, Host& h, double) const {
+        emitLook(d.look, d.name, h.script);
+        switch (d.family->missionCode) {
+            case MISSION_DEFENSE:
+                h.game.Init(MISSION_DEFENSE, d.zone.x1, d.zone.y1, d.zone.x2, d.zone.y2, d.monsterCount, d.timeMs);
+                break;
+            case MISSION_BURNING: h.game.Init(MISSION_BURNING, 0, d.killCode, d.killQuota, d.timeMs); break;
+            case MISSION_STAR_STONE: h.game.Init(MISSION_STAR_STONE, 0, d.stoneQuota, kStarStoneItem, d.timeMs); break;
+            default: h.game.Init(MISSION_SCRIPTED); break;
+        }
+        emitSpawns(d.spawns, h.script);
+        h.script.SetFinalBoss(d.spawns[0].code);
+        // The stage that judges itself starts its countdown here, before Load2 holds the mission.
+        if (d.family->missionCode == MISSION_SCRIPTED) h.game.StoryTimer(d.timeMs);
+        return 0;
+    }
+
+    EntryResult load2(const MissionDef& d, MissionState&, Host& h, double) const {
+        Script& s = h.script;
+        const Rect& a = d.playArea;
+        // Waves are turned and held with the chests; the play area follows the last hold.
+        if (d.waves()) {
+            for (int i = 1; i <= d.waves(); ++i) s.SetEnemyDirection(i, d.waveFacings[static_cast<std::size_t>(i - 1)]);
+            setAction(s, SPAWN_HOLD, 0);
+            for (int i = 1; i <= d.waves(); ++i) setAction(s, SPAWN_HOLD, i);
+            for (int i = d.firstChest; i < d.chestEnd(); ++i) setAction(s, SPAWN_HOLD, i);
+            s.SetScrollRect(a.x1, a.y1, a.x2, a.y2);
+            setAction(s, OBJECT_OPEN, MISSION_GATE_OBJECT);
+        } else {
+            s.SetScrollRect(a.x1, a.y1, a.x2, a.y2);
+            for (const Pos& p : d.stones) h.game.Coin_Create(p.x, p.y);
+            setAction(s, SPAWN_HOLD, 0);
+            for (int i = d.firstChest; i < d.chestEnd(); ++i) setAction(s, SPAWN_HOLD, i);
+            setAction(s, OBJECT_OPEN, MISSION_GATE_OBJECT);
+            if (d.family->turnsBossChest) s.SetEnemyDirection(0, DIR_LEFT);
+        }
+        h.game.Hold(1);
+        return 0;
+    }
+
+    EntryResult update(const MissionDef& d, MissionState& st, Host& h, double dt) const {
+        st.fTime += dt;
+        if (st.fTime > 0 && st.event == 0) {
+            h.script.RegisterCore(kOpening, -1);
+            st.event = 1;
+        } else if (d.goal && st.event1 == 0) {
+            const Rect& g = *d.goal;
+            // Asked whatever the hold or an outcome already reported; the host judges what follows.
+            if (h.script.CheckRect(g.x1, g.y1, g.x2, g.y2) != -1) {
+                h.game.StoryTimer(-1);
+                h.game.StorySetSuccess(1);
+                st.event1 = 1;
+            }
+        }
+        return 0;
+    }
+
+    EntryResult eventCall(const MissionDef& d, MissionState&, Host& h, std::int64_t event, std::int64_t, std::int64_t parm1,
+                          std::int64_t) const {
+        const FamilyRules& f = *d.family;
+        h.script.Log(f.logsEvent ? event : parm1);
+        if (event == SC_EVENT_OBJECT && parm1 == EXIT_WARP_OBJECT && f.answersExitWarp) return 1;
+        if (event == SC_EVENT_MON_DIE && parm1 == 0) {
+            if (f.flagsBossChest) h.script.SetGameFlagAll(-1, 1);
+            setAction(h.script, OBJECT_OPEN, MISSION_GATE_OBJECT);
+        } else if (event == SC_EVENT_HUNT_FLAG) {
+            h.script.SetGameFlagAll(-1, 1);
+        }
+        return 0;
+    }
+
+    bool hasMissionProcess() const override { return true; }
+    EntryResult MissionProcess(const StageDef&, std::byte*, Host& h, std::int64_t outcome) const override {
+        // No state: every call starts the scene of its outcome; a failure ends as a time-out does.
+        h.script.RegisterCore(outcome == MISSION_SUCCESS ? kSuccess : kTimeOut, -1);
+        return 0;
+    }
+
+    void checkDef(const Reader& r, const MissionDef& d, Problems& out) const;
+};
+
+std::int64_t argOf(const SceneCall& c, std::size_t k) {
+    const auto* v = k < c.args.size() ? std::get_if<std::int64_t>(&c.args[k]) : nullptr;
+    return v ? *v : INT64_MIN;
+}
+
+bool isAction(const SceneCall& c, const ObjectChange& ch, std::int64_t id) {
+    return c.op == Op::SetObjectAction && argOf(c, 0) == ch.kind && argOf(c, 1) == id && argOf(c, 2) == ch.a && argOf(c, 3) == ch.b;
+}
+
+// The spawns a scene holds or releases, in call order.
+std::vector<int> spawnsChanged(const Scene& s, const ObjectChange& ch) {
+    std::vector<int> v;
+    for (const auto& st : s.steps)
+        if (st.call.op == Op::SetObjectAction && argOf(st.call, 0) == ch.kind && argOf(st.call, 2) == ch.a && argOf(st.call, 3) == ch.b)
+            v.push_back(static_cast<int>(argOf(st.call, 1)));
+    return v;
+}
+
+std::ptrdiff_t indexOf(const Scene& s, Op op, std::size_t from = 0) {
+    for (std::size_t i = from; i < s.steps.size(); ++i)
+        if (s.steps[i].call.op == op) return static_cast<std::ptrdiff_t>(i);
+    return -1;
+}
+
+std::vector<int> range(int lo, int end) {
+    std::vector<int> v;
+    for (int i = lo; i < end; ++i) v.push_back(i);
+    return v;
+}
+
+Rect rectAt(const Scene& s, std::ptrdiff_t i) {
+    const SceneCall& c = s.steps[static_cast<std::size_t>(i)].call;
+    return {static_cast<int>(argOf(c, 0)), static_cast<int>(argOf(c, 1)), static_cast<int>(argOf(c, 2)), static_cast<int>(argOf(c, 3))};
+}
+
+// Where an end scene moves the players: the point, its facing and the rectangle set right after.
+struct RewardRoom {
+    Pos point;
+    int facing = -1;
+    Rect rect;
+    bool found = false;
+    friend bool operator==(const RewardRoom&, const RewardRoom&) = default;
+};
+
+RewardRoom rewardRoomOf(const Scene& s) {
+    RewardRoom room;
+    const auto at = indexOf(s, Op::NpcSetPosAllPlayer);
+    if (at < 0 || static_cast<std::size_t>(at) + 1 >= s.steps.size() || s.steps[static_cast<std::size_t>(at) + 1].call.op != Op::SetScrollRect)
+        return room;
+    const SceneCall& c = s.steps[static_cast<std::size_t>(at)].call;
+    room.point = {static_cast<int>(argOf(c, 0)), static_cast<int>(argOf(c, 1))};
+    room.facing = static_cast<int>(argOf(c, 2));
+    room.rect = rectAt(s, at + 1);
+    room.found = true;
+    return room;
+}
+
+void Mission::checkDef(const Reader& r, const MissionDef& d, Problems& out) const {
+    const FamilyRules& f = *d.family;
+    const Spawn& boss = d.spawns[0];
+    const std::string lvl = std::to_string(d.level);
+    relation(r, out, d.look.bgm == f.bgm, "bgm", "the " + std::string(f.name) + " missions play BGM " + std::to_string(f.bgm));
+    relation(r, out, d.look.map == std::string(f.mapPrefix) + lvl + ".map", "map",
+             "a mission of level " + lvl + " loads " + std::string(f.mapPrefix) + lvl + ".map");
+    relation(r, out, boss.code == f.bossChestBase + d.level && boss.fourth == SPAWN_PLAIN, "spawns",
+             "spawn 0 is the boss chest, code " + std::to_string(f.bossChestBase + d.level) + " with fourth value -1");
+    relation(r, out, inside(d.playArea, d.look.start), "start", "the start lies inside the play area");
+
+    // Treasure chests: the first two on the boss chest, a third on its y 40 to 130 px beside it.
+    const int chests = d.chestEnd() - d.firstChest;
+    const int want = f.thirdChest && d.level > 1 ? 3 : 2;
+    relation(r, out, chests == want, "chests", "a mission of this family and level has " + std::to_string(want) + " treasure chests");
+    const bool swapped = hasException(d.exceptions, "chest_codes_swapped");
+    const int codes[] = {f.firstChestCode, (swapped ? 684 : 680) + d.level, (swapped ? 680 : 684) + d.level};
+    for (int k = 0; k < chests && k < 3; ++k) {
+        const Spawn& c = d.spawns[static_cast<std::size_t>(d.firstChest + k)];
+        const std::string which = "treasure chest " + std::to_string(k + 1) + " (spawn " + std::to_string(d.firstChest + k) + ")";
+        relation(r, out, c.code == codes[k] && c.fourth == SPAWN_PLAIN, "spawns",
+                 which + " has code " + std::to_string(codes[k]) + " and fourth value -1");
+        const int dx = std::abs(c.x - boss.x);
+        relation(r, out, c.y == boss.y && (k < 2 ? dx == 0 : dx >= 40 && dx <= 130), "spawns",
+                 which + (k < 2 ? " stands on the boss chest" : " stands on the boss chest's y, 40 to 130 px beside it") + " (found " +
+                     std::to_string(dx) + " px off)");
+    }
+
+    // The family's monsters, spawns 1 to the first treasure chest.
+    for (int i = 1; i < d.firstChest; ++i) {
+        const Spawn& m = d.spawns[static_cast<std::size_t>(i)];
+        const std::string which = "spawn " + std::to_string(i);
+        if (d.waves()) {
+            const int facing = d.waveFacings[static_cast<std::size_t>(i - 1)];
+            const bool ok = m.x < d.zone.x1 ? facing == DIR_RIGHT : m.x > d.zone.x2 && facing == DIR_LEFT;
+            relation(r, out, ok, "wave_facings", which + ": a wave stands beside the defense zone, facing it");
+            relation(r, out, m.fourth > 0, "spawns", which + ": a wave's fourth value is its walk to the zone, above 0");
+        } else if (f.missionCode == MISSION_BURNING) {
+            relation(r, out, m.code == d.killCode && inside(d.playArea, m.pos()), "spawns",
+                     which + ": a burning monster has the kill code and stands inside the play area");
+        } else {
+            relation(r, out, m.fourth == 150000 && m.code != boss.code, "spawns", which + ": a survivor monster takes the fourth value 150000");
+        }
+    }
+    if (f.missionCode == MISSION_BURNING)
+        relation(r, out, d.firstChest - 1 == d.killQuota, "kill_quota", "the stage places exactly as many burning monsters as the kill quota asks");
+    if (f.missionCode == MISSION_STAR_STONE)
+        relation(r, out, d.firstChest == 1, "spawns", "a star-stone mission places no monsters");
+    if (d.goal) relation(r, out, d.goal->x1 >= d.playArea.x1 && d.goal->x2 <= d.playArea.x2, "goal", "the goal zone lies inside the play area");
+
+    // Scenes: the opening releases only waves, after the hold is lifted; the success scene frees
+    // spawn 0 and the treasure chests under no fade and closes the gate after its pause; the
+    // time-out scene frees nothing and leaves the gate alone.
+    const Scene* op = d.scene(kOpening);
+    const Scene* win = d.scene(kSuccess);
+    const Scene* lose = d.scene(kTimeOut);
+    if (!op || !win || !lose) return;
+    const auto released = spawnsChanged(*op, SPAWN_RELEASE);
+    relation(r, out, released == range(1, d.waves() + 1) && (released.empty() || indexOf(*op, Op::GameHold) >= 0), "",
+             std::string(kOpening) + " releases the waves (and nothing else), in spawn order, after Game.Hold(0)");
+    relation(r, out, indexOf(*op, Op::GameHold) >= 0 && indexOf(*op, Op::MesEnd) < indexOf(*op, Op::GameHold), "",
+             std::string(kOpening) + " lifts the mission hold after its briefing");
+
+    std::vector<int> freed = {0};
+    for (int i = d.firstChest; i < d.chestEnd(); ++i) freed.push_back(i);
+    const auto fade = indexOf(*win, Op::FadeOut);
+    const auto firstRelease = std::find_if(win->steps.begin(), win->steps.end(), [](const SceneStep& s) { return isAction(s.call, SPAWN_RELEASE, 0); });
+    relation(r, out, spawnsChanged(*win, SPAWN_RELEASE) == freed && fade >= 0 && firstRelease - win->steps.begin() > fade, "",
+             std::string(kSuccess) + " releases spawn 0 and then each treasure chest in spawn order, after Script.FadeOut()");
+    std::ptrdiff_t close = -1;
+    for (std::size_t i = 0; i < win->steps.size(); ++i)
+        if (isAction(win->steps[i].call, OBJECT_CLOSE, MISSION_GATE_OBJECT)) close = static_cast<std::ptrdiff_t>(i);
+    const auto pause = indexOf(*win, Op::SetDelay, fade < 0 ? 0 : static_cast<std::size_t>(fade));
+    relation(r, out, close >= 0 && pause >= 0 && pause < close, "", std::string(kSuccess) + " closes gate 700 after its pause");
+    relation(r, out, spawnsChanged(*lose, SPAWN_RELEASE).empty(), "", std::string(kTimeOut) + " releases no spawn");
+    relation(r, out, std::none_of(lose->steps.begin(), lose->steps.end(), [](const SceneStep& s) {
+                 return s.call.op == Op::SetObjectAction && argOf(s.call, 0) == OBJECT_KIND_MAP && argOf(s.call, 1) == MISSION_GATE_OBJECT;
+             }),
+             "", std::string(kTimeOut) + " leaves gate 700 as it is");
+    for (const Scene* s : {win, lose}) {
+        const std::vector<int> holds = spawnsChanged(*s, SPAWN_HOLD);
+        relation(r, out, holds == range(1, d.waves() + 1), "", s->name + " holds every wave (and nothing else), in spawn order");
+        const auto first = indexOf(*s, Op::SetScrollRect);
+        const bool replay = first >= 0 && first < indexOf(*s, Op::NpcSetPosAllPlayer) && rectAt(*s, first) == d.playArea;
+        relation(r, out, replay == f.replaysArea, "",
+                 s->name + (f.replaysArea ? " sets the play area again before moving the players" : " sets no play area before moving the players"));
+    }
+
+    // The reward room: beside the boss chest on its y, facing it, its rectangle around every chest.
+    const RewardRoom room = rewardRoomOf(*win);
+    relation(r, out, room == rewardRoomOf(*lose), "", "both end scenes move the players to one reward room point and rectangle");
+    if (!room.found) {
+        out.push_back(r.at(&r.root(), std::string(kSuccess) + " moves the players with NPC.SetPosAllPlayer and sets the reward room rectangle right after"));
+        return;
+    }
+    const int dx = room.point.x - boss.x;
+    relation(r, out, std::abs(room.point.y - boss.y) <= 2 && std::abs(dx) >= 110 && std::abs(dx) <= 321, "",
+             "the reward room point lies on the boss chest's y, 110 to 321 px beside it (found " + std::to_string(dx) + ", " +
+                 std::to_string(room.point.y - boss.y) + ")");
+    relation(r, out, room.facing == (dx < 0 ? DIR_RIGHT : DIR_LEFT), "", "the reward room point faces the boss chest");
+    bool encloses = inside(room.rect, room.point);
+    for (int i = d.firstChest; i < d.chestEnd(); ++i) encloses = encloses && inside(room.rect, d.spawns[static_cast<std::size_t>(i)].pos());
+    relation(r, out, encloses && inside(room.rect, boss.pos()), "", "the reward room rectangle encloses its point and every chest");
+    for (std::size_t i = 0; i < d.stones.size(); ++i) {
+        const Pos p = d.stones[i];
+        relation(r, out, inside(d.playArea, p) && !inside(room.rect, p), "stones",
+                 "star stone " + std::to_string(i + 1) + " lies inside the play area and outside the reward room");
+        relation(r, out, std::find(d.stones.begin(), d.stones.begin() + static_cast<std::ptrdiff_t>(i), p) == d.stones.begin() + static_cast<std::ptrdiff_t>(i),
+                 "stones", "star stone " + std::to_string(i + 1) + " repeats an earlier point");
+    }
+    if (f.missionCode == MISSION_STAR_STONE)
+        relation(r, out, static_cast<int>(d.stones.size()) >= d.stoneQuota, "stone_quota", "the stage places at least as many star stones as the quota");
+}
+
+}  // namespace
+
+const Template& missionTemplate() {
+    static const Mission t;
+    return t;
+}
+
+}  // namespace ss
