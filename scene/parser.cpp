@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -94,6 +95,15 @@ Arg parseArg(Cursor& c) {
     return dv;
 }
 
+// The argument counts an operation's forms take: "2 arguments", "1, 2 or 4 arguments".
+std::string argumentCounts(std::span<const OpInfo> forms) {
+    if (forms.size() == 1) return plural(forms[0].sig.size(), "argument");
+    std::string counts;
+    for (std::size_t i = 0; i < forms.size(); ++i)
+        counts += (i == 0 ? "" : i + 1 < forms.size() ? ", " : " or ") + std::to_string(forms[i].sig.size());
+    return counts + " arguments";
+}
+
 }  // namespace
 
 SceneCall parseCall(const std::string& file, int line, int column, std::string_view text) {
@@ -102,8 +112,8 @@ SceneCall parseCall(const std::string& file, int line, int column, std::string_v
     if (iface.empty() || !c.eat('.')) c.fail("expected Interface.Operation(...)");
     std::size_t opAt = c.i;
     std::string_view name = c.word();
-    const OpInfo* op = findOp(iface, name);
-    if (!op) {
+    const std::span<const OpInfo> forms = findOp(iface, name);
+    if (forms.empty()) {
         c.i = 0;
         std::vector<std::string_view> names;
         for (const auto& o : operations()) names.push_back(o.name);
@@ -126,9 +136,11 @@ SceneCall parseCall(const std::string& file, int line, int column, std::string_v
         if (!c.eat(')')) c.fail("',' or ')' expected");
     }
     const std::size_t end = c.i;
-    if (args.size() != op->sig.size()) {
+    // An overloaded operation's form is the one that takes as many arguments as the call passes.
+    const OpInfo* op = formFor(forms, args.size());
+    if (!op) {
         c.i = opAt;
-        c.fail(opName + " takes " + plural(op->sig.size(), "argument") + ", not " + std::to_string(args.size()));
+        c.fail(opName + " takes " + argumentCounts(forms) + ", not " + std::to_string(args.size()));
     }
     SceneCall call{op->op, {}};
     for (auto& [a, at] : args) {
