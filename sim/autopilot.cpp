@@ -62,10 +62,54 @@ PlayResult play(StagePtr stage, const PlayOptions& opt, const LineSink& out) {
             r.summary = "did not reach its end: the boss time attack ran out at " + timeText(w.timeMs);
             return r;
         }
+        const MissionSim& m = w.mission;
+        if (m.outcome && (*m.outcome == MISSION_SUCCESS) == opt.timeOut) {
+            flushKills();
+            r.ticks = w.ticks;
+            r.summary = std::string("did not reach its ") + (opt.timeOut ? "time-out end: the mission was won" : "end: the mission was lost") +
+                        " at " + timeText(w.timeMs);
+            return r;
+        }
         if (h.scenesRunning()) continue;
+        if (m.outcome && opt.timeOut) {
+            // Over when the stage's answer to the time-out has run: its scene, or the warp out.
+            if (w.scenesStarted > m.scenesBeforeOutcome || w.warpOuts > 0) {
+                flushKills();
+                int held = 0;
+                for (const SpawnSim& sp : w.spawns) held += sp.held ? 1 : 0;
+                r.reachedEnd = w.warpOuts <= 1;
+                r.ticks = w.ticks;
+                r.summary = std::string(r.reachedEnd ? "reached its time-out end" : "did not reach its time-out end") + ": outcome " +
+                            std::to_string(*m.outcome) + ", then " +
+                            (w.warpOuts ? "the players taken out " + std::to_string(w.warpOuts) + " time(s)"
+                                        : "the end scene ran with " + std::to_string(held) + " spawns still held") +
+                            ", at " + timeText(w.timeMs);
+                return r;
+            }
+            continue;
+        }
+        if (opt.timeOut && !m.active()) {
+            r.ticks = w.ticks;
+            r.summary = "did not reach its time-out end: the stage runs no mission";
+            return r;
+        }
+        // A stage for play between players names no final boss and runs no mission.
+        if (!w.finalBoss && !m.active()) {
+            if (w.ticks < 2) continue;
+            r.reachedEnd = true;
+            r.ticks = w.ticks;
+            r.summary = std::string("reached its end: loaded and ticked without error (") + (w.spawns.empty() ? "no spawns" : "no final boss, no mission") + ")";
+            return r;
+        }
         int victim = -1;
-        for (std::size_t i = 0; i < w.spawns.size(); ++i)
-            if (!w.spawns[i].dead && !w.spawns[i].held) { victim = static_cast<int>(i); break; }
+        for (std::size_t i = 0; i < w.spawns.size(); ++i) {
+            const SpawnSim& sp = w.spawns[i];
+            if (sp.dead || sp.held) continue;
+            // Played for its time-out, the mission is never won and its boss never killed.
+            if (opt.timeOut && m.active() && (i == 0 || h.deathWouldWin(static_cast<std::int64_t>(i)))) continue;
+            victim = static_cast<int>(i);
+            break;
+        }
         if (victim >= 0) {
             idle = 0;
             if (!opt.trace) {
@@ -86,11 +130,20 @@ PlayResult play(StagePtr stage, const PlayOptions& opt, const LineSink& out) {
             }
             continue;
         }
-        if (w.spawns.empty() && w.ticks >= 2) {
-            r.reachedEnd = true;
-            r.ticks = w.ticks;
-            r.summary = "reached its end: loaded and ticked without error (no spawns)";
-            return r;
+        if (m.active() && !m.outcome) {
+            // A mission still running: waiting for its clock is not a stall.
+            idle = 0;
+            if (!opt.timeOut) {
+                Pos target = w.players;
+                for (const StoneSim& st : w.stones)
+                    if (!st.collected) { target = st.pos; break; }
+                if (target == w.players && w.askedRect)
+                    target = {(w.askedRect->x1 + w.askedRect->x2) / 2, (w.askedRect->y1 + w.askedRect->y2) / 2};
+                if (!(target == w.players)) {
+                    w.players = target;
+                    continue;
+                }
+            }
         }
         if (const BossForm* b = nextBoss(s.stage(), w)) {
             Pos target = w.spawns[static_cast<std::size_t>(b->spawn)].pos;

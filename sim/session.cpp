@@ -67,6 +67,7 @@ void Session::mission(std::int64_t outcome) {
         m.outcome = static_cast<int>(outcome);
         m.countdown = false;
     }
+    if (m.active() && m.outcome == outcome) m.scenesBeforeOutcome = host_.world().scenesStarted;
     Host h = host_.host();
     std::string a;
     appendInt(a, outcome);

@@ -37,6 +37,7 @@ struct MissionSim {
     int wavesInZone = 0;
     bool successDeclared = false;
     std::optional<int> outcome;  // reported through MissionProcess, once
+    int scenesBeforeOutcome = 0;  // scenes started before it was reported
     bool active() const { return code >= 0; }
 };
 
