@@ -1,0 +1,324 @@
+// Mission stages and the guild boss battle under our host's mission mode.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <gtest/gtest.h>
+
+#include "sim/autopilot.hpp"
+#include "stage_copies.hpp"
+#include "support.hpp"
+
+namespace ss::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct Mission : Traced {
+    explicit Mission(const std::string& name) : Traced(name) {
+        session.start(0);
+        take();
+    }
+    World& world() { return session.world(); }
+    // The opening scene run to its end, which lifts the mission hold.
+    void open() {
+        session.tick(16);
+        session.host().runScenes();
+        take();
+    }
+    void tickFor(double ms, double step = 1000) {
+        for (double t = 0; t < ms; t += step) session.tick(step);
+    }
+};
+
+TEST(Mission, LoadTracesOfEachFamily) {
+    for (const char* stage : {"X_3500", "X_3504", "X_3508", "X_3512", "X_700"}) {
+        Traced t(stage);
+        t.session.start(0);
+        expectGolden(std::string(stage) + "_load", t.lines);
+    }
+}
+
+TEST(Mission, EndScenesOfEachFamily) {
+    for (const char* stage : {"X_3500", "X_3504", "X_3508", "X_3512"}) {
+        for (int outcome : {MISSION_SUCCESS, TIME_OUT}) {
+            Traced t(stage);
+            t.session.start(0);
+            t.take();
+            t.session.mission(outcome);
+            t.session.host().runScenes();
+            expectGolden(std::string(stage) + (outcome == TIME_OUT ? "_time_out" : "_success"), t.lines);
+        }
+    }
+}
+
+TEST(Mission, EachOutcomeStartsTheSceneOfItsOutcome) {
+    const struct {
+        std::int64_t outcome;
+        const char* scene;
+    } cases[] = {{0, "SceneTimeOut"}, {1, "SceneSuccess"}, {2, "SceneTimeOut"}, {-1, "SceneTimeOut"}, {99, "SceneTimeOut"}};
+    for (const auto& c : cases) {
+        Mission m("X_3508");
+        m.session.mission(c.outcome);
+        EXPECT_EQ(callsFrom(m.take(), "MissionProcess"), (Lines{"Script.RegisterCore(\"" + std::string(c.scene) + "\", -1)"})) << c.outcome;
+    }
+    // No state: a second call starts a second end scene.
+    Mission m("X_3512");
+    m.session.mission(1);
+    m.session.mission(0);
+    EXPECT_EQ(callsFrom(m.take(), "MissionProcess"),
+              (Lines{"Script.RegisterCore(\"SceneSuccess\", -1)", "Script.RegisterCore(\"SceneTimeOut\", -1)"}));
+}
+
+TEST(Mission, OpeningStartsOnTheFirstTickWithTimeOnly) {
+    Mission m("X_3509");
+    m.session.tick(0);
+    EXPECT_FALSE(contains(m.take(), "Update: Script.RegisterCore(\"OpScene\", -1)"));
+    m.session.tick(16);
+    EXPECT_TRUE(contains(m.take(), "Update: Script.RegisterCore(\"OpScene\", -1)"));
+    m.session.tick(16);
+    m.session.tick(16);
+    EXPECT_FALSE(contains(m.take(), "Update: Script.RegisterCore(\"OpScene\", -1)"));
+}
+
+TEST(Mission, ExitWarpAnswerByFamily) {
+    const struct {
+        const char* stage;
+        int answer;
+    } cases[] = {{"X_3501", 1}, {"X_3505", 0}, {"X_3509", 0}, {"X_3513", 1}, {"X_700", 0}};
+    for (const auto& c : cases) {
+        Mission m(c.stage);
+        m.session.event(SC_EVENT_OBJECT, 0, EXIT_WARP_OBJECT, 0);
+        m.session.event(SC_EVENT_OBJECT, 0, 1, 0);
+        const Lines lines = m.take();
+        EXPECT_TRUE(contains(lines, "EventCall = " + std::to_string(c.answer))) << c.stage;
+        EXPECT_EQ(count(lines, "EventCall = 0"), c.answer == 1 ? 1 : 2) << c.stage;
+    }
+}
+
+TEST(Mission, BossChestDeathByFamily) {
+    const struct {
+        const char* stage;
+        Lines calls;
+    } cases[] = {
+        {"X_3500", {"Script.Log(2)", "Script.SetObjectAction(0, 700, 1, -1)"}},
+        {"X_3504", {"Script.Log(0)", "Script.SetObjectAction(0, 700, 1, -1)"}},
+        {"X_3508", {"Script.Log(0)", "Script.SetGameFlagAll(-1, 1)", "Script.SetObjectAction(0, 700, 1, -1)"}},
+        {"X_3512", {"Script.Log(0)", "Script.SetObjectAction(0, 700, 1, -1)"}},
+    };
+    for (const auto& c : cases) {
+        Mission m(c.stage);
+        // Also when the gate already stands open, every time.
+        for (int i = 0; i < 2; ++i) {
+            m.session.event(SC_EVENT_MON_DIE, 0, 0, 0);
+            EXPECT_EQ(callsFrom(m.take(), "EventCall"), c.calls) << c.stage;
+        }
+        m.session.event(SC_EVENT_MON_DIE, 0, 5, 0);
+        EXPECT_EQ(callsFrom(m.take(), "EventCall").size(), 1u) << c.stage << ": a monster's or a chest's death only logs";
+    }
+}
+
+TEST(Mission, SurvivorGoalDeclaresTheWinOnce) {
+    Mission m("X_3504");
+    m.session.host().answers().checkRect = 0;
+    m.session.tick(16);
+    // The tick that starts the opening scene asks no goal.
+    EXPECT_FALSE(contains(m.take(), "Update: Script.CheckRect(11280, 16582, 11386, 16770) -> 0"));
+    m.session.host().runScenes();
+    m.session.tick(16);
+    m.session.tick(16);
+    const Lines lines = m.take();
+    EXPECT_EQ(count(lines, "Update: Game.StoryTimer(-1)"), 1);
+    EXPECT_EQ(count(lines, "Update: Game.StorySetSuccess(1)"), 1);
+    EXPECT_EQ(count(lines, "MissionProcess(1)"), 1);
+    EXPECT_EQ(count(lines, "Update: Script.CheckRect(11280, 16582, 11386, 16770) -> 0"), 1);
+}
+
+TEST(Mission, SurvivorAsksTheGoalOnAZeroTickBeforeTheOpening) {
+    Mission m("X_3505");
+    m.session.tick(0);
+    EXPECT_TRUE(contains(m.take(), "Update: Script.CheckRect(15450, 17716, 15539, 17864) -> -1"));
+}
+
+TEST(Mission, SurvivorReachingTheGoalAfterTheTimeOutWinsNothing) {
+    Mission m("X_3506");
+    m.open();
+    m.tickFor(90000);
+    Lines lines = m.take();
+    EXPECT_EQ(count(lines, "MissionProcess(0)"), 1);
+    EXPECT_TRUE(contains(lines, "MissionProcess: Script.RegisterCore(\"SceneTimeOut\", -1)"));
+    m.session.host().answers().checkRect = 3;
+    m.session.tick(16);
+    m.session.tick(16);
+    lines = m.take();
+    // The stage keeps its calls; the host reports no second outcome.
+    EXPECT_EQ(count(lines, "Update: Game.StorySetSuccess(1)"), 1);
+    EXPECT_FALSE(contains(lines, "MissionProcess(1)"));
+}
+
+TEST(Mission, TheHoldKeepsTheCountdownStill) {
+    // The survivor countdown starts in Load, before Load2 holds the mission.
+    Mission m("X_3507");
+    SimHost& h = m.session.host();
+    h.advanceMission(200000);
+    EXPECT_FALSE(h.dueOutcome());
+    h.Hold(0);
+    h.advanceMission(89999);
+    EXPECT_FALSE(h.dueOutcome());
+    h.advanceMission(1);
+    EXPECT_EQ(h.dueOutcome(), TIME_OUT);
+    // Reported once.
+    h.advanceMission(1000);
+    EXPECT_FALSE(h.dueOutcome());
+}
+
+TEST(Mission, HostJudgesKillsStonesAndTheZone) {
+    // Burning: the kill that meets the quota wins, reported right after its event.
+    Mission burning("X_3508");
+    burning.open();
+    for (int i = 1; i <= 19; ++i) burning.session.event(SC_EVENT_MON_DIE, 0, i, 0);
+    burning.session.event(SC_EVENT_MON_DIE, 0, 21, 0);  // a treasure chest is no burning monster
+    EXPECT_FALSE(burning.world().mission.outcome);
+    burning.session.event(SC_EVENT_MON_DIE, 0, 20, 0);
+    EXPECT_EQ(burning.world().mission.outcome, MISSION_SUCCESS);
+
+    // Star stones: collecting the quota wins.
+    Mission star("X_3512");
+    star.open();
+    for (int i = 0; i < 60; ++i) {
+        star.world().players = star.world().stones[static_cast<std::size_t>(i)].pos;
+        star.session.tick(16);
+    }
+    EXPECT_EQ(star.world().mission.outcome, MISSION_SUCCESS);
+
+    // Defense: five waves in the zone fail the mission; the failure ends as a time-out does.
+    Mission defense("X_3500");
+    defense.open();
+    defense.tickFor(3000, 100);
+    EXPECT_EQ(defense.world().mission.outcome, kMissionFailed);
+    EXPECT_TRUE(contains(defense.take(), "MissionProcess: Script.RegisterCore(\"SceneTimeOut\", -1)"));
+}
+
+TEST(GuildBoss, TheBossSceneStartsTheCountdownAndLiftsTheHold) {
+    Traced t("X_700");
+    t.session.host().startScene("SceneBoss1");
+    t.session.host().runScenes();
+    expectGolden("X_700_SceneBoss1", t.lines);
+}
+
+TEST(GuildBoss, TheExitFollowsEachTimeOutAfterMoreThan6000Ms) {
+    Mission m("X_700");
+    m.session.tick(16);
+    m.session.mission(TIME_OUT);
+    for (int i = 0; i < 6; ++i) m.session.tick(1000);
+    EXPECT_FALSE(contains(m.take(), "Update: Script.WarpAction(-1)"));
+    m.session.tick(1000);
+    EXPECT_EQ(count(m.take(), "Update: Script.WarpAction(-1)"), 1);
+    m.session.tick(1000);
+    EXPECT_FALSE(contains(m.take(), "Update: Script.WarpAction(-1)"));
+    // A second time-out waits its own time, not the sum kept from the first.
+    m.session.mission(TIME_OUT);
+    m.session.tick(1000);
+    EXPECT_FALSE(contains(m.take(), "Update: Script.WarpAction(-1)"));
+    for (int i = 0; i < 6; ++i) m.session.tick(1000);
+    EXPECT_EQ(count(m.take(), "Update: Script.WarpAction(-1)"), 1);
+    // Other outcomes change nothing.
+    m.session.mission(1);
+    m.session.mission(5);
+    for (int i = 0; i < 10; ++i) m.session.tick(1000);
+    EXPECT_FALSE(contains(m.take(), "Update: Script.WarpAction(-1)"));
+}
+
+TEST(GuildBoss, ABossDeathAfterTheTimeOutWinsNothing) {
+    Mission m("X_700");
+    m.session.host().answers().checkRectAll = 1;
+    m.session.tick(16);
+    m.session.tick(16);
+    m.session.host().runScenes();
+    m.tickFor(180000);
+    EXPECT_EQ(m.world().mission.outcome, TIME_OUT);
+    m.take();
+    m.session.event(SC_EVENT_MON_DIE, 0, 0, 0);
+    EXPECT_EQ(callsFrom(m.take(), "EventCall"),
+              (Lines{"Script.Log(0)", "Script.SetBossHPBar(0, 0)", "Game.StoryTimer(-1)", "Game.StorySetSuccess(1)"}));
+    for (int i = 0; i < 7; ++i) m.session.tick(1000);
+    const Lines lines = m.take();
+    EXPECT_FALSE(contains(lines, "MissionProcess(1)"));
+    EXPECT_EQ(count(lines, "Update: Script.WarpAction(-1)"), 1);
+}
+
+TEST(GuildBoss, TheBossDyingInTimeWins) {
+    Mission m("X_700");
+    m.session.tick(16);
+    m.session.event(SC_EVENT_MON_DIE, 0, 0, 0);
+    EXPECT_TRUE(contains(m.take(), "MissionProcess(1)"));
+    EXPECT_EQ(m.world().mission.outcome, MISSION_SUCCESS);
+}
+
+TEST(Mission, PlayReachesTheSuccessOrTheTimeOutEnd) {
+    for (const char* stage : {"X_3502", "X_3505", "X_3510", "X_3515", "X_700"}) {
+        PlayOptions opt;
+        EXPECT_TRUE(play(catalog().get(stage), opt, [](const std::string&) {}).reachedEnd) << stage;
+        opt.timeOut = true;
+        const PlayResult r = play(catalog().get(stage), opt, [](const std::string&) {});
+        EXPECT_TRUE(r.reachedEnd) << stage << ": " << r.summary;
+    }
+    PlayOptions opt;
+    opt.timeOut = true;
+    EXPECT_FALSE(play(catalog().get("X_1015"), opt, [](const std::string&) {}).reachedEnd);
+}
+
+// A mission stage copied with its scene files, so one value at a time can be broken.
+void copyMission(StageCopies& t, const std::string& stage) {
+    t.copy(stage, stage);
+    for (const char* scene : {"OpScene", "SceneSuccess", "SceneTimeOut"}) {
+        std::ifstream in(std::string(STAGESCRIPT_SOURCE_SCRIPTS) + "/" + stage + "/" + scene + ".scene");
+        t.addFile(stage, std::string(scene) + ".scene", std::string((std::istreambuf_iterator<char>(in)), {}));
+    }
+}
+
+TEST(Mission, CheckRelations) {
+    const CheckCase toml[] = {
+        {"X_3513", "[686, 5807, 18504, -1]", "[686, 5857, 18504, -1]", "40 to 130 px beside it"},
+        {"X_3514", "exceptions = [\"chest_codes_swapped\"]\n", "", "treasure chest 2 (spawn 2) has code 683"},
+        {"X_3509", "kill_quota = 25", "kill_quota = 24", "exactly as many burning monsters"},
+        {"X_3500", "wave_facings = [1, 1, 1, 1, 1, 1]", "wave_facings = [1, 1, 0, 1, 1, 1]", "spawn 3: a wave stands beside the defense zone"},
+        {"X_3512", "[903, 14666]", "[9300, 14000]", "star stone 1 lies inside the play area and outside the reward room"},
+        {"X_3504", "[398, 13180, 16903, -1]", "[397, 13180, 16903, -1]", "spawn 0 is the boss chest, code 398"},
+    };
+    for (const auto& c : toml) {
+        StageCopies t;
+        copyMission(t, c.stage);
+        ASSERT_TRUE(t.check(c.stage).empty()) << c.stage;
+        t.edit(c.stage, c.from, c.to);
+        EXPECT_TRUE(mentions(t.check(c.stage), c.problem)) << c.stage << ": " << c.from;
+    }
+    const struct {
+        const char* stage;
+        const char* scene;
+        const char* from;
+        const char* to;
+        const char* problem;
+    } scenes[] = {
+        {"X_3504", "SceneSuccess", "NPC.SetPosAllPlayer(12960, 16903, 1)", "NPC.SetPosAllPlayer(12960, 16903, 0)", "faces the boss chest"},
+        {"X_3504", "SceneSuccess", "NPC.SetPosAllPlayer(12960, 16903, 1)", "NPC.SetPosAllPlayer(13100, 16903, 1)", "110 to 321 px beside it"},
+        {"X_3508", "SceneSuccess", "Script.SetObjectAction(200, 22, 0, 1)", "Script.SetObjectAction(200, 23, 0, 1)", "releases spawn 0 and then each treasure chest"},
+        {"X_3512", "SceneTimeOut", "Script.FadeOut()", "Script.FadeOut()\nScript.SetObjectAction(200, 0, 0, 1)", "SceneTimeOut releases no spawn"},
+        {"X_3501", "SceneSuccess", "Script.SetObjectAction(200, 6, 1, 0)\n", "", "holds every wave"},
+        {"X_3509", "SceneTimeOut", "Script.SetScrollRect(4562, 8749, 10865, 12123)\n", "", "sets the play area again"},
+    };
+    for (const auto& c : scenes) {
+        StageCopies t;
+        copyMission(t, c.stage);
+        std::ifstream in(std::string(STAGESCRIPT_SOURCE_SCRIPTS) + "/" + c.stage + "/" + c.scene + ".scene");
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        const auto at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.stage << " " << c.scene;
+        text.replace(at, std::string(c.from).size(), c.to);
+        t.addFile(c.stage, std::string(c.scene) + ".scene", text);
+        EXPECT_TRUE(mentions(t.check(c.stage), c.problem)) << c.stage << " " << c.scene << ": " << c.from;
+    }
+}
+
+}  // namespace
+}  // namespace ss::test
