@@ -70,7 +70,7 @@ public:
         st.fTime += dt;
         if (st.fTime > 0 && st.event == 0) {
             st.event = 1;
-        } else if (st.event == 1 && rectMet(h.script, d.bossTrigger)) {
+        } else if (st.event == 1 && h.script.CheckRectAll(d.bossTrigger.x1, d.bossTrigger.y1, d.bossTrigger.x2, d.bossTrigger.y2) == 1) {
             h.script.RegisterCore(kBossScene, -1);
             st.event = 2;
         }
