@@ -70,6 +70,35 @@ private:
     std::filesystem::path dir_;
 };
 
+// Copies a committed stage directory, replaces one text in one of its files (the stage file or
+// a scene file), and checks the copy; a file that no longer loads reports its error.
+inline Problems checkAltered(const std::string& stage, const std::string& file, const std::string& from, const std::string& to) {
+    namespace fs = std::filesystem;
+    const fs::path src = fs::path(STAGESCRIPT_SOURCE_SCRIPTS) / stage;
+    const fs::path root = fs::temp_directory_path() / ("stagescript_altered_" + std::to_string(::getpid()) + "_" + stage + "_" +
+                                                      std::to_string(std::hash<std::string>{}(file + from + to)));
+    fs::remove_all(root);
+    fs::create_directories(root / stage);
+    for (const auto& e : fs::directory_iterator(src)) fs::copy_file(e.path(), root / stage / e.path().filename());
+    std::string text;
+    {
+        std::ifstream in(root / stage / file);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << stage << "/" << file << " has no " << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    std::ofstream(root / stage / file) << text;
+    Problems out;
+    try {
+        loadStageFrom(templateRegistry(), root, stage, &out);
+    } catch (const DataError& e) {
+        out.push_back(e.where());
+    }
+    fs::remove_all(root);
+    return out;
+}
+
 inline bool mentions(const Problems& p, const std::string& text) {
     for (const auto& d : p)
         if (d.message.find(text) != std::string::npos) return true;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "stage_copies.hpp"
 #include "support.hpp"
 
 namespace ss::test {
@@ -304,38 +305,6 @@ TEST(StoryData, ChapterOneSpeaksItsLinesAndAsksTheGateWhereItShould) {
 }
 
 // ---- the checker on altered copies of committed stages
-
-namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-// Copies a committed stage directory, replaces one text in one of its files, checks the copy.
-Problems checkAltered(const std::string& stage, const std::string& file, const std::string& from, const std::string& to) {
-    const fs::path src = fs::path(STAGESCRIPT_SOURCE_SCRIPTS) / stage;
-    const fs::path root = fs::temp_directory_path() / ("stagescript_story_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                                      "_" + stage + "_" + std::to_string(std::hash<std::string>{}(from + to)));
-    fs::remove_all(root);
-    fs::create_directories(root / stage);
-    for (const auto& e : fs::directory_iterator(src)) fs::copy_file(e.path(), root / stage / e.path().filename());
-    std::string text = slurp(root / stage / file);
-    const auto at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-    std::ofstream(root / stage / file) << text;
-    Problems out;
-    try {
-        loadStageFrom(templateRegistry(), root, stage, &out);
-    } catch (const DataError& e) {
-        out.push_back(e.where());
-    }
-    fs::remove_all(root);
-    return out;
-}
 
 TEST(StoryCheck, CommittedChapterOneIsClean) {
     Problems out;
