@@ -25,18 +25,12 @@ void Session::tick(double ms) {
     Host h = host_.host();
     std::string a;
     appendNumber(a, ms);
-    World& w = host_.world();
-    w.timeMs += ms;
-    ++w.ticks;
-    entered("Update", a);
-    returned("Update", instance_.Update(h, ms));
-    host_.stepScenes();
-    host_.advanceMission(ms);
-    reportOutcome();
-    if (w.deathTimerMs && !w.deathTimerExpired && w.timeMs >= *w.deathTimerMs) {
-        w.deathTimerExpired = true;
-        host_.note("boss time attack ran out");
-    }
+    host_.tick(ms, [&] {
+        entered("Update", a);
+        returned("Update", instance_.Update(h, ms));
+    });
+    if (const auto outcome = host_.takeMissionOutcome()) mission(*outcome);
+    else reportOutcome();
 }
 
 void Session::event(std::int64_t code, std::int64_t who, std::int64_t parm1, std::int64_t parm2) {
@@ -63,10 +57,7 @@ void Session::mission(std::int64_t outcome) {
     if (!instance_.hasMissionProcess()) throw SimError("stage " + instance_.def().name + " has no MissionProcess");
     // Whoever reports the end, the host counts the mission as ended with it.
     MissionSim& m = host_.world().mission;
-    if (m.active() && !m.outcome) {
-        m.outcome = static_cast<int>(outcome);
-        m.countdown = false;
-    }
+    host_.missionEnded(static_cast<int>(outcome));
     if (m.active() && m.outcome == outcome) m.scenesBeforeOutcome = host_.world().scenesStarted;
     Host h = host_.host();
     std::string a;

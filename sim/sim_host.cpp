@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <type_traits>
 
 namespace ss {
@@ -40,7 +41,48 @@ std::string speakerText(std::optional<int> speaker) {
     return *speaker == 0 ? std::string("the player") : "NPC " + std::to_string(*speaker);
 }
 
+// What each countdown is: where the world keeps it, the timeline line of its expiry, and the
+// MissionProcess outcome its expiry hands the stage, where it has one.
+struct CountdownKind {
+    Countdown countdown;
+    std::optional<double> World::*dueMs;
+    bool World::*expired;
+    std::string_view ranOut;
+    std::optional<std::int64_t> missionOutcome;
+};
+
+constexpr CountdownKind kCountdowns[] = {
+    // Script.SetDeathTimer; the playthrough then ends the instance as lost.
+    {Countdown::BossTimeAttack, &World::deathTimerMs, &World::deathTimerExpired, "boss time attack ran out", std::nullopt},
+    // Game.Init's mission time, or Game.StoryTimer's countdown: its expiry is the time-out.
+    {Countdown::Mission, &World::missionDueMs, &World::missionTimedOut, "mission time ran out", std::int64_t{TIME_OUT}},
+};
+
+// A countdown's row is found by its enumerator.
+constexpr bool countdownsInEnumOrder() {
+    for (std::size_t i = 0; i < std::size(kCountdowns); ++i)
+        if (static_cast<std::size_t>(kCountdowns[i].countdown) != i) return false;
+    return true;
+}
+static_assert(countdownsInEnumOrder());
+
 }  // namespace
+
+void SimHost::startCountdown(Countdown c, int ms) {
+    // A countdown that already ran out stays run out: it expires once.
+    world_.*kCountdowns[static_cast<std::size_t>(c)].dueMs = world_.timeMs + ms;
+}
+
+void SimHost::expireCountdowns() {
+    for (const CountdownKind& k : kCountdowns) {
+        const std::optional<double>& due = world_.*k.dueMs;
+        bool& expired = world_.*k.expired;
+        if (!due || expired || world_.timeMs < *due) continue;
+        expired = true;
+        note(std::string(k.ranOut));
+        if (k.missionOutcome) missionOutcome_ = k.missionOutcome;
+    }
+}
 
 template <Op O, class R, class... A>
 R SimHost::perform(const A&... args) {
@@ -142,7 +184,7 @@ void SimHost::on(OpTag<Op::SetEnemyDirection>, int spawn, int facing) {
     if (world_.validSpawn(spawn)) world_.spawns[static_cast<std::size_t>(spawn)].facing = facing;
 }
 void SimHost::on(OpTag<Op::SetDeathTimer>, int, int ms) {
-    world_.deathTimerMs = world_.timeMs + ms;
+    startCountdown(Countdown::BossTimeAttack, ms);
     note("boss time attack: " + std::to_string(ms) + " ms");
 }
 void SimHost::on(OpTag<Op::WeatherEffect>, int element, int variant) { world_.weather = {element, variant}; }
@@ -252,7 +294,7 @@ void SimHost::on(OpTag<Op::GameInitScripted>, int code) {
 void SimHost::on(OpTag<Op::GameInitJudged>, int code, int, int a, int b, int ms) {
     MissionSim& m = world_.mission = MissionSim{};
     m.code = code;
-    m.limitMs = ms;
+    startCountdown(Countdown::Mission, ms);
     if (code == MISSION_BURNING) {
         m.killCode = a;
         m.killQuota = b;
@@ -267,7 +309,7 @@ void SimHost::on(OpTag<Op::GameInitDefense>, int code, int x1, int y1, int x2, i
     m.code = code;
     m.zone = Rect{x1, y1, x2, y2};
     m.count = count;
-    m.limitMs = ms;
+    startCountdown(Countdown::Mission, ms);
     note("mission: defeat every wave within " + std::to_string(ms) + " ms, fewer than " + std::to_string(count) + " in the zone");
 }
 void SimHost::on(OpTag<Op::GameHold>, int flag) {
@@ -275,15 +317,12 @@ void SimHost::on(OpTag<Op::GameHold>, int flag) {
     note(flag == 1 ? "mission on hold" : "mission hold lifted");
 }
 void SimHost::on(OpTag<Op::GameStoryTimer>, int ms) {
-    MissionSim& m = world_.mission;
     if (ms < 0) {
-        if (m.countdown) note("countdown stopped");
-        m.countdown = false;
+        if (world_.missionDueMs && !world_.missionTimedOut) note("countdown stopped");
+        stopMissionClock();
         return;
     }
-    m.countdown = true;
-    m.limitMs = ms;
-    m.elapsedMs = 0;
+    startCountdown(Countdown::Mission, ms);
     note("countdown: " + std::to_string(ms) + " ms");
 }
 void SimHost::on(OpTag<Op::GameStorySetSuccess>, int flag) {
@@ -297,10 +336,18 @@ void SimHost::on(OpTag<Op::GameStorySetSuccess>, int flag) {
 }
 void SimHost::on(OpTag<Op::GameCoinCreate>, int x, int y) { world_.stones.push_back({{x, y}}); }
 
+void SimHost::stopMissionClock() {
+    if (!world_.missionTimedOut) world_.missionDueMs.reset();
+}
+
 void SimHost::advanceMission(double ms) {
     MissionSim& m = world_.mission;
-    if (!m.active() || m.outcome || m.held) return;
-    if (m.code != MISSION_SCRIPTED || m.countdown) m.elapsedMs += ms;
+    if (!m.active() || m.outcome) return;
+    // A held mission's clock stands still: its due time moves on with the tick.
+    if (m.held) {
+        if (world_.missionDueMs) *world_.missionDueMs += ms;
+        return;
+    }
     if (m.code == MISSION_DEFENSE) {
         for (std::size_t i = 0; i < world_.spawns.size(); ++i) {
             SpawnSim& w = world_.spawns[i];
@@ -346,7 +393,6 @@ std::optional<int> SimHost::dueOutcome() {
     std::optional<int> o;
     if (m.code == MISSION_SCRIPTED) {
         if (m.successDeclared) o = MISSION_SUCCESS;
-        else if (m.countdown && m.elapsedMs >= m.limitMs) o = TIME_OUT;
     } else {
         bool won = false;
         if (m.code == MISSION_BURNING) won = m.kills >= m.killQuota;
@@ -359,13 +405,18 @@ std::optional<int> SimHost::dueOutcome() {
         }
         if (won) o = MISSION_SUCCESS;
         else if (m.code == MISSION_DEFENSE && m.wavesInZone >= m.count) o = kMissionFailed;
-        else if (m.elapsedMs >= m.limitMs) o = TIME_OUT;
     }
     if (!o) return std::nullopt;
-    m.outcome = o;
-    m.countdown = false;
-    note(*o == MISSION_SUCCESS ? "mission won" : *o == TIME_OUT ? "mission time ran out" : "mission failed");
+    missionEnded(*o);
+    note(*o == MISSION_SUCCESS ? "mission won" : "mission failed");
     return o;
+}
+
+void SimHost::missionEnded(int outcome) {
+    MissionSim& m = world_.mission;
+    if (!m.active() || m.outcome) return;
+    m.outcome = outcome;
+    stopMissionClock();
 }
 
 NpcSim* SimHost::npcOrNote(int id, std::string_view what) {

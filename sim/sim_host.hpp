@@ -7,6 +7,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "host/contract.hpp"
 #include "host/operation_list.hpp"
@@ -35,6 +36,9 @@ struct Answers {
     std::optional<int> getRand;    // nullopt: a seeded generator
 };
 
+// The countdowns our host keeps for the stages (sim_host.cpp lists what each is and does).
+enum class Countdown : std::uint8_t { BossTimeAttack, Mission };
+
 // A Script.Mes line holds its scene for this many scene steps.
 inline constexpr int kMesSteps = 30;
 // Script.CheckRectAll counts players standing up to this far below a rectangle's bottom edge.
@@ -62,6 +66,20 @@ public:
 
     void setOrigin(std::string_view origin) { origin_ = origin; }
 
+    // One tick of our host: tick time advances, `update` runs the stage's Update, one scene step
+    // runs, and then every countdown the tick's summed time reached expires, once.
+    template <class Update>
+    void tick(double ms, Update&& update) {
+        world_.timeMs += ms;
+        ++world_.ticks;
+        update();
+        stepScenes();
+        advanceMission(ms);
+        expireCountdowns();
+    }
+    // The MissionProcess outcome a countdown that expired on the last tick hands the stage.
+    std::optional<std::int64_t> takeMissionOutcome() { return std::exchange(missionOutcome_, std::nullopt); }
+
     // One host scene step: the scene at the head of the queue runs until it pauses or ends.
     void stepScenes();
     // Every started scene to its end.
@@ -77,9 +95,11 @@ public:
     void spawnDied(std::int64_t spawn);
     // Whether that death would win a judged mission; a playthrough that must not win spares it.
     bool deathWouldWin(std::int64_t spawn) const;
-    // The outcome the host now reports through MissionProcess, once per mission; nullopt when
-    // the mission goes on or has been reported.
+    // The win or failure the host now reports through MissionProcess, once per mission; nullopt
+    // when the mission goes on or has been reported. A time-out comes as takeMissionOutcome().
     std::optional<int> dueOutcome();
+    // The mission counts as ended with this outcome, whoever reported it; its clock stops.
+    void missionEnded(int outcome);
 
     // Every operation is recorded as a trace line; what it does to the world is `on` below.
 #define SS_SIM_OP(iface, op, name, answer, params) answer name params override;
@@ -139,6 +159,11 @@ private:
     void on(OpTag<Op::GameStorySetSuccess>, int flag);
     void on(OpTag<Op::GameCoinCreate>, int x, int y);
 
+    // Counted in tick time from now.
+    void startCountdown(Countdown c, int ms);
+    void stopMissionClock();
+    void expireCountdowns();
+
     // The NPC of that id, or nullptr (with a timeline note) when the map holds none.
     NpcSim* npcOrNote(int id, std::string_view what);
 
@@ -152,6 +177,7 @@ private:
     // Set while a scene's call runs, so its pauses land on that scene.
     Running* current_ = nullptr;
     std::mt19937 rng_{12345};
+    std::optional<std::int64_t> missionOutcome_;
 };
 
 }  // namespace ss

@@ -29,10 +29,6 @@ struct MissionSim {
     int count = 0;  // defense: waves in the zone that fail the mission
     int killCode = 0, killQuota = 0, kills = 0;
     int stoneQuota = 0;
-    // Judged missions: the mission time; MISSION_SCRIPTED: the running countdown's length.
-    double limitMs = 0;
-    double elapsedMs = 0;
-    bool countdown = false;
     bool held = false;
     int wavesInZone = 0;
     bool successDeclared = false;
@@ -80,8 +76,12 @@ struct World {
     std::vector<SpokenLine> spoken;
     std::vector<std::string> voices;
     std::vector<int> tutorialPages;
-    std::optional<double> deathTimerMs;  // boss time attack, counted in tick time
-    bool deathTimerExpired = false;      // set once, on the tick whose time reaches it
+    // Countdowns (sim_host.cpp): when each is due, in tick time, and whether it ran out, which
+    // is set once, on the tick whose time reaches it.
+    std::optional<double> deathTimerMs;  // the boss time attack
+    bool deathTimerExpired = false;
+    std::optional<double> missionDueMs;  // the mission's time or countdown; unset when stopped
+    bool missionTimedOut = false;
     double timeMs = 0;                   // tick time summed since Load2
     long long ticks = 0;
     std::optional<Pos> secondStart;

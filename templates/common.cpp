@@ -8,35 +8,33 @@ Look readLook(const Reader& r) { return readLook(r, r.root()); }
 
 Look readLook(const Reader& r, const toml::table& t) {
     Look l;
-    l.map = r.string(t, "map");
-    r.posFacing(t, "start", l.start, l.startFacing);
+    l.map = r.string(t, keys::kMap);
+    r.posFacing(t, keys::kStart, l.start, l.startFacing);
     readLayersAndColors(r, t, l);
-    l.bgm = readBgm(r, t, "bgm");
+    l.bgm = readBgm(r, t, keys::kBgm);
     return l;
 }
 
 void readLayersAndColors(const Reader& r, const toml::table& t, Look& l) {
     int last = -1;
-    for (const auto& n : r.array(t, "layers")) {
+    const auto& layers = r.array(t, keys::kLayers);
+    for (const auto& n : layers) {
         const auto& e = r.table(n, "layer");
-        r.onlyKeys(e, {"layer", "image", "x", "y", "factor"});
-        BgLayer b{r.integer(e, "layer", 0, 3), r.string(e, "image"), r.integer(e, "x", kCoordMin, kCoordMax),
-                  r.integer(e, "y", kCoordMin, kCoordMax), r.number(r.need(e, "factor"), "factor", -0.5, -0.01)};
-        if (b.layer <= last) r.fail(&n, "layers must be given in ascending layer order, each once");
+        r.onlyKeys(e, keys::kLayerFields);
+        BgLayer b{r.integer(e, keys::kLayerNumber), r.string(e, keys::kLayerImage), r.integer(e, keys::kLayerX),
+                  r.integer(e, keys::kLayerY), r.number(e, keys::kLayerFactor)};
+        if (b.layer <= last) r.problem(&n, "layers must be given in ascending layer order, each once");
         last = b.layer;
         l.layers.push_back(std::move(b));
     }
-    if (l.layers.empty()) r.fail(&r.need(t, "layers"), "a stage pictures at least one background layer");
+    if (l.layers.empty() && !Reader::standIn(layers)) r.problem(&layers, "a stage pictures at least one background layer");
     last = -1;
-    for (const auto& n : r.array(t, "colors")) {
+    for (const auto& n : r.array(t, keys::kColors)) {
         const auto& e = r.table(n, "color");
-        r.onlyKeys(e, {"layer", "rgb"});
-        const auto& rgbNode = r.need(e, "rgb");
-        const auto& rgb = r.array(rgbNode, "rgb");
-        if (rgb.size() != 3) r.fail(&rgbNode, "rgb must be [r, g, b]");
-        BgColor c{r.integer(e, "layer", 0, 3), r.integer(*rgb.get(0), "red", 0, 255), r.integer(*rgb.get(1), "green", 0, 255),
-                  r.integer(*rgb.get(2), "blue", 0, 255)};
-        if (c.layer <= last) r.fail(&n, "colors must be given in ascending layer order, each once");
+        r.onlyKeys(e, keys::kColorFields);
+        const auto rgb = r.ints(e, keys::kRgb);
+        BgColor c{r.integer(e, keys::kLayerNumber), rgb[0], rgb[1], rgb[2]};
+        if (c.layer <= last) r.problem(&n, "colors must be given in ascending layer order, each once");
         last = c.layer;
         l.colors.push_back(c);
     }
@@ -60,16 +58,26 @@ void emitLayersAndColors(const Look& l, Script& s) {
     for (const auto& c : l.colors) s.SetMapBGColor(c.layer, c.r, c.g, c.b);
 }
 
-std::vector<Spawn> readSpawns(const Reader& r, const toml::table& t, std::string_view key) {
+std::vector<Spawn> readSpawns(const Reader& r, const toml::table& t, const Key& key) {
     std::vector<Spawn> out;
-    for (const auto& n : r.array(t, key)) {
+    const auto& list = r.array(t, key);
+    for (const auto& n : list) {
         const auto& a = r.array(n, "spawn");
-        if (a.size() != 4) r.fail(&n, "a spawn is [code, x, y, fourth]");
-        out.push_back({r.integer(*a.get(0), "monster code", 0, kCodeMax), r.integer(*a.get(1), "spawn x", kCoordMin, kCoordMax),
-                       r.integer(*a.get(2), "spawn y", kCoordMin, kCoordMax),
-                       r.integer(*a.get(3), "fourth value", -1, 10'000'000)});
+        if (Reader::standIn(a)) continue;
+        // A malformed spawn keeps its index, so the spawns after it are not misjudged.
+        if (a.size() != std::size(keys::kSpawnFields)) {
+            r.problem(&n, "a spawn is [code, x, y, fourth]");
+            out.push_back({0, 0, 0, SPAWN_PLAIN});
+            continue;
+        }
+        int v[4];
+        for (std::size_t i = 0; i < 4; ++i) {
+            const Key& part = *keys::kSpawnFields[i];
+            v[i] = r.integer(*a.get(i), part.name, static_cast<long long>(part.lo), static_cast<long long>(part.hi));
+        }
+        out.push_back({v[0], v[1], v[2], v[3]});
     }
-    if (out.size() > 200) r.fail(&r.need(t, key), "more than 200 spawns");
+    if (out.size() > 200) r.problem(&list, "more than 200 spawns");
     return out;
 }
 
@@ -79,19 +87,24 @@ void emitSpawns(const std::vector<Spawn>& spawns, Script& s) {
 
 void createNpc(NPC& npc, int id, Pos at, bool shown) { npc.Create(id, at.x, at.y, 27, 100, 500, shown ? 1 : 0); }
 
-int readBgm(const Reader& r, const toml::table& t, std::string_view key) {
-    int v = r.integer(t, key, BGM_MIN, BGM_MAX);
-    if (v == 3) r.fail(&r.need(t, key), "BGM 3 is not a piece of music");
+int readBgm(const Reader& r, const toml::table& t, const Key& key) {
+    const int v = r.integer(t, key);
+    if (v == 3) r.problem(&r.need(t, key), "BGM 3 is not a piece of music");
     return v;
 }
 
-std::vector<std::string> readExceptions(const Reader& r, std::initializer_list<std::string_view> known) {
+std::vector<std::string> readExceptions(const Reader& r, const toml::table& t, const Key& key, std::span<const Named> known) {
     std::vector<std::string> out;
-    const toml::node* n = r.root().get("exceptions");
-    if (!n) return out;
-    for (const auto& e : r.array(*n, "exceptions")) {
+    for (const auto& e : r.array(t, key)) {
         std::string v = r.string(e, "exception");
-        if (std::find(known.begin(), known.end(), v) == known.end()) r.fail(&e, "unknown exception \"" + v + "\"");
+        if (v.empty()) continue;
+        const bool ok = std::any_of(known.begin(), known.end(), [&](const Named& n) { return n.name == v; });
+        if (!ok) {
+            std::string names;
+            for (const auto& n : known) names += (names.empty() ? "" : ", ") + std::string(n.name);
+            r.problem(&e, "unknown exception \"" + v + "\" (known: " + (names.empty() ? "none" : names) + ")");
+            continue;
+        }
         out.push_back(std::move(v));
     }
     return out;
@@ -105,15 +118,14 @@ bool inside(const Rect& r, Pos p) { return p.x >= r.x1 && p.x <= r.x2 && p.y >= 
 
 bool rectMet(Script& s, const Rect& r) { return s.CheckRectAll(r.x1, r.y1, r.x2, r.y2) == 1; }
 
-void readCounting(const Reader& r, const toml::table& t, int lastSpawn, BossFlow& f) {
-    const auto& node = r.need(t, "counted");
-    const auto counted = r.ints(node, "counted", 2);
+void readCounting(const Reader& r, const toml::table& t, int lastSpawn, Encounter& f) {
+    const auto counted = r.ints(t, keys::kCounted);
     f.countedLo = counted[0];
     f.countedHi = counted[1];
-    if (f.countedLo < 1 || f.countedLo > f.countedHi || f.countedHi > lastSpawn)
-        r.fail(&node, "counted must be lo..hi within spawn indexes 1 to " + std::to_string(lastSpawn));
-    f.doorThreshold = r.integer(t, "door_threshold", 1, 1000);
-    f.bossTrigger = r.rect(t, "boss_trigger");
+    if (f.countedLo > f.countedHi || f.countedHi > lastSpawn)
+        r.problem(&r.need(t, keys::kCounted), "counted must be lo..hi within spawn indexes 1 to " + std::to_string(lastSpawn));
+    f.doorThreshold = r.integer(t, keys::kDoorThreshold);
+    f.trigger = r.rect(t, keys::kBossTrigger);
 }
 
 void holdBosses(Script& s, int count) {
@@ -125,9 +137,9 @@ void faceBosses(Script& s, int count, int facing) {
 }
 
 void readSameScenesAs(const Reader& r, StageDef& def) {
-    const toml::node* n = r.root().get("same_scenes_as");
+    const toml::node* n = r.find(r.root(), keys::kSameScenesAs);
     if (!n) return;
-    def.sameScenesAs = r.string(*n, "same_scenes_as");
+    def.sameScenesAs = r.string(*n, keys::kSameScenesAs.name);
     def.sameScenesAt = r.at(n, "");
 }
 
@@ -169,10 +181,7 @@ void checkBossScene(const Reader& r, Problems& out, std::string_view scene, cons
     relation(r, out, !b.weather, key + ".weather", "no boss scene of this family sets weather");
 }
 
-const toml::node* nodeAt(const Reader& r, std::string_view path) {
-    toml::node_view<const toml::node> v = r.root().at_path(path);
-    return v.node() ? v.node() : &r.root();
-}
+const toml::node* nodeAt(const Reader& r, std::string_view path) { return r.nodeAt(path); }
 
 void relation(const Reader& r, Problems& out, bool ok, std::string_view key, std::string message) {
     if (!ok) out.push_back(r.at(nodeAt(r, key), std::move(message)));

@@ -2,13 +2,15 @@
 // Pieces of stage data that every template reads and emits the same way.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "host/contract.hpp"
 #include "datafile/reader.hpp"
 #include "scene/scene.hpp"
-#include "templates/boss_flow.hpp"
+#include "templates/encounter_flow.hpp"
+#include "templates/keys.hpp"
 #include "stage/stage.hpp"
 
 namespace ss {
@@ -39,9 +41,6 @@ struct Spawn {
     Pos pos() const { return {x, y}; }
 };
 
-// Keys that the loader itself reads from every stage file.
-inline constexpr std::string_view kCommonKeys[] = {"template", "scenes"};
-
 Look readLook(const Reader& r);
 // The same keys from a table of their own (a map variant, say).
 Look readLook(const Reader& r, const toml::table& t);
@@ -54,17 +53,18 @@ void readLayersAndColors(const Reader& r, const toml::table& t, Look& look);
 void emitLayersAndColors(const Look& look, Script& s);
 
 // [[code, x, y, fourth], ...] in spawn-index order.
-std::vector<Spawn> readSpawns(const Reader& r, const toml::table& t, std::string_view key);
+std::vector<Spawn> readSpawns(const Reader& r, const toml::table& t, const Key& key);
 void emitSpawns(const std::vector<Spawn>& spawns, Script& s);
 
 // NPC.Create with the three values every stage passes; shown at once, or hidden until a scene
 // shows it.
 void createNpc(NPC& npc, int id, Pos at, bool shown);
 
-int readBgm(const Reader& r, const toml::table& t, std::string_view key);
+// A BGM id that is a piece of music.
+int readBgm(const Reader& r, const toml::table& t, const Key& key);
 
-// Named deviations a stage's data may declare from its family's relations.
-std::vector<std::string> readExceptions(const Reader& r, std::initializer_list<std::string_view> known);
+// Named deviations a stage's data may declare from its family's relations, each one of `known`.
+std::vector<std::string> readExceptions(const Reader& r, const toml::table& t, const Key& key, std::span<const Named> known);
 bool hasException(const std::vector<std::string>& list, std::string_view name);
 
 bool inside(const Rect& r, Pos p);
@@ -72,9 +72,9 @@ bool inside(const Rect& r, Pos p);
 // Script.CheckRectAll over the rectangle, met only by the answer 1.
 bool rectMet(Script& s, const Rect& r);
 
-// counted = [lo, hi], door_threshold and boss_trigger of table `t` into `f`; lo..hi within
+// counted = [lo, hi], door_threshold and boss_trigger of table `t` into `e`; lo..hi within
 // spawn indexes 1..lastSpawn.
-void readCounting(const Reader& r, const toml::table& t, int lastSpawn, BossFlow& f);
+void readCounting(const Reader& r, const toml::table& t, int lastSpawn, Encounter& e);
 
 // SPAWN_HOLD on spawns 0..count-1, in that order; then their facings, in the same order.
 void holdBosses(Script& s, int count);

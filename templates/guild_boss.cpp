@@ -5,75 +5,82 @@
 #include <cstdlib>
 
 #include "templates/common.hpp"
+#include "templates/encounter_flow.hpp"
 #include "templates/templates.hpp"
 
 namespace ss {
 namespace {
 
-constexpr std::string_view kBossScene = "SceneBoss1";
-
 struct GuildBossDef : StageDef {
     Look look;
     Spawn boss;
     Rect scroll;
-    Rect bossTrigger;
     int warpOutAfterMs = 0;
     std::vector<std::string> exceptions;
+    // One row: no door scene, no music of its own, the trigger met without waiting for a door.
+    Encounters<1> bosses;
 };
 
-struct GuildBossState {
-    double fTime = 0;
+struct GuildBossState : EncounterState<1> {
     double outTime = 0;  // tick time summed while bMustOut is 1
-    std::int8_t event = 0;  // the phase: 0, 1 armed, 2 boss scene started
     std::int8_t bMustOut = 0;
 };
 
-class GuildBoss final : public TemplateOf<GuildBoss, GuildBossDef, GuildBossState> {
-public:
-    std::string_view name() const override { return "guild_boss"; }
+constexpr Key kWarpOutAfter{.name = "warp_out_after_ms", .type = KeyType::Integer,
+                            .meaning = "after a time-out, the tick time past which Script.WarpAction(-1) takes the players out", .lo = 0,
+                            .hi = 600'000};
+constexpr const Key* kKeys[] = {&kTemplateKey, &kScenesKey,  &keys::kMap,       &keys::kStart,       &keys::kLayers, &keys::kColors,
+                                &keys::kBgm,   &keys::kSpawns, &keys::kScroll,  &keys::kBossTrigger, &kWarpOutAfter, &keys::kExceptions};
+constexpr Named kExceptions[] = {{"players_off_by_one", "the boss scene places the players 1 px above or below the boss's y"}};
+constexpr std::string_view kBossScene = "SceneBoss1";
 
-    std::unique_ptr<StageDef> parse(const Reader& r) const override {
+class GuildBoss {
+public:
+    using Def = GuildBossDef;
+    using State = GuildBossState;
+
+    std::string_view name() const { return "guild_boss"; }
+    Keys keys() const { return kKeys; }
+    std::span<const Named> exceptions() const { return kExceptions; }
+
+    std::unique_ptr<StageDef> parse(const Reader& r) const {
         const auto& t = r.root();
-        r.onlyKeys(t, {"template", "scenes", "map", "start", "layers", "colors", "bgm", "spawns", "scroll", "boss_trigger",
-                       "warp_out_after_ms", "exceptions"});
         auto d = std::make_unique<GuildBossDef>();
         d->look = readLook(r);
-        const auto spawns = readSpawns(r, t, "spawns");
-        if (spawns.size() != 1) r.fail(&r.need(t, "spawns"), "the boss is the only spawn");
-        d->boss = spawns[0];
-        d->scroll = r.rect(t, "scroll");
-        d->bossTrigger = r.rect(t, "boss_trigger");
-        d->warpOutAfterMs = r.integer(t, "warp_out_after_ms", 0, 600'000);
-        d->exceptions = readExceptions(r, {"players_off_by_one"});
+        const auto spawns = readSpawns(r, t, keys::kSpawns);
+        if (spawns.size() != 1) r.problem(&r.need(t, keys::kSpawns), "the boss is the only spawn");
+        if (!spawns.empty()) d->boss = spawns[0];
+        d->scroll = r.rect(t, keys::kScroll);
+        Encounter& e = d->bosses[0];
+        e.trigger = r.rect(t, keys::kBossTrigger);
+        e.bossScene = kBossScene;
+        e.triggerNeedsDoor = false;
+        d->encounters = {d->bosses};
+        d->warpOutAfterMs = r.integer(t, kWarpOutAfter);
+        d->exceptions = readExceptions(r, t, keys::kExceptions, kExceptions);
         return d;
     }
 
-    std::vector<std::string> scenesOf(const GuildBossDef&) const { return {std::string(kBossScene)}; }
+    std::vector<std::string> startedScenes(const GuildBossDef&) const { return {std::string(kBossScene)}; }
 
-    EntryResult load(const GuildBossDef& d, GuildBossState&, Host& h, double) const {
+    EntryResult Load(const GuildBossDef& d, const Choice&, GuildBossState&, Host& h, double) const {
         emitLook(d.look, d.name, h.script);
         h.game.Init(MISSION_SCRIPTED);
-        emitSpawns({d.boss}, h.script);
+        h.script.CreateMon(d.boss.code, d.boss.x, d.boss.y, d.boss.fourth);
         return 0;
     }
 
-    EntryResult load2(const GuildBossDef& d, GuildBossState&, Host& h, double) const {
+    EntryResult Load2(const GuildBossDef& d, const Choice&, GuildBossState&, Host& h, double) const {
         const Rect& s = d.scroll;
         h.script.SetScrollRect(s.x1, s.y1, s.x2, s.y2);
-        h.script.SetObjectAction(SPAWN_HOLD.kind, 0, SPAWN_HOLD.a, SPAWN_HOLD.b);
-        h.script.SetObjectAction(OBJECT_OPEN.kind, kFlowDoor, OBJECT_OPEN.a, OBJECT_OPEN.b);
+        h.script.SetObjectAction(SPAWN_HOLD.kind, kFinalBoss, SPAWN_HOLD.a, SPAWN_HOLD.b);
+        h.script.SetObjectAction(OBJECT_OPEN.kind, d.bosses[0].door, OBJECT_OPEN.a, OBJECT_OPEN.b);
         h.game.Hold(1);
         return 0;
     }
 
-    EntryResult update(const GuildBossDef& d, GuildBossState& st, Host& h, double dt) const {
-        st.fTime += dt;
-        if (st.fTime > 0 && st.event == 0) {
-            st.event = 1;
-        } else if (st.event == 1 && h.script.CheckRectAll(d.bossTrigger.x1, d.bossTrigger.y1, d.bossTrigger.x2, d.bossTrigger.y2) == 1) {
-            h.script.RegisterCore(kBossScene, -1);
-            st.event = 2;
-        }
+    EntryResult Update(const GuildBossDef& d, const Choice&, GuildBossState& st, Host& h, double dt) const {
+        encounterTick(d.bosses, st, h, dt);
         // Whatever the phase did on this tick.
         if (st.bMustOut == 1) {
             st.outTime += dt;
@@ -85,22 +92,18 @@ public:
         return 0;
     }
 
-    EntryResult eventCall(const GuildBossDef&, GuildBossState&, Host& h, std::int64_t event, std::int64_t, std::int64_t parm1,
-                          std::int64_t) const {
-        h.script.Log(parm1);
-        if (event == SC_EVENT_MON_DIE && parm1 == kFlowBoss) {
-            h.script.SetBossHPBar(0, kFlowBoss);
+    EntryResult EventCall(const GuildBossDef& d, const Choice&, GuildBossState& st, Host& h, std::int64_t event, std::int64_t,
+                          std::int64_t parm1, std::int64_t) const {
+        encounterEvent(d.bosses, st, h, event, parm1);
+        // The boss's death, after its HP bar is hidden, is the win.
+        if (event == SC_EVENT_MON_DIE && parm1 == kFinalBoss) {
             h.game.StoryTimer(-1);
             h.game.StorySetSuccess(1);
-        } else if (event == SC_EVENT_HUNT_FLAG) {
-            h.script.SetGameFlagAll(-1, 1);
         }
         return 0;
     }
 
-    bool hasMissionProcess() const override { return true; }
-    EntryResult MissionProcess(const StageDef&, std::byte* s, Host&, std::int64_t outcome) const override {
-        GuildBossState& st = state(s);
+    EntryResult MissionProcess(const GuildBossDef&, const Choice&, GuildBossState& st, Host&, std::int64_t outcome) const {
         if (outcome == TIME_OUT) {
             st.bMustOut = 1;
             // Measured from this time-out: a later one waits its full time again.
@@ -109,19 +112,14 @@ public:
         return 0;
     }
 
-    std::optional<Rect> bossTrigger(const StageDef& d, const std::byte*, int spawn) const override {
-        if (spawn != kFlowBoss) return std::nullopt;
-        return def(d).bossTrigger;
-    }
-
-    void checkDef(const Reader& r, const GuildBossDef& d, Problems& out) const {
+    void check(const Reader& r, const GuildBossDef& d, Problems& out) const {
         const Spawn& boss = d.boss;
         relation(r, out, boss.fourth == SPAWN_PLAIN, "spawns", "the boss takes the fourth value -1");
         relation(r, out, inside(d.scroll, d.look.start) && inside(d.scroll, boss.pos()), "scroll",
                  "the scroll rectangle holds the start and the boss");
-        const Rect& trig = d.bossTrigger;
+        const Rect& trig = d.bosses[0].trigger;
         relation(r, out, boss.x >= trig.x1 && boss.x <= trig.x2, "boss_trigger", "the boss's x lies inside the boss-trigger rectangle");
-        const BossForm* b = bossFormOf(r, out, d, kBossScene, kFlowDoor, kFlowBoss);
+        const BossForm* b = bossFormOf(r, out, d, kBossScene, d.bosses[0].door, kFinalBoss);
         if (!b) return;
         const std::string key = "scenes." + std::string(kBossScene);
         relation(r, out, b->countdown.has_value(), key, std::string(kBossScene) + " starts the mission countdown (countdown = ms)");
@@ -143,7 +141,7 @@ public:
 }  // namespace
 
 const Template& guildBossTemplate() {
-    static const GuildBoss t;
+    static const TemplateOf<GuildBoss> t;
     return t;
 }
 

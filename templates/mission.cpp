@@ -40,16 +40,60 @@ constexpr std::array kFamilies{
     FamilyRules{"star_stone", MISSION_STAR_STONE, 8, "Day_Star_", 397, 693, true, false, true, false, false, false},
 };
 
+constexpr Named kFamilyChoices[] = {
+    {"defense", "MISSION_DEFENSE: waves held until the opening scene, judged by the host from the zone and the time"},
+    {"survivor", "MISSION_SCRIPTED: the stage's own countdown, won on the first tick a player stands in the goal zone"},
+    {"burning", "MISSION_BURNING: a kill quota of one monster code, judged by the host"},
+    {"star_stone", "MISSION_STAR_STONE: star stones placed in Load2, a quota of them judged by the host"},
+};
+constexpr Key kFamily{.name = "family", .type = KeyType::Choice, .meaning = "the mission family, whose rules the stage follows",
+                      .choices = kFamilyChoices};
+constexpr Key kLevel{.name = "level", .type = KeyType::Integer, .meaning = "the mission level, the number in the map file's name", .lo = 1, .hi = 4};
+constexpr Key kPlayArea{.name = "play_area", .type = KeyType::Tuple, .meaning = "the scroll rectangle of the mission, set in Load2; it holds the start",
+                        .fields = shape::kRect};
+constexpr Key kChest{.name = "chest index", .type = KeyType::Integer, .meaning = "a treasure chest's spawn index", .lo = 1, .hi = 200};
+constexpr Key kChests{.name = "chests", .type = KeyType::List,
+                      .meaning = "the treasure chests: the last spawns, consecutive, held until a success", .element = &kChest};
+constexpr Key kTimeMs{.name = "time_ms", .type = KeyType::Integer,
+                      .meaning = "the mission time passed to Game.Init, or the survivor countdown Load starts", .lo = 1000, .hi = 3'600'000};
+constexpr Key kZone{.name = "zone", .type = KeyType::Tuple, .meaning = "defense only: the defense zone passed to Game.Init",
+                    .presence = Presence::Optional, .absent = "not a defense mission", .fields = shape::kRect};
+constexpr Key kMonsterCount{.name = "monster_count", .type = KeyType::Integer, .meaning = "defense only: the monster count passed to Game.Init",
+                            .lo = 1, .hi = 100, .presence = Presence::Optional, .absent = "not a defense mission"};
+constexpr Key kWaveFacing{.name = "wave facing", .type = KeyType::Facing, .meaning = "0 left, 1 right"};
+constexpr Key kWaveFacings{.name = "wave_facings", .type = KeyType::List,
+                           .meaning = "defense only: the facing Load2 gives each wave, spawns 1 on; waves face the zone",
+                           .presence = Presence::Optional, .absent = "not a defense mission", .element = &kWaveFacing};
+constexpr Key kKillCode{.name = "kill_code", .type = KeyType::Integer, .meaning = "burning only: the monster code Game.Init names",
+                        .lo = 0, .hi = kCodeMax, .presence = Presence::Optional, .absent = "not a burning mission"};
+constexpr Key kKillQuota{.name = "kill_quota", .type = KeyType::Integer,
+                         .meaning = "burning only: the kills Game.Init asks for, as many as the burning monsters", .lo = 1, .hi = 200,
+                         .presence = Presence::Optional, .absent = "not a burning mission"};
+constexpr Key kStoneQuota{.name = "stone_quota", .type = KeyType::Integer, .meaning = "star stone only: the star stones Game.Init asks for",
+                          .lo = 1, .hi = 1000, .presence = Presence::Optional, .absent = "not a star-stone mission"};
+constexpr Key kStone{.name = "star stone", .type = KeyType::Tuple, .meaning = "one Game.Coin_Create", .fields = shape::kPos};
+constexpr Key kStones{.name = "stones", .type = KeyType::List,
+                      .meaning = "star stone only: the stones Load2 places, in call order, inside the play area and outside the reward room",
+                      .presence = Presence::Optional, .absent = "not a star-stone mission", .element = &kStone};
+constexpr Key kGoal{.name = "goal", .type = KeyType::Tuple,
+                    .meaning = "survivor only: a player inside it (Script.CheckRect) stops the countdown and wins",
+                    .presence = Presence::Optional, .absent = "not a survivor mission", .fields = shape::kRect};
+constexpr const Key* kKeys[] = {&kTemplateKey, &kFamily,      &kLevel,      &keys::kMap,  &keys::kStart,  &keys::kLayers,
+                                &keys::kColors, &keys::kBgm,  &kPlayArea,   &kChests,     &kTimeMs,       &keys::kSpawns,
+                                &kZone,         &kMonsterCount, &kWaveFacings, &kKillCode, &kKillQuota,  &kStoneQuota,
+                                &kStones,       &kGoal,       &keys::kExceptions};
+constexpr Named kExceptions[] = {{"chest_codes_swapped", "the second and third treasure chests carry each other's codes"}};
+
 // Keys that only one family's stages carry, with that family.
 struct FamilyKey {
-    std::string_view key;
+    const Key* key;
     int missionCode;
 };
 constexpr std::array kFamilyKeys{
-    FamilyKey{"zone", MISSION_DEFENSE},        FamilyKey{"monster_count", MISSION_DEFENSE},
-    FamilyKey{"wave_facings", MISSION_DEFENSE}, FamilyKey{"goal", MISSION_SCRIPTED},
-    FamilyKey{"kill_code", MISSION_BURNING},   FamilyKey{"kill_quota", MISSION_BURNING},
-    FamilyKey{"stone_quota", MISSION_STAR_STONE}, FamilyKey{"stones", MISSION_STAR_STONE},
+    FamilyKey{&kZone, MISSION_DEFENSE},          FamilyKey{&kMonsterCount, MISSION_DEFENSE},
+    FamilyKey{&kWaveFacings, MISSION_DEFENSE},   FamilyKey{&kGoal, MISSION_SCRIPTED},
+    FamilyKey{&kKillCode, MISSION_BURNING},      FamilyKey{&kKillQuota, MISSION_BURNING},
+    FamilyKey{&kStoneQuota, MISSION_STAR_STONE}, FamilyKey{&kStones, MISSION_STAR_STONE},
 };
 
 struct MissionDef : StageDef {
@@ -83,71 +127,79 @@ struct MissionState {
 
 void setAction(Script& s, const ObjectChange& c, int id) { s.SetObjectAction(c.kind, id, c.a, c.b); }
 
-class Mission final : public TemplateOf<Mission, MissionDef, MissionState> {
+class Mission {
 public:
-    std::string_view name() const override { return "mission"; }
+    using Def = MissionDef;
+    using State = MissionState;
 
-    std::unique_ptr<StageDef> parse(const Reader& r) const override {
+    std::string_view name() const { return "mission"; }
+    Keys keys() const { return kKeys; }
+    std::span<const Named> exceptions() const { return kExceptions; }
+
+    std::unique_ptr<StageDef> parse(const Reader& r) const {
         const auto& t = r.root();
-        r.onlyKeys(t, {"template", "scenes", "family", "level", "map", "start", "bgm", "layers", "colors", "play_area", "chests",
-                       "time_ms", "spawns", "zone", "monster_count", "wave_facings", "kill_code", "kill_quota", "stone_quota",
-                       "stones", "goal", "exceptions"});
         auto d = std::make_unique<MissionDef>();
-        const std::string fam = r.string(t, "family");
-        for (const auto& f : kFamilies)
-            if (f.name == fam) d->family = &f;
-        if (!d->family) r.fail(&r.need(t, "family"), "unknown mission family \"" + fam + "\" (defense, survivor, burning, star_stone)");
+        d->family = &kFamilies[static_cast<std::size_t>(r.choice(t, kFamily))];
         const int code = d->family->missionCode;
         for (const auto& k : kFamilyKeys) {
             const bool own = k.missionCode == code;
-            if (!own && r.has(t, k.key)) r.fail(&r.need(t, k.key), std::string(k.key) + " belongs to another mission family");
-            if (own) r.need(t, k.key);
+            if (!own && r.has(t, *k.key))
+                r.problem(&r.need(t, *k.key), std::string(k.key->name) + " belongs to another mission family than " + std::string(d->family->name));
+            if (own) r.need(t, *k.key);
         }
-        d->level = r.integer(t, "level", 1, 4);
+        d->level = r.integer(t, kLevel);
         d->look = readLook(r);
-        d->playArea = r.rect(t, "play_area");
-        d->timeMs = r.integer(t, "time_ms", 1000, 3'600'000);
-        d->spawns = readSpawns(r, t, "spawns");
-        if (d->spawns.empty()) r.fail(&r.need(t, "spawns"), "spawn 0, the boss chest, is missing");
+        d->playArea = r.rect(t, kPlayArea);
+        d->timeMs = r.integer(t, kTimeMs);
+        d->spawns = readSpawns(r, t, keys::kSpawns);
+        if (d->spawns.empty()) {
+            r.problem(&r.need(t, keys::kSpawns), "spawn 0, the boss chest, is missing");
+            d->spawns.push_back({0, 0, 0, SPAWN_PLAIN});
+        }
         const int last = static_cast<int>(d->spawns.size()) - 1;
-        const auto& chests = r.array(t, "chests");
-        if (chests.empty()) r.fail(&r.need(t, "chests"), "a mission has treasure chests");
+        const auto& chests = r.array(t, kChests);
         int prev = 0;
         for (const auto& n : chests) {
-            const int c = r.integer(n, "chest index", 1, last);
-            if (prev && c != prev + 1) r.fail(&n, "treasure chests are consecutive spawns");
+            const int c = r.integer(n, kChest.name, 1, std::max(last, 1));
+            if (prev && c != prev + 1) r.problem(&n, "treasure chests are consecutive spawns");
             if (!prev) d->firstChest = c;
             prev = c;
         }
-        if (prev != last) r.fail(&r.need(t, "chests"), "the treasure chests are the last spawns");
-        if (code == MISSION_DEFENSE) {
-            d->zone = r.rect(t, "zone");
-            d->monsterCount = r.integer(t, "monster_count", 1, 100);
-            for (const auto& n : r.array(t, "wave_facings")) d->waveFacings.push_back(r.facing(n, "wave"));
-            if (d->waves() != d->firstChest - 1) r.fail(&r.need(t, "wave_facings"), "one facing for each wave, spawns 1 to " + std::to_string(d->firstChest - 1));
+        if (!prev || prev != last) {
+            r.problem(&r.need(t, kChests), "the treasure chests are the last spawns, at least one");
+            d->firstChest = last + 1;
+        }
+        if (code == MISSION_DEFENSE && r.has(t, kZone)) {
+            d->zone = r.rect(t, kZone);
+            d->monsterCount = r.optInteger(t, kMonsterCount).value_or(1);
+            for (const auto& n : r.array(t, kWaveFacings)) d->waveFacings.push_back(r.facing(n, kWaveFacing.name));
+            if (d->waves() != d->firstChest - 1) {
+                r.problem(&r.need(t, kWaveFacings), "one facing for each wave, spawns 1 to " + std::to_string(d->firstChest - 1));
+                d->waveFacings.resize(static_cast<std::size_t>(std::max(d->firstChest - 1, 0)), DIR_LEFT);
+            }
         }
         if (code == MISSION_BURNING) {
-            d->killCode = r.integer(t, "kill_code", 0, kCodeMax);
-            d->killQuota = r.integer(t, "kill_quota", 1, 200);
+            d->killCode = r.optInteger(t, kKillCode).value_or(0);
+            d->killQuota = r.optInteger(t, kKillQuota).value_or(1);
         }
-        if (code == MISSION_STAR_STONE) {
-            d->stoneQuota = r.integer(t, "stone_quota", 1, 1000);
-            for (const auto& n : r.array(t, "stones")) {
-                const auto v = r.ints(n, "star stone", 2);
+        if (code == MISSION_STAR_STONE && r.has(t, kStones)) {
+            d->stoneQuota = r.optInteger(t, kStoneQuota).value_or(1);
+            for (const auto& n : r.array(t, kStones)) {
+                const auto v = r.ints(n, kStone.name, 2);
                 d->stones.push_back({v[0], v[1]});
             }
-            if (d->stones.size() > 1000) r.fail(&r.need(t, "stones"), "more than 1000 star stones");
+            if (d->stones.size() > 1000) r.problem(&r.need(t, kStones), "more than 1000 star stones");
         }
-        if (code == MISSION_SCRIPTED) d->goal = r.rect(t, "goal");
-        d->exceptions = readExceptions(r, {"chest_codes_swapped"});
+        if (code == MISSION_SCRIPTED && r.has(t, kGoal)) d->goal = r.rect(t, kGoal);
+        d->exceptions = readExceptions(r, t, keys::kExceptions, kExceptions);
         return d;
     }
 
-    std::vector<std::string> scenesOf(const MissionDef&) const {
+    std::vector<std::string> startedScenes(const MissionDef&) const {
         return {std::string(kOpening), std::string(kSuccess), std::string(kTimeOut)};
     }
 
-    EntryResult load(const MissionDef& d, MissionState&, Host& h, double) const {
+    EntryResult Load(const MissionDef& d, const Choice&, MissionState&, Host& h, double) const {
         emitLook(d.look, d.name, h.script);
         switch (d.family->missionCode) {
             case MISSION_DEFENSE:
@@ -164,7 +216,7 @@ public:
         return 0;
     }
 
-    EntryResult load2(const MissionDef& d, MissionState&, Host& h, double) const {
+    EntryResult Load2(const MissionDef& d, const Choice&, MissionState&, Host& h, double) const {
         Script& s = h.script;
         const Rect& a = d.playArea;
         // Waves are turned and held with the chests; the play area follows the last hold.
@@ -187,7 +239,7 @@ public:
         return 0;
     }
 
-    EntryResult update(const MissionDef& d, MissionState& st, Host& h, double dt) const {
+    EntryResult Update(const MissionDef& d, const Choice&, MissionState& st, Host& h, double dt) const {
         st.fTime += dt;
         if (st.fTime > 0 && st.event == 0) {
             h.script.RegisterCore(kOpening, -1);
@@ -204,8 +256,8 @@ public:
         return 0;
     }
 
-    EntryResult eventCall(const MissionDef& d, MissionState&, Host& h, std::int64_t event, std::int64_t, std::int64_t parm1,
-                          std::int64_t) const {
+    EntryResult EventCall(const MissionDef& d, const Choice&, MissionState&, Host& h, std::int64_t event, std::int64_t,
+                          std::int64_t parm1, std::int64_t) const {
         const FamilyRules& f = *d.family;
         h.script.Log(f.logsEvent ? event : parm1);
         if (event == SC_EVENT_OBJECT && parm1 == EXIT_WARP_OBJECT && f.answersExitWarp) return 1;
@@ -218,14 +270,13 @@ public:
         return 0;
     }
 
-    bool hasMissionProcess() const override { return true; }
-    EntryResult MissionProcess(const StageDef&, std::byte*, Host& h, std::int64_t outcome) const override {
+    EntryResult MissionProcess(const MissionDef&, const Choice&, MissionState&, Host& h, std::int64_t outcome) const {
         // No state: every call starts the scene of its outcome; a failure ends as a time-out does.
         h.script.RegisterCore(outcome == MISSION_SUCCESS ? kSuccess : kTimeOut, -1);
         return 0;
     }
 
-    void checkDef(const Reader& r, const MissionDef& d, Problems& out) const;
+    void check(const Reader& r, const MissionDef& d, Problems& out) const;
 };
 
 std::int64_t argOf(const SceneCall& c, std::size_t k) {
@@ -285,7 +336,7 @@ RewardRoom rewardRoomOf(const Scene& s) {
     return room;
 }
 
-void Mission::checkDef(const Reader& r, const MissionDef& d, Problems& out) const {
+void Mission::check(const Reader& r, const MissionDef& d, Problems& out) const {
     const FamilyRules& f = *d.family;
     const Spawn& boss = d.spawns[0];
     const std::string lvl = std::to_string(d.level);
@@ -402,7 +453,7 @@ void Mission::checkDef(const Reader& r, const MissionDef& d, Problems& out) cons
 }  // namespace
 
 const Template& missionTemplate() {
-    static const Mission t;
+    static const TemplateOf<Mission> t;
     return t;
 }
 

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "templates/boss_flow.hpp"
 #include "templates/common.hpp"
 #include "templates/story_layer.hpp"
 #include "templates/templates.hpp"
@@ -21,92 +20,120 @@ struct SingleBossDef : StageDef {
     std::vector<int> chests;
     Rect scroll;
     std::vector<std::string> exceptions;
-    // Counted range, door threshold, boss trigger and the two boss BGMs.
-    BossFlow flow;
     std::optional<StoryLayer> story;
+    // The one row of the encounter table: counted range, door threshold, boss trigger and the
+    // two boss BGMs.
+    Encounters<1> bosses;
+
+    const Encounter& boss() const { return bosses[0]; }
 };
 
 // The stage's variables, as its top level initialises them.
-struct SingleBossState : BossState {
+struct SingleBossState : EncounterState<1> {
     // Only the story layer's tutorial rectangle reads and writes it.
     std::int8_t tutorial = 0;
 };
 
-class SingleBoss final : public TemplateOf<SingleBoss, SingleBossDef, SingleBossState> {
-public:
-    std::string_view name() const override { return "single_boss"; }
+constexpr Key kChest{.name = "chest index", .type = KeyType::Integer, .meaning = "a spawn index other than the boss's", .lo = 1, .hi = 200};
+constexpr Key kChests{.name = "chests", .type = KeyType::List, .meaning = "the spawns that are treasure chests, which nothing counts",
+                      .element = &kChest};
+constexpr Key kLoad2Weather{.name = "load2_weather", .type = KeyType::Integer, .meaning = "a weather element set at the end of Load2",
+                            .lo = WEATHER_FIRE, .hi = WEATHER_WIND, .presence = Presence::Optional, .absent = "no weather"};
+constexpr const Key* kKeys[] = {&kTemplateKey,  &kScenesKey,      &kTimeAttackKey,      &keys::kMap,          &keys::kStart,     &keys::kLayers,
+                                &keys::kColors, &keys::kBgm,      &keys::kBossBgm,      &keys::kBossDeathBgm, &keys::kBossFacing,
+                                &kLoad2Weather, &keys::kSpawns,   &kChests,             &keys::kCounted,   &keys::kDoorThreshold,
+                                &keys::kScroll, &keys::kBossTrigger, &keys::kExceptions, &keys::kStory};
+constexpr Named kExceptions[] = {
+    {"start_faces_away", "the start faces away from the boss"},
+    {"players_off_by_one", "the boss scene places the players 1 px above or below the boss's y"},
+    {"effect2_off_by_one", "the boss scene's effect 2 point lies 1 px below the boss"},
+    {"story_npc_turns_away", "the story scene turns one story NPC away from the start"},
+};
 
-    std::unique_ptr<StageDef> parse(const Reader& r) const override {
+class SingleBoss {
+public:
+    using Def = SingleBossDef;
+    using State = SingleBossState;
+
+    std::string_view name() const { return "single_boss"; }
+
+    Keys keys() const { return kKeys; }
+    std::span<const Named> exceptions() const { return kExceptions; }
+
+    std::unique_ptr<StageDef> parse(const Reader& r) const {
         const auto& t = r.root();
-        r.onlyKeys(t, {"template", "scenes", "map", "start", "layers", "colors", "bgm", "boss_bgm", "boss_death_bgm",
-                       "boss_facing", "load2_weather", "spawns", "chests", "counted", "door_threshold", "scroll",
-                       "boss_trigger", "exceptions", "story"});
         auto d = std::make_unique<SingleBossDef>();
         d->look = readLook(r);
-        d->flow.bossBgm = readBgm(r, t, "boss_bgm");
-        d->flow.bossDeathBgm = readBgm(r, t, "boss_death_bgm");
-        d->bossFacing = r.facing(t, "boss_facing");
-        d->load2Weather = r.optInteger(t, "load2_weather", WEATHER_FIRE, WEATHER_WIND);
-        d->spawns = readSpawns(r, t, "spawns");
-        if (d->spawns.empty()) r.fail(&r.need(t, "spawns"), "spawn 0, the boss, is missing");
+        Encounter& boss = d->bosses[0];
+        boss.doorScene = "DoorScene1";
+        boss.bossScene = "SceneBoss1";
+        boss.approach = Approach::BossSpot;
+        boss.bossBgm = readBgm(r, t, keys::kBossBgm);
+        boss.deathBgm = readBgm(r, t, keys::kBossDeathBgm);
+        d->bossFacing = r.facing(t, keys::kBossFacing);
+        d->load2Weather = r.optInteger(t, kLoad2Weather);
+        d->spawns = readSpawns(r, t, keys::kSpawns);
+        if (d->spawns.empty()) r.problem(&r.need(t, keys::kSpawns), "spawn 0, the boss, is missing");
         const int last = static_cast<int>(d->spawns.size()) - 1;
-        for (const auto& n : r.array(t, "chests")) {
-            int c = r.integer(n, "chest index", 1, last);
-            if (std::find(d->chests.begin(), d->chests.end(), c) != d->chests.end()) r.fail(&n, "chest index given twice");
-            d->chests.push_back(c);
+        for (const auto& n : r.array(t, kChests)) {
+            const int c = r.integer(n, kChest.name, 1, last);
+            if (std::find(d->chests.begin(), d->chests.end(), c) != d->chests.end()) r.problem(&n, "chest index given twice");
+            else d->chests.push_back(c);
         }
-        readCounting(r, t, last, d->flow);
-        d->scroll = r.rect(t, "scroll");
-        d->exceptions = readExceptions(r, {"start_faces_away", "players_off_by_one", "effect2_off_by_one", "story_npc_turns_away"});
+        readCounting(r, t, last, boss);
+        d->encounters = {d->bosses};
+        d->scroll = r.rect(t, keys::kScroll);
+        d->exceptions = readExceptions(r, t, keys::kExceptions, kExceptions);
         d->story = readStory(r);
         return d;
     }
 
-    std::vector<std::string> scenesOf(const SingleBossDef& d) const {
-        std::vector<std::string> v{d.flow.doorScene, d.flow.bossScene};
+    std::vector<std::string> startedScenes(const SingleBossDef& d) const {
+        std::vector<std::string> v{d.boss().doorScene, d.boss().bossScene};
         if (d.story) v.emplace_back(kStoryScene);
         return v;
     }
 
-    EntryResult load(const SingleBossDef& d, SingleBossState&, Host& h, double) const {
+    EntryResult Load(const SingleBossDef& d, const Choice&, SingleBossState&, Host& h, double) const {
         emitLook(d.look, d.name, h.script);
         emitSpawns(d.spawns, h.script);
-        h.script.SetFinalBoss(d.spawns[kFlowBoss].code);
+        h.script.SetFinalBoss(d.spawns[kFinalBoss].code);
         if (d.story) storyLoad(*d.story, h);
         return 0;
     }
 
-    EntryResult load2(const SingleBossDef& d, SingleBossState&, Host& h, double) const {
+    EntryResult Load2(const SingleBossDef& d, const Choice&, SingleBossState&, Host& h, double) const {
         const Rect& s = d.scroll;
         h.script.SetScrollRect(s.x1, s.y1, s.x2, s.y2);
-        h.script.SetObjectAction(SPAWN_HOLD.kind, kFlowBoss, SPAWN_HOLD.a, SPAWN_HOLD.b);
-        h.script.SetEnemyDirection(kFlowBoss, d.bossFacing);
+        h.script.SetObjectAction(SPAWN_HOLD.kind, kFinalBoss, SPAWN_HOLD.a, SPAWN_HOLD.b);
+        h.script.SetEnemyDirection(kFinalBoss, d.bossFacing);
         if (d.load2Weather) h.script.WeatherEffect(*d.load2Weather, 0);
         if (d.story) storyLoad2(*d.story, h);
         return 0;
     }
 
-    EntryResult update(const SingleBossDef& d, SingleBossState& st, Host& h, double dt) const {
-        flowTick(d.flow, st, h, dt, StoryHooks{d.story});
+    EntryResult Update(const SingleBossDef& d, const Choice&, SingleBossState& st, Host& h, double dt) const {
+        encounterTick(d.bosses, st, h, dt, StoryHooks{d.story});
         // Outside the chain: it also runs on the arming tick and in every phase.
         if (d.story) tutorialStep(*d.story, st.tutorial, h);
         return 0;
     }
 
-    EntryResult eventCall(const SingleBossDef& d, SingleBossState& st, Host& h, std::int64_t event, std::int64_t,
-                          std::int64_t parm1, std::int64_t) const {
-        flowEvent(d.flow, st, h, event, parm1, StoryHooks{d.story});
+    EntryResult EventCall(const SingleBossDef& d, const Choice&, SingleBossState& st, Host& h, std::int64_t event,
+                          std::int64_t, std::int64_t parm1, std::int64_t) const {
+        encounterEvent(d.bosses, st, h, event, parm1, StoryHooks{d.story});
         return 0;
     }
 
-    void checkDef(const Reader& r, const SingleBossDef& d, Problems& out) const;
+    void check(const Reader& r, const SingleBossDef& d, Problems& out) const;
 };
 
-void SingleBoss::checkDef(const Reader& r, const SingleBossDef& d, Problems& out) const {
-    const Spawn& boss = d.spawns[kFlowBoss];
+void SingleBoss::check(const Reader& r, const SingleBossDef& d, Problems& out) const {
+    const Spawn& boss = d.spawns[kFinalBoss];
+    const Encounter& e = d.boss();
     const int last = static_cast<int>(d.spawns.size()) - 1;
     auto isChest = [&](int i) { return std::find(d.chests.begin(), d.chests.end(), i) != d.chests.end(); };
-    auto ex = [&](std::string_view e) { return hasException(d.exceptions, e); };
+    auto ex = [&](std::string_view name) { return hasException(d.exceptions, name); };
 
     // Spawn layout: boss, chests at the head, one unbroken run of regular monsters, a last chest.
     int head = 0;
@@ -116,21 +143,21 @@ void SingleBoss::checkDef(const Reader& r, const SingleBossDef& d, Problems& out
              "chests must stand at index 1 (and 2) or as the last spawn");
     relation(r, out, head <= 2, "chests", "at most two chests stand before the regular monsters");
     const int regular = last - head - lastChest;
-    relation(r, out, d.flow.countedLo == head + 1 && d.flow.countedHi == head + regular, "counted",
+    relation(r, out, e.countedLo == head + 1 && e.countedHi == head + regular, "counted",
              "the counted range must cover exactly the regular monsters (" + std::to_string(head + 1) + ".." +
                  std::to_string(head + regular) + ")");
     relation(r, out, d.spawns.size() >= 17 && d.spawns.size() <= 38, "spawns", "a single-boss stage has 17 to 38 spawns");
     // Only a stage with the story layer opens its door before every regular monster has died.
     if (d.story)
-        relation(r, out, d.flow.doorThreshold < regular, "door_threshold",
+        relation(r, out, e.doorThreshold < regular, "door_threshold",
                  "with the story layer the door threshold lies below the number of regular monsters (" + std::to_string(regular) + ")");
     else
-        relation(r, out, d.flow.doorThreshold == regular, "door_threshold",
+        relation(r, out, e.doorThreshold == regular, "door_threshold",
                  "the door threshold must equal the number of regular monsters (" + std::to_string(regular) + ")");
 
     relation(r, out, boss.fourth == SPAWN_PLAIN, "spawns", "the boss takes the fourth value -1");
     for (int c : d.chests) relation(r, out, d.spawns[static_cast<std::size_t>(c)].fourth == SPAWN_PLAIN, "spawns", "chests take the fourth value -1");
-    for (int i = d.flow.countedLo; i <= d.flow.countedHi; ++i) {
+    for (int i = e.countedLo; i <= e.countedHi; ++i) {
         int f = d.spawns[static_cast<std::size_t>(i)].fourth;
         relation(r, out, f == -1 || f == 150000, "spawns", "spawn " + std::to_string(i) + ": a regular monster takes -1 or 150000");
     }
@@ -140,11 +167,11 @@ void SingleBoss::checkDef(const Reader& r, const SingleBossDef& d, Problems& out
         relation(r, out, d.spawns[1].pos() == d.spawns[static_cast<std::size_t>(last)].pos(), "spawns",
                  "the last chest stands on the spot of chest 1");
 
-    relation(r, out, d.flow.bossDeathBgm == d.look.bgm, "boss_death_bgm", "the boss-death BGM equals the stage BGM");
+    relation(r, out, *e.deathBgm == d.look.bgm, "boss_death_bgm", "the boss-death BGM equals the stage BGM");
     relation(r, out, d.look.bgm == 2 || d.look.bgm == 4 || d.look.bgm == 7 || d.look.bgm == 8, "bgm", "a story stage BGM is 2, 4, 7 or 8");
-    relation(r, out, d.flow.bossBgm == 1 || d.flow.bossBgm == 5 || d.flow.bossBgm == 6, "boss_bgm", "a boss BGM is 1, 5 or 6");
+    relation(r, out, *e.bossBgm == 1 || *e.bossBgm == 5 || *e.bossBgm == 6, "boss_bgm", "a boss BGM is 1, 5 or 6");
 
-    const Rect& trig = d.flow.bossTrigger;
+    const Rect& trig = e.trigger;
     relation(r, out, boss.x >= trig.x1 && boss.x <= trig.x2, "boss_trigger", "the boss's x lies inside the boss-trigger rectangle");
     relation(r, out, trig.y2 >= boss.y - 22 && trig.y2 <= boss.y + 1, "boss_trigger",
              "the boss-trigger rectangle's bottom edge lies between 22 px above and 1 px below the boss");
@@ -156,10 +183,10 @@ void SingleBoss::checkDef(const Reader& r, const SingleBossDef& d, Problems& out
     relation(r, out, (d.look.startFacing == towardBoss) != ex("start_faces_away"), "start",
              ex("start_faces_away") ? "the start is declared to face away from the boss" : "the start faces the boss");
 
-    const Scene* door = d.scene(d.flow.doorScene);
-    const Scene* bossScene = d.scene(d.flow.bossScene);
+    const Scene* door = d.scene(e.doorScene);
+    const Scene* bossScene = d.scene(e.bossScene);
     const std::optional<DoorForm> doorForm = door ? dialogueDoorForm(*door) : std::nullopt;
-    if (d.story) checkStory(r, d, *d.story, d.look, ex("story_npc_turns_away"), d.flow.doorScene, out);
+    if (d.story) checkStory(r, d, *d.story, d.look, ex("story_npc_turns_away"), e.doorScene, out);
     relation(r, out, !ex("story_npc_turns_away") || d.story, "exceptions", "story_npc_turns_away needs a [story] table");
     if (!doorForm) {
         out.push_back(r.at(&r.root(), "DoorScene1 must be declared with form \"door\", or be a scene file of the door form with a story block"));
@@ -179,7 +206,7 @@ void SingleBoss::checkDef(const Reader& r, const SingleBossDef& d, Problems& out
         return;
     }
     const BossForm& b = *bossScene->boss();
-    relation(r, out, b.door == kFlowDoor && b.spawn == kFlowBoss, "scenes.SceneBoss1", "SceneBoss1 closes door 1 and releases spawn 0");
+    relation(r, out, b.door == e.door && b.spawn == kFinalBoss, "scenes.SceneBoss1", "SceneBoss1 closes door 1 and releases spawn 0");
     relation(r, out, b.focus.x == b.effect2.x && b.effect2.y - b.focus.y >= 133 && b.effect2.y - b.focus.y <= 300,
              "scenes.SceneBoss1.focus", "the boss focus point lies 133 to 300 px straight above the effect 2 point");
     const Pos want2 = ex("effect2_off_by_one") ? Pos{boss.x, boss.y + 1} : boss.pos();
@@ -201,7 +228,7 @@ void SingleBoss::checkDef(const Reader& r, const SingleBossDef& d, Problems& out
 }  // namespace
 
 const Template& singleBossTemplate() {
-    static const SingleBoss t;
+    static const TemplateOf<SingleBoss> t;
     return t;
 }
 

@@ -10,7 +10,6 @@ namespace ss {
 namespace {
 
 constexpr int kSections = 5;
-constexpr int kFinalBoss = 0;
 constexpr std::array<std::string_view, kSections> kBossScenes{"SceneBoss1", "SceneBoss2", "SceneBoss3", "SceneBoss4",
                                                              "SceneBoss5"};
 
@@ -26,52 +25,86 @@ struct SuraDef : StageDef {
     Rect scroll;
     std::array<Rect, kSections> triggers;
     std::vector<std::string> exceptions;
+    Encounters<kSections> sections;
 };
 
-// The stage's variables as its top level sets them. `phase` is the variable the scripts call
-// `event` (kept apart from EventCall's event code); once[n] are event2..event5, live[n] the
-// half-boss flags halfBossLive..halfBossLive4.
-struct SuraState {
-    double fTime = 0;
-    std::int8_t phase = 0;
-    std::array<std::int8_t, kSections + 1> once{};
-    std::array<std::int8_t, kSections> live{1, 1, 1, 1, 1};
+// The stage's variables as its top level sets them: once[1..4] are event2..event5, halfBossLive[n]
+// the flags halfBossLive..halfBossLive4 of sections 1..4; no section counts kills.
+struct SuraState : EncounterState<kSections> {};
+
+// Section n (1..5) closes door n; sections 1..4 hold half boss n, whose death opens door n + 1;
+// only the fifth, the final boss's, changes the music.
+void buildSections(SuraDef& d) {
+    for (int n = 1; n <= kSections; ++n) {
+        Encounter& e = d.sections[static_cast<std::size_t>(n - 1)];
+        e.spawn = e.hpBar = bossOf(n);
+        e.door = n;
+        e.trigger = d.triggers[static_cast<std::size_t>(n - 1)];
+        e.bossScene = kBossScenes[static_cast<std::size_t>(n - 1)];
+        e.triggerNeedsDoor = false;
+        if (n == kSections) {
+            e.bossBgm = d.bossBgm;
+            e.deathBgm = d.bossDeathBgm;
+        } else {
+            e.opensOnDeath = n + 1;
+        }
+    }
+    d.encounters = {d.sections};
+}
+
+constexpr Key kTrigger{.name = "boss-trigger rectangle", .type = KeyType::Tuple,
+                       .meaning = "the section's boss scene starts on the first tick all players stand in it", .fields = shape::kRect};
+constexpr Key kTriggers{.name = "triggers", .type = KeyType::List, .meaning = "the five boss-trigger rectangles, section 1 first",
+                        .element = &kTrigger};
+constexpr const Key* kKeys[] = {&kTemplateKey,        &kScenesKey,     &kTimeAttackKey,     &keys::kSameScenesAs, &keys::kMap,    &keys::kStart,
+                                &keys::kLayers,       &keys::kColors,  &keys::kBgm,          &keys::kBossBgm, &keys::kBossDeathBgm,
+                                &keys::kBossFacing,   &keys::kSpawns,  &keys::kScroll,       &kTriggers,     &keys::kExceptions};
+constexpr Named kExceptions[] = {
+    {"final_trigger_short_of_boss", "rectangle 5 ends short of the final boss"},
+    {"final_arena_scroll", "SceneBoss5 sets an arena scroll rectangle"},
 };
 
-class Sura final : public TemplateOf<Sura, SuraDef, SuraState> {
+class Sura {
 public:
-    std::string_view name() const override { return "sura"; }
+    using Def = SuraDef;
+    using State = SuraState;
 
-    std::unique_ptr<StageDef> parse(const Reader& r) const override {
+    std::string_view name() const { return "sura"; }
+
+    Keys keys() const { return kKeys; }
+    std::span<const Named> exceptions() const { return kExceptions; }
+
+    std::unique_ptr<StageDef> parse(const Reader& r) const {
         const auto& t = r.root();
-        r.onlyKeys(t, {"template", "scenes", "same_scenes_as", "map", "start", "layers", "colors", "bgm", "boss_bgm",
-                       "boss_death_bgm", "boss_facing", "spawns", "scroll", "triggers", "exceptions"});
         auto d = std::make_unique<SuraDef>();
         d->look = readLook(r);
-        d->bossBgm = readBgm(r, t, "boss_bgm");
-        d->bossDeathBgm = readBgm(r, t, "boss_death_bgm");
-        d->bossFacing = r.facing(t, "boss_facing");
-        d->spawns = readSpawns(r, t, "spawns");
-        if (d->spawns.size() != kSections) r.fail(&r.need(t, "spawns"), "a Sura dungeon has exactly five spawns: the final boss and four half bosses");
-        d->scroll = r.rect(t, "scroll");
-        const auto& trig = r.array(t, "triggers");
-        if (trig.size() != kSections) r.fail(&r.need(t, "triggers"), "triggers holds the five boss-trigger rectangles, section 1 first");
-        for (std::size_t i = 0; i < kSections; ++i) d->triggers[i] = r.rect(*trig.get(i), "boss-trigger rectangle");
-        d->exceptions = readExceptions(r, {"final_trigger_short_of_boss", "final_arena_scroll"});
+        d->bossBgm = readBgm(r, t, keys::kBossBgm);
+        d->bossDeathBgm = readBgm(r, t, keys::kBossDeathBgm);
+        d->bossFacing = r.facing(t, keys::kBossFacing);
+        d->spawns = readSpawns(r, t, keys::kSpawns);
+        if (d->spawns.size() != kSections)
+            r.problem(&r.need(t, keys::kSpawns), "a Sura dungeon has exactly five spawns: the final boss and four half bosses");
+        d->scroll = r.rect(t, keys::kScroll);
+        const auto& trig = r.array(t, kTriggers);
+        if (trig.size() != kSections && !Reader::standIn(trig))
+            r.problem(&trig, "triggers holds the five boss-trigger rectangles, section 1 first");
+        for (std::size_t i = 0; i < kSections && i < trig.size(); ++i) d->triggers[i] = r.rect(*trig.get(i), kTrigger.name);
+        d->exceptions = readExceptions(r, t, keys::kExceptions, kExceptions);
         readSameScenesAs(r, *d);
+        buildSections(*d);
         return d;
     }
 
-    std::vector<std::string> scenesOf(const SuraDef&) const { return {kBossScenes.begin(), kBossScenes.end()}; }
+    std::vector<std::string> startedScenes(const SuraDef&) const { return {kBossScenes.begin(), kBossScenes.end()}; }
 
-    EntryResult load(const SuraDef& d, SuraState&, Host& h, double) const {
+    EntryResult Load(const SuraDef& d, const Choice&, SuraState&, Host& h, double) const {
         emitLook(d.look, d.name, h.script);
         emitSpawns(d.spawns, h.script);
         h.script.SetFinalBoss(d.spawns[kFinalBoss].code);
         return 0;
     }
 
-    EntryResult load2(const SuraDef& d, SuraState&, Host& h, double) const {
+    EntryResult Load2(const SuraDef& d, const Choice&, SuraState&, Host& h, double) const {
         const Rect& s = d.scroll;
         h.script.SetScrollRect(s.x1, s.y1, s.x2, s.y2);
         holdBosses(h.script, kSections);
@@ -81,59 +114,21 @@ public:
         return 0;
     }
 
-    EntryResult update(const SuraDef& d, SuraState& st, Host& h, double dt) const {
-        st.fTime += dt;
-        // One chain: the first branch whose conditions all hold acts, so at most one scene starts
-        // per tick, and a rectangle is asked only once the flags before it hold.
-        if (st.fTime > 0 && st.phase == 0) {
-            st.phase = 1;
-        } else if (st.live[1] == 1 && st.phase == 1 && rectMet(h.script, d.triggers[0])) {
-            h.script.RegisterCore(kBossScenes[0], -1);
-            st.phase = 2;
-        } else {
-            for (int n = 2; n <= kSections; ++n) {
-                const bool bossLives = n == kSections || st.live[static_cast<std::size_t>(n)] == 1;
-                auto& once = st.once[static_cast<std::size_t>(n)];
-                if (!bossLives || once != 0 || !rectMet(h.script, d.triggers[static_cast<std::size_t>(n - 1)])) continue;
-                if (n == kSections) h.script.SetBGM(d.bossBgm);
-                h.script.RegisterCore(kBossScenes[static_cast<std::size_t>(n - 1)], -1);
-                once = 1;
-                break;
-            }
-        }
+    EntryResult Update(const SuraDef& d, const Choice&, SuraState& st, Host& h, double dt) const {
+        encounterTick(d.sections, st, h, dt);
         return 0;
     }
 
-    EntryResult eventCall(const SuraDef& d, SuraState& st, Host& h, std::int64_t event, std::int64_t, std::int64_t parm1,
-                          std::int64_t) const {
-        h.script.Log(parm1);
-        if (event == SC_EVENT_MON_DIE) {
-            if (parm1 == kFinalBoss) {
-                h.script.SetBossHPBar(0, kFinalBoss);
-                h.script.SetBGM(d.bossDeathBgm);
-            } else if (parm1 >= 1 && parm1 < kSections) {
-                const int n = static_cast<int>(parm1);
-                h.script.SetObjectAction(OBJECT_OPEN.kind, n + 1, OBJECT_OPEN.a, OBJECT_OPEN.b);
-                h.script.SetBossHPBar(0, n);
-                st.live[static_cast<std::size_t>(n)] = 0;
-            }
-        } else if (event == SC_EVENT_HUNT_FLAG) {
-            h.script.SetGameFlagAll(-1, 1);
-        }
+    EntryResult EventCall(const SuraDef& d, const Choice&, SuraState& st, Host& h, std::int64_t event, std::int64_t,
+                          std::int64_t parm1, std::int64_t) const {
+        encounterEvent(d.sections, st, h, event, parm1);
         return 0;
     }
 
-    // Each boss waits in its own section's rectangle, which in one stage stops short of it.
-    std::optional<Rect> bossTrigger(const StageDef& sd, const std::byte*, int spawn) const override {
-        for (int n = 1; n <= kSections; ++n)
-            if (bossOf(n) == spawn) return def(sd).triggers[static_cast<std::size_t>(n - 1)];
-        return std::nullopt;
-    }
-
-    void checkDef(const Reader& r, const SuraDef& d, Problems& out) const;
+    void check(const Reader& r, const SuraDef& d, Problems& out) const;
 };
 
-void Sura::checkDef(const Reader& r, const SuraDef& d, Problems& out) const {
+void Sura::check(const Reader& r, const SuraDef& d, Problems& out) const {
     auto ex = [&](std::string_view e) { return hasException(d.exceptions, e); };
     const Spawn& fin = d.spawns[kFinalBoss];
     const int F = fin.code;
@@ -187,7 +182,7 @@ void Sura::checkDef(const Reader& r, const SuraDef& d, Problems& out) const {
 }  // namespace
 
 const Template& suraTemplate() {
-    static const Sura t;
+    static const TemplateOf<Sura> t;
     return t;
 }
 

@@ -460,7 +460,7 @@ TEST(DayBossData, MalformedDataNamesItsPlace) {
     EXPECT_NE(dataError(scene).find("scene name 'Door/1' must be letters, digits and '_'"), std::string::npos) << dataError(scene);
     std::string dispatch = fixture();
     dispatch.replace(dispatch.find("\"fixed\""), 7, "\"weekly\"");
-    EXPECT_NE(dataError(dispatch).find("dispatch must be \"day\", \"fixed\""), std::string::npos) << dataError(dispatch);
+    EXPECT_NE(dataError(dispatch).find("dispatch must be \"day\" or \"fixed\""), std::string::npos) << dataError(dispatch);
 }
 
 TEST(DayBossData, RelationsOfTheFamily) {

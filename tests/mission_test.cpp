@@ -153,19 +153,24 @@ TEST(Mission, SurvivorReachingTheGoalAfterTheTimeOutWinsNothing) {
 }
 
 TEST(Mission, TheHoldKeepsTheCountdownStill) {
-    // The survivor countdown starts in Load, before Load2 holds the mission.
+    // The survivor countdown starts in Load, before Load2 holds the mission; the host ticks on
+    // without the stage's Update.
     Mission m("X_3507");
     SimHost& h = m.session.host();
-    h.advanceMission(200000);
-    EXPECT_FALSE(h.dueOutcome());
+    auto ticks = [&](int n) {
+        std::optional<std::int64_t> outcome;
+        for (int i = 0; i < n && !outcome; ++i) {
+            h.tick(1000, [] {});
+            outcome = h.takeMissionOutcome();
+        }
+        return outcome;
+    };
+    EXPECT_FALSE(ticks(200));
     h.Hold(0);
-    h.advanceMission(89999);
-    EXPECT_FALSE(h.dueOutcome());
-    h.advanceMission(1);
-    EXPECT_EQ(h.dueOutcome(), TIME_OUT);
+    EXPECT_FALSE(ticks(89));
+    EXPECT_EQ(ticks(1), TIME_OUT);
     // Reported once.
-    h.advanceMission(1000);
-    EXPECT_FALSE(h.dueOutcome());
+    EXPECT_FALSE(ticks(10));
 }
 
 TEST(Mission, HostJudgesKillsStonesAndTheZone) {

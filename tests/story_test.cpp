@@ -350,8 +350,10 @@ TEST(StoryCheck, BrokenRelationsAreReported) {
 
 TEST(StoryCheck, ProblemsInSceneFilesNameTheirLine) {
     const Problems out = checkAltered("X_1003", "ZScene1.scene", "Script.Mes(\"2\")", "Script.Mes(\"two\")");
-    ASSERT_FALSE(out.empty());
-    EXPECT_NE(out.front().str().find("ZScene1.scene:8:1: ZScene1: text ids are numbers"), std::string::npos) << out.front().str();
+    const bool found = std::any_of(out.begin(), out.end(), [](const Diagnostic& d) {
+        return d.str().find("ZScene1.scene:8:1: ZScene1: text ids are numbers") != std::string::npos;
+    });
+    EXPECT_TRUE(found);
 }
 
 TEST(StoryCheck, StoryTableRefusesWhatItDoesNotKnow) {
