@@ -34,6 +34,14 @@ constexpr const Key* kKeys[] = {&kTemplateKey, &kScenesKey,  &keys::kMap,       
 constexpr Named kExceptions[] = {{"players_off_by_one", "the boss scene places the players 1 px above or below the boss's y"}};
 constexpr std::string_view kBossScene = "SceneBoss1";
 
+// The boss's death, after its HP bar is hidden, is the win.
+struct WinOnBossDeath : NoFlowHooks {
+    void bossDied(Host& h) const {
+        h.game.StoryTimer(-1);
+        h.game.StorySetSuccess(1);
+    }
+};
+
 class GuildBoss {
 public:
     using Def = GuildBossDef;
@@ -94,12 +102,7 @@ public:
 
     EntryResult EventCall(const GuildBossDef& d, const Choice&, GuildBossState& st, Host& h, std::int64_t event, std::int64_t,
                           std::int64_t parm1, std::int64_t) const {
-        encounterEvent(d.bosses, st, h, event, parm1);
-        // The boss's death, after its HP bar is hidden, is the win.
-        if (event == SC_EVENT_MON_DIE && parm1 == kFinalBoss) {
-            h.game.StoryTimer(-1);
-            h.game.StorySetSuccess(1);
-        }
+        encounterEvent(d.bosses, st, h, event, parm1, WinOnBossDeath{});
         return 0;
     }
 
