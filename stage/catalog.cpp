@@ -92,7 +92,9 @@ StagePtr refuse(const Reader& r, Problems sceneFiles, Problems* out) {
 void reportUnstarted(const Reader& r, const StageDef& def, const std::vector<StartedScene>& started, Problems& out) {
     const toml::table* declared = r.root().get_as<toml::table>(kScenesKey.name);
     for (const auto& [name, scene] : def.scenes) {
-        if (std::any_of(started.begin(), started.end(), [&](const StartedScene& s) { return s.name == name; })) continue;
+        bool isStarted = false;
+        for (const StartedScene& s : started) isStarted = isStarted || s.name == name;
+        if (isStarted) continue;
         const std::string message = "scene " + name + " is never started by this stage";
         const toml::node* node = declared ? declared->get(name) : nullptr;
         out.push_back(node ? r.at(node, message) : Diagnostic{scene->file, 1, 1, message});
