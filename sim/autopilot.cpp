@@ -124,7 +124,8 @@ PlayResult play(StagePtr stage, const PlayOptions& opt, const LineSink& out) {
                 flushKills();
                 r.reachedEnd = true;
                 r.ticks = w.ticks;
-                r.summary = "reached its end: the final boss (spawn 0) died at " + timeText(w.timeMs) + ", tick " + std::to_string(w.ticks);
+                r.summary = std::string("reached its end: ") + (m.outcome == MISSION_SUCCESS ? "the mission was won, then " : "") +
+                            "the final boss (spawn 0) died at " + timeText(w.timeMs) + ", tick " + std::to_string(w.ticks);
                 return r;
             }
             continue;
