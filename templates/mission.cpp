@@ -25,19 +25,23 @@ struct FamilyRules {
     std::string_view mapPrefix;
     int bossChestBase;   // the boss chest's code is this plus the level
     int firstChestCode;  // the first treasure chest's code; the second is 680 plus the level
-    bool thirdChest;     // levels 2 to 4 add a third, 684 plus the level
-    bool logsEvent;      // EventCall logs the event code instead of parm1
-    bool answersExitWarp;
-    bool flagsBossChest;  // the boss chest's death sets the game flag before the gate opens
-    bool turnsBossChest;  // Load2 turns the boss chest to DIR_LEFT before the hold
-    bool replaysArea;     // both end scenes set the play area again before moving the players
+    bool thirdChest = false;  // levels 2 to 4 add a third, 684 plus the level
+    bool logsEvent = false;   // EventCall logs the event code instead of parm1
+    bool answersExitWarp = false;
+    bool flagsBossChest = false;  // the boss chest's death sets the game flag before the gate opens
+    bool turnsBossChest = false;  // Load2 turns the boss chest to DIR_LEFT before the hold
+    bool replaysArea = false;     // both end scenes set the play area again before moving the players
 };
 
 constexpr std::array kFamilies{
-    FamilyRules{"defense", MISSION_DEFENSE, 5, "Day_Defense_", 393, 685, false, true, true, false, false, false},
-    FamilyRules{"survivor", MISSION_SCRIPTED, 4, "Day_Survivor_", 397, 693, true, false, false, false, false, false},
-    FamilyRules{"burning", MISSION_BURNING, 7, "Day_Burning_", 393, 685, false, false, false, true, true, true},
-    FamilyRules{"star_stone", MISSION_STAR_STONE, 8, "Day_Star_", 397, 693, true, false, true, false, false, false},
+    FamilyRules{.name = "defense", .missionCode = MISSION_DEFENSE, .bgm = 5, .mapPrefix = "Day_Defense_", .bossChestBase = 393,
+                .firstChestCode = 685, .logsEvent = true, .answersExitWarp = true},
+    FamilyRules{.name = "survivor", .missionCode = MISSION_SCRIPTED, .bgm = 4, .mapPrefix = "Day_Survivor_", .bossChestBase = 397,
+                .firstChestCode = 693, .thirdChest = true},
+    FamilyRules{.name = "burning", .missionCode = MISSION_BURNING, .bgm = 7, .mapPrefix = "Day_Burning_", .bossChestBase = 393,
+                .firstChestCode = 685, .flagsBossChest = true, .turnsBossChest = true, .replaysArea = true},
+    FamilyRules{.name = "star_stone", .missionCode = MISSION_STAR_STONE, .bgm = 8, .mapPrefix = "Day_Star_", .bossChestBase = 397,
+                .firstChestCode = 693, .thirdChest = true, .answersExitWarp = true},
 };
 
 constexpr Named kFamilyChoices[] = {
