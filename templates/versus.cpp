@@ -33,7 +33,7 @@ struct VersusState {
 };
 
 constexpr Named kPickChoices[] = {
-    {"rand", "the map of the row Script.GetRand(rows) answers, logged with Script.Log before the map loads"},
+    {"rand", "the map of the row Script.GetRand(rows) answers, logged with Script.Log before the map loads; an answer past the rows logs -1 and loads no map"},
     {"number", "always the row `number`, logged as if drawn"},
     {"day", "the row of the day code; a day code past the rows, below 0 or with a fraction loads no map; nothing logged"},
     {"fixed", "the one row, loaded first as every other stage's Load does, then its spawns"},
@@ -87,8 +87,9 @@ public:
         if (d->rows.size() > 64) r.problem(&r.need(t, kMaps), "more than 64 maps");
         const int rows = static_cast<int>(d->rows.size());
         if (d->pick == Pick::Number) {
-            d->number = std::clamp(r.integer(t, kNumber), 0, rows - 1);
-            if (r.integer(t, kNumber) >= rows) r.problem(&r.need(t, kNumber), "number names a row past the maps");
+            const int number = r.integer(t, kNumber);
+            if (number >= rows) r.problem(&r.need(t, kNumber), "number names a row past the maps");
+            d->number = std::clamp(number, 0, rows - 1);
         } else if (r.has(t, kNumber)) {
             r.problem(&r.need(t, kNumber), "number belongs to pick = \"number\"");
         }
