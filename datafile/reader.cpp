@@ -204,9 +204,12 @@ const toml::node* Reader::nodeAt(std::string_view path) const {
 }
 
 void Reader::problem(const toml::node* node, std::string message) const {
+    ++standIns_;
     if (node && standIn(*node)) return;
     problems_.push_back(at(node, std::move(message)));
 }
+
+void Reader::note(const toml::node* node, std::string message) const { problems_.push_back(at(node, std::move(message))); }
 
 void Reader::onlyKeys(const toml::table& t, Keys known) const {
     for (const auto& [k, v] : t) {

@@ -37,9 +37,14 @@ public:
     const toml::node* nodeAt(std::string_view dottedPath) const;
     // Records a problem at the node; nothing for the stand-in of a value already reported.
     void problem(const toml::node* node, std::string message) const;
+    // Records a problem with a value that was still read as it stands (an unknown key, a value
+    // out of order), so the relations between the values can still be checked.
+    void note(const toml::node* node, std::string message) const;
     // Every problem recorded so far, in the order found.
     const Problems& problems() const { return problems_; }
     bool clean() const { return problems_.empty(); }
+    // No value was replaced by a stand-in: the definition is whole, if not right.
+    bool whole() const { return standIns_ == 0; }
     // What a reading returns in place of a table, array or node that is missing or of the wrong
     // type; reading it yields stand-ins and no further problems.
     static bool standIn(const toml::node& n);
@@ -87,6 +92,7 @@ private:
     std::string file_;
     const toml::table& root_;
     mutable Problems problems_;
+    mutable std::size_t standIns_ = 0;
 };
 
 }  // namespace ss

@@ -54,6 +54,8 @@ public:
     virtual void Log(std::int64_t value) = 0;
     // 1 when the story is to be shown; stages test for exactly 1.
     virtual int CanDoStory() = 0;
+    // A whole number from 0 to count - 1; a stage picks a map by it.
+    virtual int GetRand(int count) = 0;
     // Shows tutorial page 0..5.
     virtual void Tutorial(int page) = 0;
     // A picture at x, y.
@@ -66,8 +68,6 @@ public:
     virtual int CheckRect(int x1, int y1, int x2, int y2) = 0;
     // (-1): every player leaves the instance.
     virtual void WarpAction(int who) = 0;
-    // A whole number from 0 to n - 1.
-    virtual int GetRand(int n) = 0;
     // Where the second side of a match starts, facing DIR_LEFT.
     virtual void SetStartPos2(int x, int y, int facing) = 0;
 

@@ -35,13 +35,13 @@
     X(Script, SetGameFlagAll, SetGameFlagAll, void, (int, int))                            \
     X(Script, Log, Log, void, (std::int64_t))                                              \
     X(Script, CanDoStory, CanDoStory, int, ())                                             \
+    X(Script, GetRand, GetRand, int, (int))                                                \
     X(Script, Tutorial, Tutorial, void, (int))                                             \
     X(Script, AddFreeTile, AddFreeTile, void, (std::string_view, int, int, int))           \
     X(Script, SetOutPos, SetOutPos, void, (int, int))                                      \
     X(Script, SetOutScrollRect, SetOutScrollRect, void, (int, int, int, int, int))         \
     X(Script, CheckRect, CheckRect, int, (int, int, int, int))                             \
     X(Script, WarpAction, WarpAction, void, (int))                                         \
-    X(Script, GetRand, GetRand, int, (int))                                                \
     X(Script, SetStartPos2, SetStartPos2, void, (int, int, int))                           \
     /* Script: scene operations */                                                         \
     X(Script, GetMajor, GetMajor, int, ())                                                 \

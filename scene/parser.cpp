@@ -164,12 +164,15 @@ SceneCall parseCall(const std::string& file, int line, int column, std::string_v
     return call;
 }
 
-Scene parseScene(const std::string& file, std::string name, std::string_view text) {
+Scene parseScene(const std::string& file, std::string name, std::string_view text, Problems* problems) {
     requireUtf8(file, text);
     Scene s{std::move(name), file, {}, {}};
+    Problems found;
+    auto problem = [&](int atLine, int atColumn, std::string message) { found.push_back({file, atLine, atColumn, std::move(message)}); };
     int line = 0;
     int gate = -1;  // index of the open gate step
     int gateLine = 0, gateColumn = 0;
+    bool ended = false;
     std::size_t pos = 0;
     while (pos <= text.size()) {
         std::size_t nl = text.find('\n', pos);
@@ -180,35 +183,53 @@ Scene parseScene(const std::string& file, std::string name, std::string_view tex
         std::string_view l = trim(uncomment(raw), lead);
         int col = static_cast<int>(lead) + 1;
         if (l.empty()) continue;
-        if (!s.steps.empty() && s.steps.back().call.op == Op::End)
-            throw DataError({file, line, col, "nothing may follow Script.End()"});
+        // Said once: every line after the end would repeat it.
+        if (ended) {
+            problem(line, col, "nothing may follow Script.End()");
+            break;
+        }
         if (l.substr(0, 3) == "if ") {
-            if (gate >= 0) throw DataError({file, line, col, "blocks do not nest"});
             std::size_t lead2 = 0;
             std::string_view cond = trim(l.substr(3), lead2);
-            if (cond != "Script.CanDoStory() == 1")
-                throw DataError({file, line, col + 3 + static_cast<int>(lead2), "the only block is 'if Script.CanDoStory() == 1'"});
-            SceneStep st{{Op::CanDoStory, {}}, 0, line};
-            gate = static_cast<int>(s.steps.size());
-            gateLine = line;
-            gateColumn = col;
-            s.steps.push_back(std::move(st));
+            if (gate >= 0) {
+                problem(line, col, "blocks do not nest");
+            } else if (cond != "Script.CanDoStory() == 1") {
+                problem(line, col + 3 + static_cast<int>(lead2), "the only block is 'if Script.CanDoStory() == 1'");
+            } else {
+                gate = static_cast<int>(s.steps.size());
+                gateLine = line;
+                gateColumn = col;
+                s.steps.push_back({{Op::CanDoStory, {}}, 0, line});
+            }
             continue;
         }
         if (l == "end") {
-            if (gate < 0) throw DataError({file, line, col, "'end' without 'if'"});
+            if (gate < 0) {
+                problem(line, col, "'end' without 'if'");
+                continue;
+            }
             s.steps[static_cast<std::size_t>(gate)].gateLength = static_cast<int>(s.steps.size()) - gate - 1;
             gate = -1;
             continue;
         }
-        SceneCall c = parseCall(file, line, col, l);
-        if (c.op == Op::End && gate >= 0) throw DataError({file, line, col, "Script.End() cannot stand inside a block"});
-        s.steps.push_back({std::move(c), -1, line});
+        // A bad line is reported and left out; the lines after it are read on their own.
+        try {
+            SceneCall c = parseCall(file, line, col, l);
+            if (c.op == Op::End && gate >= 0) problem(line, col, "Script.End() cannot stand inside a block");
+            ended = c.op == Op::End && gate < 0;
+            s.steps.push_back({std::move(c), -1, line});
+        } catch (const DataError& e) {
+            found.push_back(e.where());
+        }
     }
     if (gate >= 0)
-        throw DataError({file, gateLine, gateColumn,
-                         "the 'if Script.CanDoStory() == 1' on line " + std::to_string(gateLine) + " is not closed with 'end'"});
-    if (s.steps.empty() || s.steps.back().call.op != Op::End) throw DataError({file, line, 1, "a scene must end with Script.End()"});
+        problem(gateLine, gateColumn, "the 'if Script.CanDoStory() == 1' on line " + std::to_string(gateLine) + " is not closed with 'end'");
+    else if (!ended)
+        problem(line, 1, "a scene must end with Script.End()");
+    if (!found.empty()) {
+        if (!problems) throw DataError(found.front());
+        problems->insert(problems->end(), found.begin(), found.end());
+    }
     return s;
 }
 

@@ -205,6 +205,11 @@ void SimHost::on(OpTag<Op::SetBossHPBar>, int show, int slot) {
     note("HP bar " + std::to_string(slot) + (show == 1 ? " shown" : " hidden"));
 }
 int SimHost::on(OpTag<Op::CanDoStory>) { return answers_.canDoStory; }
+int SimHost::on(OpTag<Op::GetRand>, int count) {
+    if (answers_.getRand) return *answers_.getRand;
+    if (count < 1) return 0;
+    return std::uniform_int_distribution<int>(0, count - 1)(rng_);
+}
 void SimHost::on(OpTag<Op::Tutorial>, int page) {
     world_.tutorialPages.push_back(page);
     note("tutorial page " + std::to_string(page));
@@ -277,10 +282,6 @@ int SimHost::on(OpTag<Op::CheckRect>, int x1, int y1, int x2, int y2) {
 void SimHost::on(OpTag<Op::WarpAction>, int) {
     ++world_.warpOuts;
     note("players taken out of the instance");
-}
-int SimHost::on(OpTag<Op::GetRand>, int n) {
-    if (answers_.getRand) return *answers_.getRand;
-    return n > 0 ? static_cast<int>(rng_() % static_cast<unsigned>(n)) : 0;
 }
 void SimHost::on(OpTag<Op::SetStartPos2>, int x, int y, int) { world_.secondStart = Pos{x, y}; }
 

@@ -134,6 +134,7 @@ private:
     void on(OpTag<Op::RegisterCore>, std::string_view scene, int arg);
     void on(OpTag<Op::SetBossHPBar>, int show, int slot);
     int on(OpTag<Op::CanDoStory>);
+    int on(OpTag<Op::GetRand>, int count);
     void on(OpTag<Op::Tutorial>, int page);
     int on(OpTag<Op::GetMajor>);
     void on(OpTag<Op::SetDelay>, int steps);
@@ -149,7 +150,6 @@ private:
     void on(OpTag<Op::NpcJump>, int id, int a, int b, int c);
     int on(OpTag<Op::CheckRect>, int x1, int y1, int x2, int y2);
     void on(OpTag<Op::WarpAction>, int who);
-    int on(OpTag<Op::GetRand>, int n);
     void on(OpTag<Op::SetStartPos2>, int x, int y, int facing);
     void on(OpTag<Op::GameInitScripted>, int code);
     void on(OpTag<Op::GameInitJudged>, int code, int zero, int a, int b, int ms);

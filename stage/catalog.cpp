@@ -60,9 +60,9 @@ void readSceneFiles(const Reader& r, const fs::path& dir, StageDef& def, Problem
             r.problem(r.nodeAt("scenes." + name), "scene " + name + " is declared both here and in " + file);
             continue;
         }
+        // A scene file with problems still counts as there, so the stage is not also told it lacks it.
         try {
-            auto scene = std::make_shared<Scene>(parseScene(file, name, readFileBytes(p.string())));
-            def.scenes.emplace(name, std::move(scene));
+            def.scenes.emplace(name, std::make_shared<Scene>(parseScene(file, name, readFileBytes(p.string()), &out)));
         } catch (const DataError& e) {
             out.push_back(e.where());
         }
@@ -153,12 +153,16 @@ StagePtr parseStageText(const TemplateRegistry& templates, const std::string& fi
     for (const auto& s : rules->startedScenes(*def))
         if (!s.name.empty() && !def->scene(s.name))
             r.problem(r.nodeAt(s.namedAt), "the stage starts scene " + s.name + ", which is neither a [scenes." + s.name + "] table nor a " + s.name + ".scene file");
-    if (!r.clean() || !sceneFiles.empty()) return refuse(r, std::move(sceneFiles), relations);
+    // The relations need every value read; a value noted but read as it stands still counts.
+    if (!r.whole() || !sceneFiles.empty() || (!r.clean() && !relations)) return refuse(r, std::move(sceneFiles), relations);
     if (relations) {
         const std::size_t from = relations->size();
+        relations->insert(relations->end(), r.problems().begin(), r.problems().end());
         rules->check(r, *def, *relations);
         reportUnstarted(r, *def, rules->startedScenes(*def), *relations);
         fileOrder(*relations, from, file);
+        // A definition with problems of reading is never kept for a run.
+        if (!r.clean()) return nullptr;
     }
     return StagePtr(std::move(def));
 }

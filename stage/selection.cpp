@@ -23,7 +23,6 @@ int choose(const Selection& s, Script& script, double num) {
         case Selection::By::DayModulo: return dayModulo(num, s.count);
         case Selection::By::DayExact: return dayExact(num, s.ofDay);
         case Selection::By::Random: {
-            // An answer outside 0 to count - 1 names no option.
             const int r = script.GetRand(s.count);
             return r >= 0 && r < s.count ? r : kNoChoice;
         }

@@ -23,7 +23,7 @@ void readLayersAndColors(const Reader& r, const toml::table& t, Look& l) {
         r.onlyKeys(e, keys::kLayerFields);
         BgLayer b{r.integer(e, keys::kLayerNumber), r.string(e, keys::kLayerImage), r.integer(e, keys::kLayerX),
                   r.integer(e, keys::kLayerY), r.number(e, keys::kLayerFactor)};
-        if (b.layer <= last) r.problem(&n, "layers must be given in ascending layer order, each once");
+        if (b.layer <= last) r.note(&n, "layers must be given in ascending layer order, each once");
         last = b.layer;
         l.layers.push_back(std::move(b));
     }
@@ -34,7 +34,7 @@ void readLayersAndColors(const Reader& r, const toml::table& t, Look& l) {
         r.onlyKeys(e, keys::kColorFields);
         const auto rgb = r.ints(e, keys::kRgb);
         BgColor c{r.integer(e, keys::kLayerNumber), rgb[0], rgb[1], rgb[2]};
-        if (c.layer <= last) r.problem(&n, "colors must be given in ascending layer order, each once");
+        if (c.layer <= last) r.note(&n, "colors must be given in ascending layer order, each once");
         last = c.layer;
         l.colors.push_back(c);
     }
@@ -89,7 +89,7 @@ void createNpc(NPC& npc, int id, Pos at, bool shown) { npc.Create(id, at.x, at.y
 
 int readBgm(const Reader& r, const toml::table& t, const Key& key) {
     const int v = r.integer(t, key);
-    if (v == 3) r.problem(&r.need(t, key), "BGM 3 is not a piece of music");
+    if (v == 3) r.note(&r.need(t, key), "BGM 3 is not a piece of music");
     return v;
 }
 
@@ -102,7 +102,7 @@ std::vector<std::string> readExceptions(const Reader& r, const toml::table& t, c
         if (!ok) {
             std::string names;
             for (const auto& n : known) names += (names.empty() ? "" : ", ") + std::string(n.name);
-            r.problem(&e, "unknown exception \"" + v + "\" (known: " + (names.empty() ? "none" : names) + ")");
+            r.note(&e, "unknown exception \"" + v + "\" (known: " + (names.empty() ? "none" : names) + ")");
             continue;
         }
         out.push_back(std::move(v));
@@ -143,40 +143,70 @@ void readSameScenesAs(const Reader& r, StageDef& def) {
     def.sameScenesAt = r.at(n, "");
 }
 
+std::string spawnAt(std::size_t i) { return std::string("spawns[").append(std::to_string(i)).append("]"); }
+
+std::string str(Pos p) {
+    std::string s(1, '[');
+    s.append(std::to_string(p.x)).append(", ").append(std::to_string(p.y)).push_back(']');
+    return s;
+}
+
+void relationRange(const Reader& r, Problems& out, long long found, long long lo, long long hi, std::string_view key, std::string message) {
+    if (found >= lo && found <= hi) return;
+    out.push_back(r.at(nodeAt(r, key), std::move(message) + "; found " + std::to_string(found) + ", asked " + std::to_string(lo) + " to " +
+                                            std::to_string(hi)));
+}
+
+Diagnostic sceneAt(const Reader& r, const StageDef& d, std::string_view scene, std::string_view key, std::string message) {
+    const std::string table = "scenes." + std::string(scene);
+    if (r.root().at_path(table).node()) return r.at(nodeAt(r, key.empty() ? table : table + "." + std::string(key)), std::move(message));
+    // A scene of its own file: the file names it; one the stage starts but lacks: its template does.
+    if (const Scene* s = d.scene(scene); s && s->file != r.file()) return {s->file, 1, 1, std::move(message)};
+    return r.at(nodeAt(r, "template"), std::move(message));
+}
+
 const BossForm* bossFormOf(const Reader& r, Problems& out, const StageDef& d, std::string_view scene, int door, int spawn) {
-    const std::string key = "scenes." + std::string(scene);
     const Scene* s = d.scene(scene);
     if (!s || !s->boss()) {
-        out.push_back(r.at(nodeAt(r, key), std::string(scene) + " must be declared with form \"boss\""));
+        out.push_back(sceneAt(r, d, scene, "", std::string(scene) + " must be declared with form \"boss\""));
         return nullptr;
     }
     const BossForm& b = *s->boss();
-    relation(r, out, b.door == door && b.spawn == spawn, key,
-             std::string(scene) + " closes door " + std::to_string(door) + " and releases spawn " + std::to_string(spawn));
+    if (b.door != door || b.spawn != spawn)
+        out.push_back(sceneAt(r, d, scene, b.door != door ? "door" : "spawn",
+                              std::string(scene) + " closes door " + std::to_string(door) + " and releases spawn " + std::to_string(spawn) +
+                                  "; found door " + std::to_string(b.door) + " and spawn " + std::to_string(b.spawn)));
     return &b;
 }
 
 const DoorForm* doorFormOf(const Reader& r, Problems& out, const StageDef& d, std::string_view scene) {
     const Scene* s = d.scene(scene);
     if (s && s->door()) return s->door();
-    out.push_back(r.at(nodeAt(r, "scenes." + std::string(scene)), std::string(scene) + " must be declared with form \"door\""));
+    out.push_back(sceneAt(r, d, scene, "", std::string(scene) + " must be declared with form \"door\""));
     return nullptr;
 }
 
-void checkBossScene(const Reader& r, Problems& out, std::string_view scene, const BossForm& b, const Spawn& boss,
+void checkBossScene(const Reader& r, Problems& out, std::string_view scene, const BossForm& b, std::size_t bossIndex, const Spawn& boss,
                     bool startRight, const BossSceneLimits& lim) {
     const std::string key = "scenes." + std::string(scene);
-    relation(r, out, b.effect2 == boss.pos(), key + ".effect2", "the effect 2 point is the boss position");
+    // Values measured from the boss are reported at its spawn, where a moved boss is fixed.
+    const std::string at = spawnAt(bossIndex);
+    relation(r, out, b.effect2 == boss.pos(), at,
+             "the effect 2 point is the boss position; " + std::string(scene) + " has " + str(b.effect2) + ", the boss stands at " + str(boss.pos()));
     const int above = b.effect2.y - b.focus.y;
-    relation(r, out, b.focus.x == b.effect2.x && above >= lim.focusAboveMin && above <= lim.focusAboveMax, key + ".focus",
-             "the boss focus point lies " + std::to_string(lim.focusAboveMin) + " to " + std::to_string(lim.focusAboveMax) +
-                 " px straight above the effect 2 point");
-    relation(r, out, b.players.y == boss.y, key + ".players", "the players are placed on the boss's y");
+    const std::string focusMessage = "the boss focus point lies " + std::to_string(lim.focusAboveMin) + " to " +
+                                     std::to_string(lim.focusAboveMax) + " px straight above the effect 2 point";
+    relation(r, out, b.focus.x == b.effect2.x, key + ".focus", focusMessage + "; found x " + std::to_string(b.focus.x) + " over x " + std::to_string(b.effect2.x));
+    relationRange(r, out, above, lim.focusAboveMin, lim.focusAboveMax, key + ".focus", focusMessage);
+    relation(r, out, b.players.y == boss.y, at,
+             "the players are placed on the boss's y; " + std::string(scene) + " places them at y " + std::to_string(b.players.y) +
+                 ", the boss stands at y " + std::to_string(boss.y));
     const int dx = b.players.x - boss.x;
     const int dist = dx < 0 ? -dx : dx;
-    relation(r, out, (dx > 0) == startRight && dist >= lim.playersMin && dist <= lim.playersMax, key + ".players",
-             "the players stand " + std::to_string(lim.playersMin) + " to " + std::to_string(lim.playersMax) +
-                 " px from the boss on the start side");
+    const std::string playersMessage = "the players stand " + std::to_string(lim.playersMin) + " to " + std::to_string(lim.playersMax) +
+                                       " px from the boss on the start side";
+    relation(r, out, (dx > 0) == startRight, at, playersMessage + "; " + std::string(scene) + " places them on the other side");
+    if ((dx > 0) == startRight) relationRange(r, out, dist, lim.playersMin, lim.playersMax, at, playersMessage);
     relation(r, out, b.playersFacing == (dx < 0 ? DIR_RIGHT : DIR_LEFT), key + ".players", "the players face the boss");
     relation(r, out, !b.weather, key + ".weather", "no boss scene of this family sets weather");
 }

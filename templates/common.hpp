@@ -83,7 +83,7 @@ void faceBosses(Script& s, int count, int facing);
 // same_scenes_as = "X_...": the stage's scenes equal another stage's, value for value.
 void readSameScenesAs(const Reader& r, StageDef& def);
 
-// The declared form of a scene, or a problem reported at its table when it has another.
+// The declared form of a scene, or a problem reported where the scene is declared when it has another.
 const BossForm* bossFormOf(const Reader& r, Problems& out, const StageDef& d, std::string_view scene, int door, int spawn);
 const DoorForm* doorFormOf(const Reader& r, Problems& out, const StageDef& d, std::string_view scene);
 
@@ -93,8 +93,19 @@ struct BossSceneLimits {
     int focusAboveMin, focusAboveMax;
     int playersMin, playersMax;  // x distance from the boss; 0 and a large number for "any"
 };
-void checkBossScene(const Reader& r, Problems& out, std::string_view scene, const BossForm& b, const Spawn& boss,
+void checkBossScene(const Reader& r, Problems& out, std::string_view scene, const BossForm& b, std::size_t bossIndex, const Spawn& boss,
                     bool startRight, const BossSceneLimits& lim);
+
+// The key path of spawn i's own entry, where a problem with that spawn is reported.
+std::string spawnAt(std::size_t i);
+// "[x, y]", for naming a point in a message.
+std::string str(Pos p);
+// A relation on a measured value: when `found` lies outside lo..hi, a problem at `key` naming
+// the value found and the range asked.
+void relationRange(const Reader& r, Problems& out, long long found, long long lo, long long hi, std::string_view key, std::string message);
+// A problem with a scene's value: at its key in the stage file's [scenes.<Name>] table, at the
+// top of its own scene file, or, for a scene the stage lacks, at the template that starts it.
+Diagnostic sceneAt(const Reader& r, const StageDef& d, std::string_view scene, std::string_view key, std::string message);
 
 // Adds a relation problem at the node of `key` (or the file's top) when `ok` is false.
 void relation(const Reader& r, Problems& out, bool ok, std::string_view key, std::string message);

@@ -415,19 +415,27 @@ void DayBoss::check(const Reader& r, const DayBossDef& d, Problems& out) const {
         const Encounter& f = d.boss(vi);
         const int n = static_cast<int>(v.positions.size());
         relation(r, out, f.countedLo == 1 && f.countedHi == n, at + ".counted",
-                 tag + "the counted range must cover exactly the regular monsters (1.." + std::to_string(n) + ")");
+                 tag + "the counted range must cover exactly the regular monsters (1.." + std::to_string(n) + "); found " +
+                     std::to_string(f.countedLo) + ".." + std::to_string(f.countedHi));
         relation(r, out, f.doorThreshold == n, at + ".door_threshold",
-                 tag + "the door threshold must equal the number of regular monsters (" + std::to_string(n) + ")");
-        relation(r, out, inside(v.scroll, v.look.start) && inside(v.scroll, v.boss), at + ".scroll",
-                 tag + "the scroll rectangle holds the start and the boss spot");
+                 tag + "the door threshold must equal the number of regular monsters (" + std::to_string(n) + "); found " +
+                     std::to_string(f.doorThreshold));
+        relation(r, out, inside(v.scroll, v.look.start), at + ".start", tag + "the scroll rectangle holds the start, at " + str(v.look.start));
+        // Values measured from the boss are reported at its spot, where a moved boss is fixed.
+        const std::string bossAt = at + ".boss";
+        relation(r, out, inside(v.scroll, v.boss), bossAt, tag + "the scroll rectangle holds the boss spot, at " + str(v.boss));
         for (std::size_t i = 0; i < v.positions.size(); ++i)
-            relation(r, out, inside(v.scroll, v.positions[i]), at + ".rows", tag + "spawn " + std::to_string(i + 1) + " stands outside the scroll rectangle");
+            relation(r, out, inside(v.scroll, v.positions[i]), at + ".rows",
+                     tag + "spawn " + std::to_string(i + 1) + " stands outside the scroll rectangle, at " + str(v.positions[i]));
         for (std::size_t i = 0; i < v.chests.size(); ++i) {
-            relation(r, out, inside(v.scroll, v.chests[i].pos()), at + ".chests", tag + "a chest stands outside the scroll rectangle");
-            relation(r, out, v.chests[i].fourth == SPAWN_PLAIN, at + ".chests", tag + "chests take the fourth value -1");
+            const std::string chestAt = at + ".chests[" + std::to_string(i) + "]";
+            relation(r, out, inside(v.scroll, v.chests[i].pos()), chestAt, tag + "a chest stands outside the scroll rectangle, at " + str(v.chests[i].pos()));
+            relation(r, out, v.chests[i].fourth == SPAWN_PLAIN, chestAt, tag + "chests take the fourth value -1; found " + std::to_string(v.chests[i].fourth));
         }
         const Rect& trig = f.trigger;
-        relation(r, out, v.boss.x >= trig.x1 && v.boss.x <= trig.x2, at + ".boss_trigger", tag + "the boss's x lies inside the boss-trigger rectangle");
+        relation(r, out, v.boss.x >= trig.x1 && v.boss.x <= trig.x2, bossAt,
+                 tag + "the boss's x lies inside the boss-trigger rectangle; found x " + std::to_string(v.boss.x) + ", the rectangle spans " +
+                     std::to_string(trig.x1) + " to " + std::to_string(trig.x2));
         relation(r, out, v.scroll.x1 <= trig.x1 && trig.x2 <= v.scroll.x2, at + ".scroll", tag + "the scroll rectangle holds the boss-trigger rectangle's x range");
         for (int s = 0; s < static_cast<int>(v.slots.size()); ++s)
             if (v.slots[static_cast<std::size_t>(s)] == kSecondSpecialSlot)
@@ -440,7 +448,7 @@ void DayBoss::check(const Reader& r, const DayBossDef& d, Problems& out) const {
         const Scene* boss = d.scene(f.bossScene);
         const bool startRight = v.look.start.x > v.boss.x;
         if (!door || !door->door()) {
-            out.push_back(r.at(&r.root(), tag + f.doorScene + " must be declared with form \"door\""));
+            out.push_back(sceneAt(r, d, f.doorScene, "", tag + f.doorScene + " must be declared with form \"door\""));
         } else {
             const Pos df = door->door()->focus;
             const bool doorRight = df.x > v.boss.x;
@@ -448,19 +456,26 @@ void DayBoss::check(const Reader& r, const DayBossDef& d, Problems& out) const {
             relation(r, out, startRight == doorRight, at + ".start", tag + "the start lies on the door's side of the boss");
         }
         if (!boss || !boss->boss()) {
-            out.push_back(r.at(&r.root(), tag + f.bossScene + " must be declared with form \"boss\""));
+            out.push_back(sceneAt(r, d, f.bossScene, "", tag + f.bossScene + " must be declared with form \"boss\""));
             continue;
         }
         const BossForm& b = *boss->boss();
         const std::string sk = "scenes." + f.bossScene;
         relation(r, out, b.door == f.door && b.spawn == kFinalBoss, sk, tag + f.bossScene + " closes door 1 and releases spawn 0");
-        relation(r, out, b.effect2 == v.boss, sk + ".effect2", tag + "the boss foot point is the boss spot");
-        relation(r, out, b.focus.x == v.boss.x && b.focus.y < v.boss.y, sk + ".focus", tag + "the boss focus point stands straight above the boss spot");
+        relation(r, out, b.effect2 == v.boss, bossAt,
+                 tag + "the boss foot point is the boss spot; " + f.bossScene + " has " + str(b.effect2) + ", the boss spot is " + str(v.boss));
+        relation(r, out, b.focus.x == v.boss.x && b.focus.y < v.boss.y, bossAt,
+                 tag + "the boss focus point stands straight above the boss spot; " + f.bossScene + " has " + str(b.focus) + ", the boss spot is " +
+                     str(v.boss));
         const int dy = b.players.y - v.boss.y;
-        relation(r, out, v.playersOffByOne ? std::abs(dy) == 1 : dy == 0, sk + ".players", tag + "the players are placed on the boss's y");
+        relation(r, out, v.playersOffByOne ? std::abs(dy) == 1 : dy == 0, bossAt,
+                 tag + "the players are placed on the boss's y; " + f.bossScene + " places them at y " + std::to_string(b.players.y) +
+                     ", the boss stands at y " + std::to_string(v.boss.y));
         const int dx = b.players.x - v.boss.x;
         relation(r, out, dx != 0 && (dx > 0) == startRight && b.players.x >= trig.x1 && b.players.x <= trig.x2, sk + ".players",
-                 tag + "the players are placed on the side they come from, inside the boss-trigger rectangle's x range");
+                 tag + "the players are placed on the side they come from, inside the boss-trigger rectangle's x range; found x " +
+                     std::to_string(b.players.x) + ", the boss at x " + std::to_string(v.boss.x) + ", the rectangle from " + std::to_string(trig.x1) +
+                     " to " + std::to_string(trig.x2));
         relation(r, out, b.playersFacing == (dx < 0 ? DIR_RIGHT : DIR_LEFT), sk + ".players", tag + "the players face the boss");
         relation(r, out, !b.weather, sk + ".weather", tag + "these boss scenes set no weather");
         if (b.arenaScroll)

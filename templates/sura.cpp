@@ -133,16 +133,19 @@ void Sura::check(const Reader& r, const SuraDef& d, Problems& out) const {
     const Spawn& fin = d.spawns[kFinalBoss];
     const int F = fin.code;
     for (int i = 1; i < kSections; ++i)
-        relation(r, out, d.spawns[static_cast<std::size_t>(i)].code == F - kSections + i, "spawns",
+        relation(r, out, d.spawns[static_cast<std::size_t>(i)].code == F - kSections + i, spawnAt(static_cast<std::size_t>(i)),
                  "half boss " + std::to_string(i) + " takes code " + std::to_string(F - kSections + i) + " (final boss code - " +
-                     std::to_string(kSections - i) + ")");
+                     std::to_string(kSections - i) + "); found " + std::to_string(d.spawns[static_cast<std::size_t>(i)].code));
     for (std::size_t i = 0; i < d.spawns.size(); ++i) {
-        relation(r, out, d.spawns[i].fourth == SPAWN_PLAIN, "spawns", "spawn " + std::to_string(i) + ": every boss takes the fourth value -1");
-        relation(r, out, d.spawns[i].y == fin.y, "spawns", "spawn " + std::to_string(i) + ": all five bosses stand on one y");
+        relation(r, out, d.spawns[i].fourth == SPAWN_PLAIN, spawnAt(i),
+                 "spawn " + std::to_string(i) + ": every boss takes the fourth value -1; found " + std::to_string(d.spawns[i].fourth));
+        relation(r, out, d.spawns[i].y == fin.y, spawnAt(i),
+                 "spawn " + std::to_string(i) + ": all five bosses stand on one y; found " + std::to_string(d.spawns[i].y) + ", the final boss's is " +
+                     std::to_string(fin.y));
     }
     relation(r, out, d.look.bgm == 5 || d.look.bgm == 6, "bgm", "a Sura dungeon's stage BGM is 5 or 6");
-    relation(r, out, d.bossBgm == 1, "boss_bgm", "the boss BGM is 1");
-    relation(r, out, d.bossDeathBgm == 4, "boss_death_bgm", "the boss-death BGM is 4");
+    relation(r, out, d.bossBgm == 1, "boss_bgm", "the boss BGM is 1; found " + std::to_string(d.bossBgm));
+    relation(r, out, d.bossDeathBgm == 4, "boss_death_bgm", "the boss-death BGM is 4; found " + std::to_string(d.bossDeathBgm));
 
     // Along the way from the start: bosses in section order, rectangles in the same order.
     const bool goRight = d.look.start.x < d.spawns[1].x;
@@ -153,11 +156,13 @@ void Sura::check(const Reader& r, const SuraDef& d, Problems& out) const {
     for (int n = 1; n <= kSections; ++n) {
         const Spawn& boss = d.spawns[static_cast<std::size_t>(bossOf(n))];
         const Rect& trig = d.triggers[static_cast<std::size_t>(n - 1)];
-        const std::string key = "triggers";
+        const std::string key = "triggers[" + std::to_string(n - 1) + "]";
         if (n > 1) {
             const Spawn& prev = d.spawns[static_cast<std::size_t>(bossOf(n - 1))];
             const Rect& pt = d.triggers[static_cast<std::size_t>(n - 2)];
-            relation(r, out, sign * (boss.x - prev.x) > 0, "spawns", "the boss of section " + std::to_string(n) + " stands beyond that of section " + std::to_string(n - 1));
+            relation(r, out, sign * (boss.x - prev.x) > 0, spawnAt(static_cast<std::size_t>(bossOf(n))),
+                     "the boss of section " + std::to_string(n) + " stands beyond that of section " + std::to_string(n - 1) + "; found x " +
+                         std::to_string(boss.x) + " after x " + std::to_string(prev.x));
             relation(r, out, goRight ? pt.x2 < trig.x1 : trig.x2 < pt.x1, key,
                      "rectangle " + std::to_string(n) + " follows rectangle " + std::to_string(n - 1) + " without overlapping it");
         }
@@ -166,12 +171,14 @@ void Sura::check(const Reader& r, const SuraDef& d, Problems& out) const {
             relation(r, out, !bossInside && sign * (boss.x - (goRight ? trig.x2 : trig.x1)) > 0, key,
                      "rectangle 5 is declared to end short of the final boss");
         else
-            relation(r, out, bossInside, key, "the boss of section " + std::to_string(n) + " stands within rectangle " + std::to_string(n) + "'s x range");
+            relation(r, out, bossInside, spawnAt(static_cast<std::size_t>(bossOf(n))),
+                     "the boss of section " + std::to_string(n) + " stands within rectangle " + std::to_string(n) + "'s x range; found x " +
+                         std::to_string(boss.x) + ", the rectangle spans " + std::to_string(trig.x1) + " to " + std::to_string(trig.x2));
 
         const std::string_view scene = kBossScenes[static_cast<std::size_t>(n - 1)];
         const BossForm* b = bossFormOf(r, out, d, scene, n, bossOf(n));
         if (!b) continue;
-        checkBossScene(r, out, scene, *b, boss, !goRight, {1, 1000, 1, 1000});
+        checkBossScene(r, out, scene, *b, static_cast<std::size_t>(bossOf(n)), boss, !goRight, {1, 1000, 1, 1000});
         const bool mayScroll = n == kSections && ex("final_arena_scroll");
         relation(r, out, !b->arenaScroll || mayScroll, "scenes." + std::string(scene) + ".arena_scroll",
                  "only a final boss scene declared so sets an arena scroll rectangle");

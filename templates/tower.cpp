@@ -147,22 +147,25 @@ void Tower::check(const Reader& r, const TowerDef& d, Problems& out) const {
     const int last = static_cast<int>(d.spawns.size()) - 1;
     const int count = last + 1;
     if (ex("long_floor"))
-        relation(r, out, count == 56, "spawns", "a long floor has 56 spawns");
+        relation(r, out, count == 56, "spawns", "a long floor has 56 spawns; found " + std::to_string(count));
     else
-        relation(r, out, count == 43 || count == 48, "spawns", "a floor has 43 or 48 spawns");
+        relation(r, out, count == 43 || count == 48, "spawns", "a floor has 43 or 48 spawns; found " + std::to_string(count));
 
     // Counted ranges: one after the other from the first regular monster to the last spawn.
     int next = kFirstRegular;
     for (std::size_t i = 0; i < kSections; ++i) {
         const Encounter& s = d.section(i);
-        const std::string key = "sections";
-        relation(r, out, s.countedLo == next, key,
-                 "section " + std::to_string(i + 1) + "'s counted range starts at spawn " + std::to_string(next));
-        relation(r, out, s.doorThreshold == s.countedHi - s.countedLo + 1, key,
-                 "section " + std::to_string(i + 1) + "'s door threshold equals the number of its regular monsters");
+        const std::string key = "sections[" + std::to_string(i) + "]";
+        relation(r, out, s.countedLo == next, key + ".counted",
+                 "section " + std::to_string(i + 1) + "'s counted range starts at spawn " + std::to_string(next) + "; found " +
+                     std::to_string(s.countedLo));
+        relation(r, out, s.doorThreshold == s.countedHi - s.countedLo + 1, key + ".door_threshold",
+                 "section " + std::to_string(i + 1) + "'s door threshold equals the number of its regular monsters (" +
+                     std::to_string(s.countedHi - s.countedLo + 1) + "); found " + std::to_string(s.doorThreshold));
         next = s.countedHi + 1;
     }
-    relation(r, out, next == count, "sections", "section 3's counted range ends at the last spawn");
+    relation(r, out, next == count, "sections[2].counted",
+             "section 3's counted range ends at the last spawn (" + std::to_string(last) + "); found " + std::to_string(next - 1));
 
     // Monster codes: four regular codes, then half boss 1, half boss 2 and the final boss.
     std::set<int> regular;
@@ -183,12 +186,15 @@ void Tower::check(const Reader& r, const TowerDef& d, Problems& out) const {
     relation(r, out, elites == 2 && eliteSections.size() == 2, "spawns", "the highest regular code stands on two spawns, in two different sections");
 
     for (int i = 0; i < kBosses; ++i)
-        relation(r, out, d.spawns[static_cast<std::size_t>(i)].fourth == SPAWN_PLAIN, "spawns", "spawn " + std::to_string(i) + ": a boss takes the fourth value -1");
+        relation(r, out, d.spawns[static_cast<std::size_t>(i)].fourth == SPAWN_PLAIN, spawnAt(static_cast<std::size_t>(i)),
+                 "spawn " + std::to_string(i) + ": a boss takes the fourth value -1; found " + std::to_string(d.spawns[static_cast<std::size_t>(i)].fourth));
     const int fourth = d.spawns[kFirstRegular].fourth;
-    relation(r, out, fourth == -1 || fourth == 150000, "spawns", "the regular monsters take -1 or 150000");
+    relation(r, out, fourth == -1 || fourth == 150000, spawnAt(kFirstRegular), "the regular monsters take -1 or 150000; found " + std::to_string(fourth));
     for (int i = kFirstRegular; i < count; ++i)
-        relation(r, out, d.spawns[static_cast<std::size_t>(i)].fourth == fourth, "spawns",
-                 "spawn " + std::to_string(i) + ": every regular monster of a floor takes the same fourth value");
+        relation(r, out, d.spawns[static_cast<std::size_t>(i)].fourth == fourth, spawnAt(static_cast<std::size_t>(i)),
+                 "spawn " + std::to_string(i) + ": every regular monster of a floor takes the same fourth value; found " +
+                     std::to_string(d.spawns[static_cast<std::size_t>(i)].fourth) + ", spawn " + std::to_string(kFirstRegular) + " takes " +
+                     std::to_string(fourth));
 
     relation(r, out, d.timeAttackMs == kTimeAttackMs, "time_attack", "a floor runs a boss time attack of " + std::to_string(kTimeAttackMs) + " ms");
     relation(r, out, d.look.bgm == 2 || d.look.bgm == 6, "bgm", "a floor's stage BGM is 2 or 6");
@@ -206,22 +212,27 @@ void Tower::check(const Reader& r, const TowerDef& d, Problems& out) const {
         const Rect& trig = sec.trigger;
         const Spawn& boss = d.spawns[static_cast<std::size_t>(rule.boss)];
         const std::string n = std::to_string(i + 1);
-        relation(r, out, boss.x >= trig.x1 && boss.x <= trig.x2, "sections", "section " + n + "'s boss stands within its rectangle's x range");
-        relation(r, out, inside(d.scroll, boss.pos()), "spawns", "section " + n + "'s boss stands inside the scroll rectangle");
+        const std::string bossAt = spawnAt(static_cast<std::size_t>(rule.boss));
+        relation(r, out, boss.x >= trig.x1 && boss.x <= trig.x2, bossAt,
+                 "section " + n + "'s boss stands within its rectangle's x range; found x " + std::to_string(boss.x) + ", the rectangle spans " +
+                     std::to_string(trig.x1) + " to " + std::to_string(trig.x2));
+        relation(r, out, inside(d.scroll, boss.pos()), bossAt, "section " + n + "'s boss stands inside the scroll rectangle; found " + str(boss.pos()));
         const DoorForm* door = doorFormOf(r, out, d, rule.doorScene);
         if (door) {
             const int beyond = startRight ? door->focus.x - trig.x2 : trig.x1 - door->focus.x;
-            relation(r, out, beyond >= 58 && beyond <= 132, "scenes." + std::string(rule.doorScene) + ".focus",
-                     "the door focus point lies 58 to 132 px outside section " + n + "'s rectangle, on the start side");
+            relationRange(r, out, beyond, 58, 132, "scenes." + std::string(rule.doorScene) + ".focus",
+                          "the door focus point lies 58 to 132 px outside section " + n + "'s rectangle, on the start side");
             // Each section's regular monsters stand between where the section begins and its door.
             for (int k = sec.countedLo; k <= sec.countedHi && k < count; ++k) {
                 const Spawn& m = d.spawns[static_cast<std::size_t>(k)];
-                relation(r, out, sign * (m.x - from) > 0 && sign * (door->focus.x - m.x) > 0 && inside(d.scroll, m.pos()), "spawns",
-                         "spawn " + std::to_string(k) + " stands outside section " + n);
+                relation(r, out, sign * (m.x - from) > 0 && sign * (door->focus.x - m.x) > 0 && inside(d.scroll, m.pos()),
+                         spawnAt(static_cast<std::size_t>(k)),
+                         "spawn " + std::to_string(k) + " stands outside section " + n + ": found x " + std::to_string(m.x) + ", the section runs from x " +
+                             std::to_string(from) + " to its door at x " + std::to_string(door->focus.x));
             }
         }
         if (const BossForm* b = bossFormOf(r, out, d, rule.bossScene, rule.door, rule.boss)) {
-            checkBossScene(r, out, rule.bossScene, *b, boss, startRight, {170, 234, 254, 437});
+            checkBossScene(r, out, rule.bossScene, *b, static_cast<std::size_t>(rule.boss), boss, startRight, {170, 234, 254, 437});
             const std::string key = "scenes." + std::string(rule.bossScene);
             relation(r, out, b->players.x >= trig.x1 && b->players.x <= trig.x2 && b->playersFacing == d.look.startFacing,
                      key + ".players", "the players are placed within the rectangle's x range, with the start facing");

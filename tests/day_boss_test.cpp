@@ -463,6 +463,39 @@ TEST(DayBossData, MalformedDataNamesItsPlace) {
     EXPECT_NE(dataError(dispatch).find("dispatch must be \"day\" or \"fixed\""), std::string::npos) << dataError(dispatch);
 }
 
+// Every problem of a file in file order, a relation at the value that breaks it with the values
+// found: a moved boss at its spot, a scene the data names at the name.
+TEST(DayBossData, ACheckReportsEveryProblemAtTheValueThatBreaksIt) {
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> edits;
+        std::string variantLines;
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        {{{"boss = [900, 500]", "boss = [980, 500]"}},
+         "",
+         {"X_9999.toml:13:8: the boss's x lies inside the boss-trigger rectangle; found x 980, the rectangle spans 700 to 950",
+          "X_9999.toml:13:8: the boss foot point is the boss spot; SceneBoss1 has [900, 500], the boss spot is [980, 500]",
+          "X_9999.toml:13:8: the boss focus point stands straight above the boss spot; SceneBoss1 has [900, 300], the boss spot is [980, 500]"}},
+        // Problems that leave the value read as it stands do not hold back the relations.
+        {{{"bgm = 4", "bgm = 3"}, {"door_threshold = 2", "door_threshold = 3"}},
+         "exceptionz = []",
+         {"X_9999.toml:12:7: BGM 3 is not a piece of music",
+          "X_9999.toml:20:18: the door threshold must equal the number of regular monsters (2); found 3",
+          "X_9999.toml:24:1: unknown key 'exceptionz' (did you mean exceptions?)"}},
+        {{{"door_scene = \"DoorScene1\"", "door_scene = \"DoorScene9\""}},
+         "",
+         {"X_9999.toml:21:14: the stage starts scene DoorScene9, which is neither a [scenes.DoorScene9] table nor a DoorScene9.scene file"}},
+    };
+    for (const auto& c : cases) {
+        std::string text = fixture(c.variantLines);
+        for (const auto& [from, to] : c.edits) text.replace(text.find(from), from.size(), to);
+        std::vector<std::string> lines;
+        for (const auto& d : relations(text)) lines.push_back(d.str());
+        EXPECT_EQ(lines, c.want);
+    }
+}
+
 TEST(DayBossData, RelationsOfTheFamily) {
     auto has = [](const Problems& p, const std::string& text) {
         return std::any_of(p.begin(), p.end(), [&](const Diagnostic& d) { return d.str().find(text) != std::string::npos; });

@@ -1,7 +1,9 @@
 // Stage files, scene files and scenarios: what loads, and the error each malformed input gets.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -94,10 +96,69 @@ TEST(Loader, MalformedStageFilesNameFileLineColumnAndProblem) {
         {"[scenes.DoorScene1]", "[=", "X_9999.toml:17:1: a table header must start with a key"},
         {"\"a.png\"", "\"\xC3\xA9.png\"", "X_9999.toml:13:33: non-ASCII characters may stand only in comments"},
         {"\"a.png\"", "\"\xC3.png\"", "X_9999.toml:13:33: is not valid UTF-8: byte 0xC3 starts no character here"},
+        {"bgm = 4\n", "bgm = 4\ntime_attack = 999\n", "X_9999.toml:5:15: time_attack must be between 1000 and 3600000"},
+        {"bgm = 4\n", "bgm = 4\nrelations = \"guild\"\n", "X_9999.toml:5:13: relations must be \"story\""},
+        {"bgm = 4\n", "bgm = 4\ntime_attack = 1.5\n", "X_9999.toml:5:15: time_attack must be an integer"},
     };
     for (const auto& c : cases) {
         const std::string got = loadError(replaced(kStage, c.from, c.to));
         EXPECT_EQ(got.substr(0, std::string(c.error).size()), c.error) << c.from << " -> " << c.to;
+    }
+}
+
+// A check reads on past a bad value: every problem of the file comes out, in file order, and
+// the problems a bad value would cause further on do not.
+TEST(Loader, ACheckReportsEveryProblemOfTheFile) {
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> edits;
+        std::vector<std::string> want;
+    };
+    const std::string missing = ", which is neither a [scenes.SceneBoss1] table nor a SceneBoss1.scene file";
+    const Case cases[] = {
+        {{{"door = 1\n", "door = 9\n"}, {"scroll = [0, 0, 3000, 1000]", "scroll = [0, 0, 3000]"}, {"bgm = 4\n", "bgm = \"4\"\n"},
+          {"boss_facing = 0", "boss_facing = 2"}},
+         {"X_9999.toml:4:7: bgm must be an integer, not a string", "X_9999.toml:7:15: boss_facing must be 0 or 1",
+          "X_9999.toml:8:10: scroll must hold 4 integers, not 3", "X_9999.toml:23:8: door must be between 1 and 5"}},
+        // A misspelt key is also a missing one; a malformed spawn keeps its index, so the counted
+        // range after it is not misjudged.
+        {{{"boss_bgm = 5", "boss_bmg = 5"}, {"[9, 700, 500, -1]]", "[9, 700, 500]]"}},
+         {"X_9999.toml:1:1: missing key 'boss_bgm'", "X_9999.toml:5:1: unknown key 'boss_bmg' (did you mean boss_bgm?)",
+          "X_9999.toml:15:50: a spawn is [code, x, y, fourth]"}},
+        // A scene the template starts is named by the template line.
+        {{{"[scenes.SceneBoss1]", "[scenes.SceneBoss2]"}, {"factor = -0.01", "factor = 0"}},
+         {"X_9999.toml:1:12: the stage starts scene SceneBoss1" + missing, "X_9999.toml:13:64: factor must be between -0.5 and -0.01"}},
+    };
+    for (const auto& c : cases) {
+        std::string text = kStage;
+        for (const auto& [from, to] : c.edits) text = replaced(text, from, to);
+        Problems got;
+        EXPECT_EQ(parseStageText(templateRegistry(), "X_9999.toml", text, "X_9999", nullptr, &got), nullptr);
+        std::vector<std::string> lines;
+        for (const auto& d : got) lines.push_back(d.str());
+        EXPECT_EQ(lines, c.want);
+    }
+}
+
+// Any stage may carry a time attack; it is armed as the very last call of Load2, after what the
+// template itself does there, and a stage without one arms none.
+TEST(Loader, ATimeAttackIsArmedLastInLoad2) {
+    struct Case {
+        const char* line;
+        std::optional<int> ms;
+    };
+    const Case cases[] = {{"", std::nullopt}, {"time_attack = 180000\n", 180000}, {"time_attack = 60000\n", 60000}};
+    for (const auto& c : cases) {
+        Session s(stageFromText(replaced(kStage, "bgm = 4\n", std::string("bgm = 4\n") + c.line)));
+        std::vector<std::string> lines;
+        s.host().setTrace([&](const std::string& l) { lines.push_back(l); });
+        s.start(0);
+        const auto load2 = callsFrom(lines, "Load2");
+        ASSERT_FALSE(load2.empty());
+        const bool armed = std::any_of(load2.begin(), load2.end(), [](const std::string& l) { return l.starts_with("Script.SetDeathTimer"); });
+        EXPECT_EQ(armed, c.ms.has_value()) << c.line;
+        if (c.ms) {
+            EXPECT_EQ(load2.back(), "Script.SetDeathTimer(0, " + std::to_string(*c.ms) + ")") << c.line;
+        }
     }
 }
 
@@ -160,6 +221,27 @@ TEST(SceneFiles, MalformedLinesAreRefusedWithTheirPlace) {
         }
         EXPECT_EQ(got.substr(0, std::string(c.error).size()), c.error) << c.text;
     }
+}
+
+TEST(SceneFiles, ACheckReportsEveryBadLine) {
+    Problems got;
+    parseScene("S.scene", "S",
+               "Script.GetMajor()\n"
+               "Script.Nope()\n"
+               "Script.SetDelay(60, 1)\n"
+               "end\n"
+               "Script.Mes(2)\n"
+               "Script.End()\n"
+               "Script.GetMajor()\n"
+               "Script.GetMajor()\n",
+               &got);
+    std::vector<std::string> lines;
+    for (const auto& d : got) lines.push_back(d.str());
+    const std::vector<std::string> want = {
+        "S.scene:2:1: unknown host operation Script.Nope", "S.scene:3:8: Script.SetDelay takes 1 argument, not 2",
+        "S.scene:4:1: 'end' without 'if'", "S.scene:5:12: argument 1 of Script.Mes must be a string in double quotes",
+        "S.scene:7:1: nothing may follow Script.End()"};
+    EXPECT_EQ(lines, want);
 }
 
 TEST(Scenario, ReadsEveryCommand) {

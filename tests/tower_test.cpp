@@ -194,6 +194,8 @@ TEST(TowerCheck, RelationsAndTheirNamedExceptions) {
         {"X_5000", "players = [6212, 17545, 0]", "players = [6012, 17545, 0]", "254 to 437 px from the boss"},
         {"X_5000", "boss_facing = 1", "boss_facing = 0", "face opposite to the start"},
         {"X_5000", "weather = 0", "weather = 3", "element 0 to 2"},
+        {"X_5000", "time_attack = 300000\n", "", "a floor runs a boss time attack of 300000 ms"},
+        {"X_5000", "time_attack = 300000", "time_attack = 180000", "a floor runs a boss time attack of 300000 ms"},
     };
     test::expectCheckCases(cases);
 }
