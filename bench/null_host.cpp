@@ -4,7 +4,7 @@
 namespace ss {
 
 namespace {
-// Script.CheckRect finds nobody inside, so a goal test asks on every tick.
+// Script.CheckRect finds nobody inside (-1), so a goal test asks on every tick.
 template <Op O, class R>
 R nullAnswer() {
     if constexpr (O == Op::CheckRect) return -1;
@@ -12,7 +12,7 @@ R nullAnswer() {
 }
 }  // namespace
 
-// Every operation does nothing; one that answers returns 0.
+// Every operation does nothing; one that answers returns 0, Script.CheckRect -1.
 #define SS_NULL_OP(iface, op, name, answer, params) \
     answer NullHost::name params { return nullAnswer<Op::op, answer>(); }
 SS_HOST_OPERATIONS(SS_NULL_OP)
