@@ -115,19 +115,23 @@ TEST(Mission, BossChestDeathByFamily) {
 }
 
 TEST(Mission, SurvivorGoalDeclaresTheWinOnce) {
-    Mission m("X_3504");
-    m.session.host().answers().checkRect = 0;
-    m.session.tick(16);
-    // The tick that starts the opening scene asks no goal.
-    EXPECT_FALSE(contains(m.take(), "Update: Script.CheckRect(11280, 16582, 11386, 16770) -> 0"));
-    m.session.host().runScenes();
-    m.session.tick(16);
-    m.session.tick(16);
-    const Lines lines = m.take();
-    EXPECT_EQ(count(lines, "Update: Game.StoryTimer(-1)"), 1);
-    EXPECT_EQ(count(lines, "Update: Game.StorySetSuccess(1)"), 1);
-    EXPECT_EQ(count(lines, "MissionProcess(1)"), 1);
-    EXPECT_EQ(count(lines, "Update: Script.CheckRect(11280, 16582, 11386, 16770) -> 0"), 1);
+    // Any answer but -1 is a player in the goal zone.
+    for (int answer : {0, 1, 5}) {
+        Mission m("X_3504");
+        m.session.host().answers().checkRect = answer;
+        const std::string asked = "Update: Script.CheckRect(11280, 16582, 11386, 16770) -> " + std::to_string(answer);
+        m.session.tick(16);
+        // The tick that starts the opening scene asks no goal.
+        EXPECT_FALSE(contains(m.take(), asked));
+        m.session.host().runScenes();
+        m.session.tick(16);
+        m.session.tick(16);
+        const Lines lines = m.take();
+        EXPECT_EQ(count(lines, "Update: Game.StoryTimer(-1)"), 1) << answer;
+        EXPECT_EQ(count(lines, "Update: Game.StorySetSuccess(1)"), 1) << answer;
+        EXPECT_EQ(count(lines, "MissionProcess(1)"), 1) << answer;
+        EXPECT_EQ(count(lines, asked), 1) << answer;
+    }
 }
 
 TEST(Mission, SurvivorAsksTheGoalOnAZeroTickBeforeTheOpening) {
