@@ -20,21 +20,22 @@ inline constexpr int kFinalBoss = 0;
 enum class Approach : std::uint8_t { BossSpot, IntoTrigger };
 
 struct Encounter {
+    // What a tick or an event reads comes first, so that it shares a cache line or two.
     int spawn = kFinalBoss;  // the boss, held from Load2 until its scene releases it
     int hpBar = kFinalBoss;  // the HP-bar slot its death hides
     int door = 1;            // the door its boss scene closes behind the players
-    Rect trigger;            // the players inside it start the boss scene
-    std::string bossScene;
-    std::optional<int> bossBgm;  // set right before the boss scene starts
-    bool triggerNeedsDoor = true;
+    int opensOnDeath = 0;    // the door its death opens on into the next section; 0: none
     // A kill counter over spawns countedLo..countedHi opens `door` with `doorScene` at
     // `doorThreshold` deaths; a row without a door scene has its door opened otherwise.
-    std::string doorScene;
     int countedLo = 0, countedHi = -1;
     std::int64_t doorThreshold = 0;
-    std::optional<int> deathBgm;  // set when the boss dies
-    int opensOnDeath = 0;         // the door its death opens on into the next section; 0: none
+    Rect trigger;  // the players inside it start the boss scene
+    bool triggerNeedsDoor = true;
     Approach approach = Approach::IntoTrigger;
+    std::optional<int> bossBgm;   // set right before the boss scene starts
+    std::optional<int> deathBgm;  // set when the boss dies
+    std::string bossScene;
+    std::string doorScene;
 
     bool counts(std::int64_t spawnIndex) const { return spawnIndex >= countedLo && spawnIndex <= countedHi; }
     bool countedDoor() const { return !doorScene.empty(); }

@@ -73,6 +73,13 @@ using StagePtr = std::shared_ptr<const StageDef>;
 // Instance state never outgrows this; templates assert it at compile time.
 inline constexpr std::size_t kMaxStateBytes = 96;
 
+// What an instance keeps of its own: the stage-level choice made in Load, and the template's
+// state. Entry points are handed the two as one, so a tick or an event takes no extra argument.
+struct InstanceState {
+    Choice choice;
+    alignas(std::max_align_t) std::array<std::byte, kMaxStateBytes> rules{};
+};
+
 class Template {
 public:
     virtual ~Template() = default;
@@ -93,14 +100,14 @@ public:
 
     virtual std::size_t stateBytes() const = 0;
     // The top level: every state variable gets its initial value.
-    virtual void start(const StageDef& def, std::byte* state) const = 0;
-    virtual EntryResult Load(const StageDef& def, const Choice& pick, std::byte* state, Host& host, double num) const = 0;
-    virtual EntryResult Load2(const StageDef& def, const Choice& pick, std::byte* state, Host& host, double num) const = 0;
-    virtual EntryResult Update(const StageDef& def, const Choice& pick, std::byte* state, Host& host, double timeDelta) const = 0;
-    virtual EntryResult EventCall(const StageDef& def, const Choice& pick, std::byte* state, Host& host, std::int64_t event,
-                                  std::int64_t who, std::int64_t parm1, std::int64_t parm2) const = 0;
+    virtual void start(const StageDef& def, InstanceState& state) const = 0;
+    virtual EntryResult Load(const StageDef& def, InstanceState& state, Host& host, double num) const = 0;
+    virtual EntryResult Load2(const StageDef& def, InstanceState& state, Host& host, double num) const = 0;
+    virtual EntryResult Update(const StageDef& def, InstanceState& state, Host& host, double timeDelta) const = 0;
+    virtual EntryResult EventCall(const StageDef& def, InstanceState& state, Host& host, std::int64_t event, std::int64_t who,
+                                  std::int64_t parm1, std::int64_t parm2) const = 0;
     virtual bool hasMissionProcess() const { return false; }
-    virtual EntryResult MissionProcess(const StageDef&, const Choice&, std::byte*, Host&, std::int64_t) const { return 0; }
+    virtual EntryResult MissionProcess(const StageDef&, InstanceState&, Host&, std::int64_t) const { return 0; }
 };
 
 // The rule templates stages may name. The loaders are handed one by whoever wires the program
@@ -153,29 +160,29 @@ public:
     void check(const Reader& r, const StageDef& d, Problems& out) const override { rules_.check(r, def(d), out); }
 
     std::size_t stateBytes() const override { return sizeof(State); }
-    void start(const StageDef&, std::byte* s) const override { ::new (s) State{}; }
-    EntryResult Load(const StageDef& d, const Choice& c, std::byte* s, Host& h, double num) const override {
-        return rules_.Load(def(d), c, state(s), h, num);
+    void start(const StageDef&, InstanceState& s) const override { ::new (s.rules.data()) State{}; }
+    EntryResult Load(const StageDef& d, InstanceState& s, Host& h, double num) const override {
+        return rules_.Load(def(d), s.choice, state(s), h, num);
     }
-    EntryResult Load2(const StageDef& d, const Choice& c, std::byte* s, Host& h, double num) const override {
-        return rules_.Load2(def(d), c, state(s), h, num);
+    EntryResult Load2(const StageDef& d, InstanceState& s, Host& h, double num) const override {
+        return rules_.Load2(def(d), s.choice, state(s), h, num);
     }
-    EntryResult Update(const StageDef& d, const Choice& c, std::byte* s, Host& h, double dt) const override {
-        return rules_.Update(def(d), c, state(s), h, dt);
+    EntryResult Update(const StageDef& d, InstanceState& s, Host& h, double dt) const override {
+        return rules_.Update(def(d), s.choice, state(s), h, dt);
     }
-    EntryResult EventCall(const StageDef& d, const Choice& c, std::byte* s, Host& h, std::int64_t ev, std::int64_t who,
-                          std::int64_t p1, std::int64_t p2) const override {
-        return rules_.EventCall(def(d), c, state(s), h, ev, who, p1, p2);
+    EntryResult EventCall(const StageDef& d, InstanceState& s, Host& h, std::int64_t ev, std::int64_t who, std::int64_t p1,
+                          std::int64_t p2) const override {
+        return rules_.EventCall(def(d), s.choice, state(s), h, ev, who, p1, p2);
     }
     bool hasMissionProcess() const override { return kMission; }
-    EntryResult MissionProcess(const StageDef& d, const Choice& c, std::byte* s, Host& h, std::int64_t outcome) const override {
-        if constexpr (kMission) return rules_.MissionProcess(def(d), c, state(s), h, outcome);
+    EntryResult MissionProcess(const StageDef& d, InstanceState& s, Host& h, std::int64_t outcome) const override {
+        if constexpr (kMission) return rules_.MissionProcess(def(d), s.choice, state(s), h, outcome);
         else return 0;
     }
 
 private:
     static const Def& def(const StageDef& d) { return static_cast<const Def&>(d); }
-    static State& state(std::byte* s) { return *std::launder(reinterpret_cast<State*>(s)); }
+    static State& state(InstanceState& s) { return *std::launder(reinterpret_cast<State*>(s.rules.data())); }
 
     // Only the mission stages define MissionProcess.
     static constexpr bool kMission = requires(const Rules& r, const Def& d, const Choice& c, State& st, Host& h) {
@@ -190,45 +197,40 @@ private:
 // one indirect call.
 class Instance {
 public:
-    explicit Instance(StagePtr def) : def_(std::move(def)), raw_(def_.get()), rules_(raw_->rules) {
-        rules_->start(*raw_, state_.data());
-    }
+    explicit Instance(StagePtr def) : def_(std::move(def)), raw_(def_.get()), rules_(raw_->rules) { rules_->start(*raw_, state_); }
 
     EntryResult Load(Host& h, double num) {
-        choice_.map = static_cast<std::int8_t>(choose(raw_->maps, h.script, num));
-        choice_.set = static_cast<std::int8_t>(choose(raw_->sets, h.script, num));
-        return rules_->Load(*raw_, choice_, state_.data(), h, num);
+        state_.choice.map = static_cast<std::int8_t>(choose(raw_->maps, h.script, num));
+        state_.choice.set = static_cast<std::int8_t>(choose(raw_->sets, h.script, num));
+        return rules_->Load(*raw_, state_, h, num);
     }
     EntryResult Load2(Host& h, double num) {
-        const EntryResult r = rules_->Load2(*raw_, choice_, state_.data(), h, num);
+        const EntryResult r = rules_->Load2(*raw_, state_, h, num);
         // The stage's time attack is armed last, whatever the template did before it.
         if (raw_->timeAttackMs) h.script.SetDeathTimer(0, *raw_->timeAttackMs);
         return r;
     }
-    EntryResult Update(Host& h, double dt) { return rules_->Update(*raw_, choice_, state_.data(), h, dt); }
+    EntryResult Update(Host& h, double dt) { return rules_->Update(*raw_, state_, h, dt); }
     EntryResult EventCall(Host& h, std::int64_t ev, std::int64_t who, std::int64_t p1, std::int64_t p2) {
-        return rules_->EventCall(*raw_, choice_, state_.data(), h, ev, who, p1, p2);
+        return rules_->EventCall(*raw_, state_, h, ev, who, p1, p2);
     }
     bool hasMissionProcess() const { return rules_->hasMissionProcess(); }
-    EntryResult MissionProcess(Host& h, std::int64_t outcome) {
-        return rules_->MissionProcess(*raw_, choice_, state_.data(), h, outcome);
-    }
+    EntryResult MissionProcess(Host& h, std::int64_t outcome) { return rules_->MissionProcess(*raw_, state_, h, outcome); }
 
     const StageDef& def() const { return *raw_; }
-    const Choice& choice() const { return choice_; }
-    const std::byte* state() const { return state_.data(); }
+    const Choice& choice() const { return state_.choice; }
     // The bosses of the chosen map, in arming order; none when the selection chose no map.
     std::span<const Encounter> encounters() const {
-        if (choice_.map < 0 || static_cast<std::size_t>(choice_.map) >= raw_->encounters.size()) return {};
-        return raw_->encounters[static_cast<std::size_t>(choice_.map)];
+        const int map = state_.choice.map;
+        if (map < 0 || static_cast<std::size_t>(map) >= raw_->encounters.size()) return {};
+        return raw_->encounters[static_cast<std::size_t>(map)];
     }
 
 private:
     StagePtr def_;
     const StageDef* raw_;
     const Template* rules_;
-    Choice choice_;
-    alignas(std::max_align_t) std::array<std::byte, kMaxStateBytes> state_{};
+    InstanceState state_;
 };
 
 }  // namespace ss

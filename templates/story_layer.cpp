@@ -163,11 +163,12 @@ std::optional<DoorForm> dialogueDoorForm(const Scene& s) {
 void checkStory(const Reader& r, const StageDef& def, const StoryLayer& story, const Look& look, bool npcTurnsAway,
                 std::string_view doorSceneName, Problems& out) {
     const int ahead = look.startFacing == DIR_RIGHT ? 1 : -1;
-    for (const auto& n : story.npcs) {
-        const int dx = (n.pos.x - look.start.x) * ahead;
-        relation(r, out, dx >= kNpcAheadMin && dx <= kNpcAheadMax, "story.npcs",
-                 "story NPC " + std::to_string(n.id) + " must stand ahead of the start, on the side it faces, " +
-                     std::to_string(kNpcAheadMin) + " to " + std::to_string(kNpcAheadMax) + " px away");
+    // NPCs are kept in file order, so an NPC's index is its entry in `npcs`.
+    for (std::size_t i = 0; i < story.npcs.size(); ++i) {
+        const auto& n = story.npcs[i];
+        relationRange(r, out, (n.pos.x - look.start.x) * ahead, kNpcAheadMin, kNpcAheadMax, "story.npcs[" + std::to_string(i) + "]",
+                      "story NPC " + std::to_string(n.id) + " must stand ahead of the start, on the side it faces, " +
+                          std::to_string(kNpcAheadMin) + " to " + std::to_string(kNpcAheadMax) + " px away");
     }
 
     const Scene* scene = def.scene(kStoryScene);

@@ -103,13 +103,16 @@ public:
     }
 
     void check(const Reader& r, const TownDef& d, Problems& out) const {
-        relation(r, out, d.look.bgm == 0, "bgm", "the town plays BGM 0");
-        relation(r, out, inside(d.scroll, d.look.start), "start", "the start lies inside the scroll rectangle");
-        relation(r, out, d.outPos == d.look.start, "out_pos", "the out position is the start point");
+        relation(r, out, d.look.bgm == 0, "bgm", "the town plays BGM 0; found " + std::to_string(d.look.bgm));
+        relation(r, out, inside(d.scroll, d.look.start), "start", "the start lies inside the scroll rectangle, not at " + str(d.look.start));
+        relation(r, out, d.outPos == d.look.start, "out_pos",
+                 "the out position is the start point, " + str(d.look.start) + "; found " + str(d.outPos));
         relation(r, out, d.outScroll == d.scroll, "out_scroll", "the out scroll rectangle is the scroll rectangle");
         relation(r, out, !d.npcs.empty(), "npcs", "the town has its NPCs");
-        for (const auto& n : d.npcs)
-            relation(r, out, inside(d.scroll, n.pos), "npcs", "NPC " + std::to_string(n.id) + " stands outside the scroll rectangle");
+        // NPCs are kept in file order, so an NPC's index is its entry in `npcs`.
+        for (std::size_t i = 0; i < d.npcs.size(); ++i)
+            relation(r, out, inside(d.scroll, d.npcs[i].pos), std::string(kNpcs.name) + "[" + std::to_string(i) + "]",
+                     "NPC " + std::to_string(d.npcs[i].id) + " stands outside the scroll rectangle, at " + str(d.npcs[i].pos));
     }
 };
 
