@@ -24,6 +24,25 @@ const Encounter* nextBoss(std::span<const Encounter> rows, const World& w) {
     return nullptr;
 }
 
+// Where a mission sends the players next: the next star stone, else into the goal the stage
+// last asked about, else nowhere.
+Pos missionTarget(const World& w) {
+    for (const StoneSim& st : w.stones)
+        if (!st.collected) return st.pos;
+    if (w.askedRect) return {(w.askedRect->x1 + w.askedRect->x2) / 2, (w.askedRect->y1 + w.askedRect->y2) / 2};
+    return w.players;
+}
+
+std::string timeOutSummary(const World& w, bool reached) {
+    int held = 0;
+    for (const SpawnSim& sp : w.spawns) held += sp.held ? 1 : 0;
+    return std::string(reached ? "reached its time-out end" : "did not reach its time-out end") + ": outcome " +
+           std::to_string(*w.mission.outcome) + ", then " +
+           (w.warpOuts ? "the players taken out " + std::to_string(w.warpOuts) + " time(s)"
+                       : "the end scene ran with " + std::to_string(held) + " spawns still held") +
+           ", at " + timeText(w.timeMs);
+}
+
 }  // namespace
 
 PlayResult play(StagePtr stage, const PlayOptions& opt, const LineSink& out) {
@@ -74,15 +93,10 @@ PlayResult play(StagePtr stage, const PlayOptions& opt, const LineSink& out) {
             // Over when the stage's answer to the time-out has run: its scene, or the warp out.
             if (w.scenesStarted > m.scenesBeforeOutcome || w.warpOuts > 0) {
                 flushKills();
-                int held = 0;
-                for (const SpawnSim& sp : w.spawns) held += sp.held ? 1 : 0;
+                // The players are taken out once per time-out at most.
                 r.reachedEnd = w.warpOuts <= 1;
                 r.ticks = w.ticks;
-                r.summary = std::string(r.reachedEnd ? "reached its time-out end" : "did not reach its time-out end") + ": outcome " +
-                            std::to_string(*m.outcome) + ", then " +
-                            (w.warpOuts ? "the players taken out " + std::to_string(w.warpOuts) + " time(s)"
-                                        : "the end scene ran with " + std::to_string(held) + " spawns still held") +
-                            ", at " + timeText(w.timeMs);
+                r.summary = timeOutSummary(w, r.reachedEnd);
                 return r;
             }
             continue;
@@ -134,11 +148,7 @@ PlayResult play(StagePtr stage, const PlayOptions& opt, const LineSink& out) {
             // A mission still running: waiting for its clock is not a stall.
             idle = 0;
             if (!opt.timeOut) {
-                Pos target = w.players;
-                for (const StoneSim& st : w.stones)
-                    if (!st.collected) { target = st.pos; break; }
-                if (target == w.players && w.askedRect)
-                    target = {(w.askedRect->x1 + w.askedRect->x2) / 2, (w.askedRect->y1 + w.askedRect->y2) / 2};
+                const Pos target = missionTarget(w);
                 if (!(target == w.players)) {
                     w.players = target;
                     continue;
