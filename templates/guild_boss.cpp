@@ -117,7 +117,7 @@ public:
 
     void check(const Reader& r, const GuildBossDef& d, Problems& out) const {
         const Spawn& boss = d.boss;
-        relation(r, out, boss.fourth == SPAWN_PLAIN, "spawns", "the boss takes the fourth value -1");
+        relation(r, out, boss.fourth == SPAWN_PLAIN, spawnAt(0), "the boss takes the fourth value -1");
         relation(r, out, inside(d.scroll, d.look.start) && inside(d.scroll, boss.pos()), "scroll",
                  "the scroll rectangle holds the start and the boss");
         const Rect& trig = d.bosses[0].trigger;

@@ -347,7 +347,7 @@ void Mission::check(const Reader& r, const MissionDef& d, Problems& out) const {
     relation(r, out, d.look.bgm == f.bgm, "bgm", "the " + std::string(f.name) + " missions play BGM " + std::to_string(f.bgm));
     relation(r, out, d.look.map == std::string(f.mapPrefix) + lvl + ".map", "map",
              "a mission of level " + lvl + " loads " + std::string(f.mapPrefix) + lvl + ".map");
-    relation(r, out, boss.code == f.bossChestBase + d.level && boss.fourth == SPAWN_PLAIN, "spawns",
+    relation(r, out, boss.code == f.bossChestBase + d.level && boss.fourth == SPAWN_PLAIN, spawnAt(0),
              "spawn 0 is the boss chest, code " + std::to_string(f.bossChestBase + d.level) + " with fourth value -1");
     relation(r, out, inside(d.playArea, d.look.start), "start", "the start lies inside the play area");
 
@@ -360,10 +360,11 @@ void Mission::check(const Reader& r, const MissionDef& d, Problems& out) const {
     for (int k = 0; k < chests && k < 3; ++k) {
         const Spawn& c = d.spawns[static_cast<std::size_t>(d.firstChest + k)];
         const std::string which = "treasure chest " + std::to_string(k + 1) + " (spawn " + std::to_string(d.firstChest + k) + ")";
-        relation(r, out, c.code == codes[k] && c.fourth == SPAWN_PLAIN, "spawns",
+        const std::string at = spawnAt(static_cast<std::size_t>(d.firstChest + k));
+        relation(r, out, c.code == codes[k] && c.fourth == SPAWN_PLAIN, at,
                  which + " has code " + std::to_string(codes[k]) + " and fourth value -1");
         const int dx = std::abs(c.x - boss.x);
-        relation(r, out, c.y == boss.y && (k < 2 ? dx == 0 : dx >= 40 && dx <= 130), "spawns",
+        relation(r, out, c.y == boss.y && (k < 2 ? dx == 0 : dx >= 40 && dx <= 130), at,
                  which + (k < 2 ? " stands on the boss chest" : " stands on the boss chest's y, 40 to 130 px beside it") + " (found " +
                      std::to_string(dx) + " px off)");
     }
@@ -375,13 +376,14 @@ void Mission::check(const Reader& r, const MissionDef& d, Problems& out) const {
         if (d.waves()) {
             const int facing = d.waveFacings[static_cast<std::size_t>(i - 1)];
             const bool ok = m.x < d.zone.x1 ? facing == DIR_RIGHT : m.x > d.zone.x2 && facing == DIR_LEFT;
-            relation(r, out, ok, "wave_facings", which + ": a wave stands beside the defense zone, facing it");
-            relation(r, out, m.fourth > 0, "spawns", which + ": a wave's fourth value is its walk to the zone, above 0");
+            relation(r, out, ok, "wave_facings[" + std::to_string(i - 1) + "]", which + ": a wave stands beside the defense zone, facing it");
+            relation(r, out, m.fourth > 0, spawnAt(static_cast<std::size_t>(i)), which + ": a wave's fourth value is its walk to the zone, above 0");
         } else if (f.missionCode == MISSION_BURNING) {
-            relation(r, out, m.code == d.killCode && inside(d.playArea, m.pos()), "spawns",
+            relation(r, out, m.code == d.killCode && inside(d.playArea, m.pos()), spawnAt(static_cast<std::size_t>(i)),
                      which + ": a burning monster has the kill code and stands inside the play area");
         } else {
-            relation(r, out, m.fourth == 150000 && m.code != boss.code, "spawns", which + ": a survivor monster takes the fourth value 150000");
+            relation(r, out, m.fourth == 150000 && m.code != boss.code, spawnAt(static_cast<std::size_t>(i)),
+                     which + ": a survivor monster takes the fourth value 150000");
         }
     }
     if (f.missionCode == MISSION_BURNING)
@@ -393,62 +395,67 @@ void Mission::check(const Reader& r, const MissionDef& d, Problems& out) const {
     // Scenes: the opening releases only waves, after the hold is lifted; the success scene frees
     // spawn 0 and the treasure chests under no fade and closes the gate after its pause; the
     // time-out scene frees nothing and leaves the gate alone.
+    // A scene's problem is reported at the top of its own file.
+    auto inScene = [&](bool ok, std::string_view scene, std::string message) {
+        if (!ok) out.push_back(sceneAt(r, d, scene, "", std::move(message)));
+    };
     const Scene* op = d.scene(kOpening);
     const Scene* win = d.scene(kSuccess);
     const Scene* lose = d.scene(kTimeOut);
     if (!op || !win || !lose) return;
     const auto released = spawnsChanged(*op, SPAWN_RELEASE);
-    relation(r, out, released == range(1, d.waves() + 1) && (released.empty() || indexOf(*op, Op::GameHold) >= 0), "",
+    inScene(released == range(1, d.waves() + 1) && (released.empty() || indexOf(*op, Op::GameHold) >= 0), kOpening,
              std::string(kOpening) + " releases the waves (and nothing else), in spawn order, after Game.Hold(0)");
-    relation(r, out, indexOf(*op, Op::GameHold) >= 0 && indexOf(*op, Op::MesEnd) < indexOf(*op, Op::GameHold), "",
+    inScene(indexOf(*op, Op::GameHold) >= 0 && indexOf(*op, Op::MesEnd) < indexOf(*op, Op::GameHold), kOpening,
              std::string(kOpening) + " lifts the mission hold after its briefing");
 
     std::vector<int> freed = {0};
     for (int i = d.firstChest; i < d.chestEnd(); ++i) freed.push_back(i);
     const auto fade = indexOf(*win, Op::FadeOut);
     const auto firstRelease = std::find_if(win->steps.begin(), win->steps.end(), [](const SceneStep& s) { return isAction(s.call, SPAWN_RELEASE, 0); });
-    relation(r, out, spawnsChanged(*win, SPAWN_RELEASE) == freed && fade >= 0 && firstRelease - win->steps.begin() > fade, "",
+    inScene(spawnsChanged(*win, SPAWN_RELEASE) == freed && fade >= 0 && firstRelease - win->steps.begin() > fade, kSuccess,
              std::string(kSuccess) + " releases spawn 0 and then each treasure chest in spawn order, after Script.FadeOut()");
     std::ptrdiff_t close = -1;
     for (std::size_t i = 0; i < win->steps.size(); ++i)
         if (isAction(win->steps[i].call, OBJECT_CLOSE, MISSION_GATE_OBJECT)) close = static_cast<std::ptrdiff_t>(i);
     const auto pause = indexOf(*win, Op::SetDelay, fade < 0 ? 0 : static_cast<std::size_t>(fade));
-    relation(r, out, close >= 0 && pause >= 0 && pause < close, "", std::string(kSuccess) + " closes gate 700 after its pause");
-    relation(r, out, spawnsChanged(*lose, SPAWN_RELEASE).empty(), "", std::string(kTimeOut) + " releases no spawn");
-    relation(r, out, std::none_of(lose->steps.begin(), lose->steps.end(), [](const SceneStep& s) {
+    inScene(close >= 0 && pause >= 0 && pause < close, kSuccess, std::string(kSuccess) + " closes gate 700 after its pause");
+    inScene(spawnsChanged(*lose, SPAWN_RELEASE).empty(), kTimeOut, std::string(kTimeOut) + " releases no spawn");
+    inScene(std::none_of(lose->steps.begin(), lose->steps.end(), [](const SceneStep& s) {
                  return s.call.op == Op::SetObjectAction && argOf(s.call, 0) == OBJECT_KIND_MAP && argOf(s.call, 1) == MISSION_GATE_OBJECT;
              }),
-             "", std::string(kTimeOut) + " leaves gate 700 as it is");
+             kTimeOut, std::string(kTimeOut) + " leaves gate 700 as it is");
     for (const Scene* s : {win, lose}) {
         const std::vector<int> holds = spawnsChanged(*s, SPAWN_HOLD);
-        relation(r, out, holds == range(1, d.waves() + 1), "", s->name + " holds every wave (and nothing else), in spawn order");
+        inScene(holds == range(1, d.waves() + 1), s->name, s->name + " holds every wave (and nothing else), in spawn order");
         const auto first = indexOf(*s, Op::SetScrollRect);
         const bool replay = first >= 0 && first < indexOf(*s, Op::NpcSetPosAllPlayer) && rectAt(*s, first) == d.playArea;
-        relation(r, out, replay == f.replaysArea, "",
+        inScene(replay == f.replaysArea, s->name,
                  s->name + (f.replaysArea ? " sets the play area again before moving the players" : " sets no play area before moving the players"));
     }
 
     // The reward room: beside the boss chest on its y, facing it, its rectangle around every chest.
     const RewardRoom room = rewardRoomOf(*win);
-    relation(r, out, room == rewardRoomOf(*lose), "", "both end scenes move the players to one reward room point and rectangle");
+    inScene(room == rewardRoomOf(*lose), kTimeOut, "both end scenes move the players to one reward room point and rectangle");
     if (!room.found) {
-        out.push_back(r.at(&r.root(), std::string(kSuccess) + " moves the players with NPC.SetPosAllPlayer and sets the reward room rectangle right after"));
+        inScene(false, kSuccess, std::string(kSuccess) + " moves the players with NPC.SetPosAllPlayer and sets the reward room rectangle right after");
         return;
     }
     const int dx = room.point.x - boss.x;
-    relation(r, out, std::abs(room.point.y - boss.y) <= 2 && std::abs(dx) >= 110 && std::abs(dx) <= 321, "",
+    inScene(std::abs(room.point.y - boss.y) <= 2 && std::abs(dx) >= 110 && std::abs(dx) <= 321, kSuccess,
              "the reward room point lies on the boss chest's y, 110 to 321 px beside it (found " + std::to_string(dx) + ", " +
                  std::to_string(room.point.y - boss.y) + ")");
-    relation(r, out, room.facing == (dx < 0 ? DIR_RIGHT : DIR_LEFT), "", "the reward room point faces the boss chest");
+    inScene(room.facing == (dx < 0 ? DIR_RIGHT : DIR_LEFT), kSuccess, "the reward room point faces the boss chest");
     bool encloses = inside(room.rect, room.point);
     for (int i = d.firstChest; i < d.chestEnd(); ++i) encloses = encloses && inside(room.rect, d.spawns[static_cast<std::size_t>(i)].pos());
-    relation(r, out, encloses && inside(room.rect, boss.pos()), "", "the reward room rectangle encloses its point and every chest");
+    inScene(encloses && inside(room.rect, boss.pos()), kSuccess, "the reward room rectangle encloses its point and every chest");
     for (std::size_t i = 0; i < d.stones.size(); ++i) {
         const Pos p = d.stones[i];
-        relation(r, out, inside(d.playArea, p) && !inside(room.rect, p), "stones",
+        const std::string at = "stones[" + std::to_string(i) + "]";
+        relation(r, out, inside(d.playArea, p) && !inside(room.rect, p), at,
                  "star stone " + std::to_string(i + 1) + " lies inside the play area and outside the reward room");
         relation(r, out, std::find(d.stones.begin(), d.stones.begin() + static_cast<std::ptrdiff_t>(i), p) == d.stones.begin() + static_cast<std::ptrdiff_t>(i),
-                 "stones", "star stone " + std::to_string(i + 1) + " repeats an earlier point");
+                 at, "star stone " + std::to_string(i + 1) + " repeats an earlier point");
     }
     if (f.missionCode == MISSION_STAR_STONE)
         relation(r, out, static_cast<int>(d.stones.size()) >= d.stoneQuota, "stone_quota", "the stage places at least as many star stones as the quota");

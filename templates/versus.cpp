@@ -165,7 +165,7 @@ public:
         if (d.pick == Pick::Day)
             relation(r, out, d.rows.size() == DAY_DEEP_SEA + 1, "maps", "a stage picking its map by the day code has one map per day code 0 to 8");
         for (std::size_t i = 0; i < d.spawns.size(); ++i)
-            relation(r, out, inside(d.scroll, d.spawns[i].pos()) && d.spawns[i].fourth == SPAWN_PLAIN, "spawns",
+            relation(r, out, inside(d.scroll, d.spawns[i].pos()) && d.spawns[i].fourth == SPAWN_PLAIN, spawnAt(i),
                      "spawn " + std::to_string(i) + " stands inside the scroll rectangle with fourth value -1");
     }
 
