@@ -47,9 +47,7 @@ void storyRelations(const Reader& r, const SingleBossDef& d, Problems& out) {
         relation(r, out, f == -1 || f == 150000, spawnAt(static_cast<std::size_t>(i)),
                  "spawn " + std::to_string(i) + ": a regular monster takes -1 or 150000; found " + std::to_string(f));
     }
-    for (std::size_t i = 0; i < d.spawns.size(); ++i)
-        relation(r, out, inside(d.scroll, d.spawns[i].pos()), spawnAt(i),
-                 "spawn " + std::to_string(i) + " stands outside the scroll rectangle, at " + str(d.spawns[i].pos()));
+    for (std::size_t i = 0; i < d.spawns.size(); ++i) scrollHolds(r, out, d.scroll, d.spawns[i].pos(), spawnAt(i), 1, "spawn " + std::to_string(i));
     if (lastChest && head >= 1)
         relation(r, out, d.spawns[1].pos() == d.spawns[static_cast<std::size_t>(last)].pos(), spawnAt(static_cast<std::size_t>(last)),
                  "the last chest stands on the spot of chest 1, " + str(d.spawns[1].pos()) + "; found " +
@@ -69,8 +67,9 @@ void storyRelations(const Reader& r, const SingleBossDef& d, Problems& out) {
                  std::to_string(trig.x1) + " to " + std::to_string(trig.x2));
     relationRange(r, out, boss.y - trig.y2, -1, 22, bossAt,
                   "the boss-trigger rectangle's bottom edge lies between 22 px above and 1 px below the boss (px above the boss)");
-    relation(r, out, inside(d.scroll, d.look.start) && inside(d.scroll, boss.pos()) && d.scroll.x1 <= trig.x1 && trig.x2 <= d.scroll.x2,
-             "scroll", "the scroll rectangle holds the start, the boss and the boss-trigger rectangle's x range");
+    scrollHolds(r, out, d.scroll, d.look.start, "start", 0, "the start");
+    relation(r, out, d.scroll.x1 <= trig.x1 && trig.x2 <= d.scroll.x2, "scroll",
+             "the scroll rectangle " + str(d.scroll) + " holds the boss-trigger rectangle's x range; found " + str(trig));
 
     const bool startRight = d.look.start.x > boss.x;
     const int towardBoss = startRight ? DIR_LEFT : DIR_RIGHT;

@@ -309,6 +309,18 @@ TEST(Catalog, EveryCommittedStageLoadsAndKeepsItsRelations) {
     for (const auto& p : problems) ADD_FAILURE() << p.str();
 }
 
+// A rules test shows a rule on a stage its family could hold, so every fixture stays clean too.
+TEST(Catalog, EveryFixtureLoadsAndKeepsItsRelations) {
+    int stages = 0;
+    for (const auto& e : std::filesystem::directory_iterator(std::string(STAGESCRIPT_TEST_DIR) + "/fixtures")) {
+        Catalog& c = fixtures(e.path().filename().string());
+        Problems problems;
+        for (const auto& name : c.stageNames()) c.check(name, problems), ++stages;
+        for (const auto& p : problems) ADD_FAILURE() << p.str();
+    }
+    EXPECT_GT(stages, 0);
+}
+
 TEST(Fuzz, KeptCrashInputsAreRefusedCleanly) {
     for (const auto& f : fuzzInputs("stage_file_fuzz")) {
         Problems problems;
@@ -340,12 +352,12 @@ std::string readText(const std::string& path) {
 
 Problems relations(const std::string& text) {
     Problems p;
-    parseStageText(templateRegistry(), "X_1015.toml", text, "X_1015", nullptr, &p);
+    parseStageText(templateRegistry(), "X_9100.toml", text, "X_9100", nullptr, &p);
     return p;
 }
 
 TEST(Check, ARowThatBreaksARelationIsReportedAtItsValue) {
-    const std::string base = readText(std::string(STAGESCRIPT_SOURCE_SCRIPTS) + "/X_1015/X_1015.toml");
+    const std::string base = readText(fixtureDir("single_boss") + "/X_9100/X_9100.toml");
     ASSERT_TRUE(relations(base).empty());
     struct Case {
         const char* from;
@@ -355,15 +367,15 @@ TEST(Check, ARowThatBreaksARelationIsReportedAtItsValue) {
     const Case cases[] = {
         {"boss_facing = 0", "boss_facing = 1", "the boss faces the door"},
         {"boss_death_bgm = 4", "boss_death_bgm = 2", "the boss-death BGM equals the stage BGM"},
-        {"door_threshold = 30", "door_threshold = 29", "the door threshold must equal the number of regular monsters (30)"},
-        {"counted = [2, 31]", "counted = [1, 31]", "the counted range must cover exactly the regular monsters (2..31)"},
-        {"start = [8516, 18185, 1]", "start = [8516, 18185, 0]", "the start faces the boss"},
-        {"boss_trigger = [16875, 17421, 17815, 17987]", "boss_trigger = [16875, 17421, 17815, 17960]",
+        {"door_threshold = 14", "door_threshold = 13", "the door threshold must equal the number of regular monsters (14)"},
+        {"counted = [2, 15]", "counted = [1, 15]", "the counted range must cover exactly the regular monsters (2..15)"},
+        {"start = [1000, 1000, 1]", "start = [1000, 1000, 0]", "the start faces the boss"},
+        {"boss_trigger = [4500, 800, 5500, 1000]", "boss_trigger = [4500, 800, 5500, 977]",
          "the boss-trigger rectangle's bottom edge lies between 22 px above and 1 px below the boss"},
-        {"focus = [16766, 17848]", "focus = [16566, 17848]", "the door focus point lies 89 to 218 px outside the boss-trigger rectangle"},
-        {"players = [17174, 17994, 1]", "players = [17174, 17994, 0]", "the players face the boss"},
-        {"effect2 = [17365, 17994]", "effect2 = [17365, 17995]", "the effect 2 point is the boss position"},
-        {"[689, 12641, 18185, -1]", "[689, 12642, 18185, -1]", "the last chest stands on the spot of chest 1"},
+        {"focus = [4400, 950]", "focus = [4281, 950]", "the door focus point lies 89 to 218 px outside the boss-trigger rectangle"},
+        {"players = [4700, 1000, 1]", "players = [4700, 1000, 0]", "the players face the boss"},
+        {"effect2 = [5000, 1000]", "effect2 = [5000, 1001]", "the effect 2 point is the boss position"},
+        {"[601, 1200, 1000, -1]", "[601, 1201, 1000, -1]", "the last chest stands on the spot of chest 1"},
     };
     for (const auto& c : cases) {
         const Problems p = relations(replaced(base, c.from, c.to));
@@ -377,25 +389,49 @@ TEST(Check, ARowThatBreaksARelationIsReportedAtItsValue) {
 }
 
 TEST(Check, ProblemsComeOutInFileOrder) {
-    StageCopies t;
-    t.copy("X_1015", "X_1015", "effect2 = [17365, 17994]", "effect2 = [17365, 17995]");
-    t.edit("X_1015", "[689, 12641, 18185, -1]", "[689, 12642, 18185, -1]");
-    t.edit("X_1015", "start = [8516, 18185, 1]", "start = [8516, 18185, 0]");
-    const Problems p = t.check("X_1015");
+    StageCopies t(fixtureDir("single_boss"));
+    t.copy("X_9100", "X_9100", "effect2 = [5000, 1000]", "effect2 = [5000, 1001]");
+    t.edit("X_9100", "[601, 1200, 1000, -1]", "[601, 1201, 1000, -1]");
+    t.edit("X_9100", "start = [1000, 1000, 1]", "start = [1000, 1000, 0]");
+    const Problems p = t.check("X_9100");
     ASSERT_GE(p.size(), 3u);
     for (std::size_t i = 1; i < p.size(); ++i)
         EXPECT_LE(std::make_pair(p[i - 1].line, p[i - 1].column), std::make_pair(p[i].line, p[i].column)) << p[i].str();
 }
 
+TEST(Check, PointsOutsideTheScrollRectangleAreReportedAtTheirCoordinate) {
+    const std::string base = readText(fixtureDir("single_boss") + "/X_9100/X_9100.toml");
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* where;  // line:column of the coordinate outside
+        const char* message;
+    };
+    const Case cases[] = {
+        {"[9, 1500, 1000, -1]", "[9, 1500, 2100, -1]", "21:13",
+         "spawn 2 at [1500, 2100] stands outside the scroll rectangle [0, 0, 6000, 2000]: y 2100 lies below 2000"},
+        {"start = [1000, 1000, 1]", "start = [-10, 1000, 1]", "4:10",
+         "the start at [-10, 1000] stands outside the scroll rectangle [0, 0, 6000, 2000]: x -10 lies left of 0"},
+        {"scroll = [0, 0, 6000, 2000]", "scroll = [0, 0, 5200, 2000]", "9:10",
+         "the scroll rectangle [0, 0, 5200, 2000] holds the boss-trigger rectangle's x range; found [4500, 800, 5500, 1000]"},
+    };
+    for (const auto& c : cases) {
+        bool found = false;
+        for (const auto& d : relations(replaced(base, c.from, c.to)))
+            found = found || (d.message == c.message && std::to_string(d.line) + ":" + std::to_string(d.column) == c.where);
+        EXPECT_TRUE(found) << c.to << " should report at " << c.where << ": " << c.message;
+    }
+}
+
 TEST(Check, ScenesNothingStartsAreReported) {
-    StageCopies t;
+    StageCopies t(fixtureDir("single_boss"));
     // A door scene under a misspelt name: declared, but the stage starts DoorScene1.
-    t.copy("X_1015", "X_1015", "[scenes.DoorScene1]", "[scenes.DoorScene1]\nform = \"door\"\nfocus = [16766, 17848]\n\n[scenes.DoorScene01]");
-    t.addFile("X_1015", "ZScene9.scene", "Script.GetMajor()\nScript.End()\n");
-    const Problems p = t.check("X_1015");
+    t.copy("X_9100", "X_9100", "[scenes.DoorScene1]", "[scenes.DoorScene1]\nform = \"door\"\nfocus = [4400, 950]\n\n[scenes.DoorScene01]");
+    t.addFile("X_9100", "ZScene9.scene", "Script.GetMajor()\nScript.End()\n");
+    const Problems p = t.check("X_9100");
     ASSERT_EQ(p.size(), 2u);
     EXPECT_EQ(p[0].message, "scene DoorScene01 is never started by this stage");
-    EXPECT_EQ(p[0].line, 66);
+    EXPECT_EQ(p[0].line, 42);
     EXPECT_EQ(p[1].message, "scene ZScene9 is never started by this stage");
     EXPECT_NE(p[1].file.find("ZScene9.scene"), std::string::npos);
 }

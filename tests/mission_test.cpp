@@ -274,33 +274,25 @@ TEST(Mission, PlayReachesTheSuccessOrTheTimeOutEnd) {
 }
 
 TEST(Mission, CheckRelations) {
-    const struct {
-        const char* stage;
-        const char* file;
-        const char* from;
-        const char* to;
-        const char* problem;
-    } cases[] = {
-        {"X_3513", "X_3513.toml", "[686, 5807, 18504, -1]", "[686, 5857, 18504, -1]", "40 to 130 px beside it"},
-        {"X_3514", "X_3514.toml", "exceptions = [\"chest_codes_swapped\"]\n", "", "treasure chest 2 (spawn 2) has code 683"},
-        {"X_3509", "X_3509.toml", "kill_quota = 25", "kill_quota = 24", "exactly as many burning monsters"},
-        {"X_3500", "X_3500.toml", "wave_facings = [1, 1, 1, 1, 1, 1]", "wave_facings = [1, 1, 0, 1, 1, 1]",
-         "spawn 3: a wave stands beside the defense zone"},
-        {"X_3512", "X_3512.toml", "[903, 14666]", "[9300, 14000]", "star stone 1 lies inside the play area and outside the reward room"},
-        {"X_3504", "X_3504.toml", "[398, 13180, 16903, -1]", "[397, 13180, 16903, -1]", "spawn 0 is the boss chest, code 398"},
-        {"X_3504", "SceneSuccess.scene", "NPC.SetPosAllPlayer(12960, 16903, 1)", "NPC.SetPosAllPlayer(12960, 16903, 0)", "faces the boss chest"},
-        {"X_3504", "SceneSuccess.scene", "NPC.SetPosAllPlayer(12960, 16903, 1)", "NPC.SetPosAllPlayer(13100, 16903, 1)", "110 to 321 px beside it"},
-        {"X_3508", "SceneSuccess.scene", "Script.SetObjectAction(200, 22, 0, 1)", "Script.SetObjectAction(200, 23, 0, 1)",
-         "releases spawn 0 and then each treasure chest"},
-        {"X_3512", "SceneTimeOut.scene", "Script.FadeOut()", "Script.FadeOut()\nScript.SetObjectAction(200, 0, 0, 1)",
-         "SceneTimeOut releases no spawn"},
-        {"X_3501", "SceneSuccess.scene", "Script.SetObjectAction(200, 6, 1, 0)\n", "", "holds every wave"},
-        {"X_3509", "SceneTimeOut.scene", "Script.SetScrollRect(4562, 8749, 10865, 12123)\n", "", "sets the play area again"},
-        {"X_700", "X_700.toml", "countdown = 180000\n", "", "starts the mission countdown"},
-        {"X_21001", "X_21001.toml", "second_start = [4413, 8136, 0]", "second_start = [4413, 8100, 0]", "on the start's y"},
+    const CheckCase cases[] = {
+        {"X_3513", "[686, 5807, 18504, -1]", "[686, 5857, 18504, -1]", "40 to 130 px beside it"},
+        {"X_3514", "exceptions = [\"chest_codes_swapped\"]\n", "", "treasure chest 2 (spawn 2) has code 683"},
+        {"X_3509", "kill_quota = 25", "kill_quota = 24", "exactly as many burning monsters"},
+        {"X_3500", "wave_facings = [1, 1, 1, 1, 1, 1]", "wave_facings = [1, 1, 0, 1, 1, 1]", "spawn 3: a wave stands beside the defense zone"},
+        {"X_3512", "[903, 14666]", "[9300, 14000]", "star stone 1 lies inside the play area and outside the reward room"},
+        {"X_3504", "[398, 13180, 16903, -1]", "[397, 13180, 16903, -1]", "spawn 0 is the boss chest, code 398"},
+        {"X_3504", "NPC.SetPosAllPlayer(12960, 16903, 1)", "NPC.SetPosAllPlayer(12960, 16903, 0)", "faces the boss chest", "SceneSuccess.scene"},
+        {"X_3504", "NPC.SetPosAllPlayer(12960, 16903, 1)", "NPC.SetPosAllPlayer(13100, 16903, 1)", "110 to 321 px beside it", "SceneSuccess.scene"},
+        {"X_3508", "Script.SetObjectAction(200, 22, 0, 1)", "Script.SetObjectAction(200, 23, 0, 1)",
+         "releases spawn 0 and then each treasure chest", "SceneSuccess.scene"},
+        {"X_3512", "Script.FadeOut()", "Script.FadeOut()\nScript.SetObjectAction(200, 0, 0, 1)", "SceneTimeOut releases no spawn",
+         "SceneTimeOut.scene"},
+        {"X_3501", "Script.SetObjectAction(200, 6, 1, 0)\n", "", "holds every wave", "SceneSuccess.scene"},
+        {"X_3509", "Script.SetScrollRect(4562, 8749, 10865, 12123)\n", "", "sets the play area again", "SceneTimeOut.scene"},
+        {"X_700", "countdown = 180000\n", "", "starts the mission countdown"},
+        {"X_21001", "second_start = [4413, 8136, 0]", "second_start = [4413, 8100, 0]", "on the start's y"},
     };
-    for (const auto& c : cases)
-        EXPECT_TRUE(mentions(checkAltered(c.stage, c.file, c.from, c.to), c.problem)) << c.stage << "/" << c.file << ": " << c.from;
+    expectCheckCases(STAGESCRIPT_SOURCE_SCRIPTS, cases);
 }
 
 }  // namespace

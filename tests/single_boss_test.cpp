@@ -1,4 +1,5 @@
-// The single-boss rules, driven through our host on committed stages.
+// The single-boss rules, driven through our host on the fixture stage; the committed stages keep
+// their golden traces.
 #include <algorithm>
 
 #include <gtest/gtest.h>
@@ -8,11 +9,12 @@
 namespace ss::test {
 namespace {
 
-// X_1015: chests at 1 and 32, regular monsters 2..31, threshold 30, stage BGM 4, boss BGM 5.
-constexpr const char* kTrigger = "Update: Script.CheckRectAll(16875, 17421, 17815, 17987)";
+// X_9100: chests at 1 and 16, regular monsters 2..15, threshold 14, stage BGM 4, boss BGM 5.
+constexpr const char* kTrigger = "Update: Script.CheckRectAll(4500, 800, 5500, 1000)";
+constexpr int kThreshold = 14;
 
 struct Stage : Traced {
-    explicit Stage(const std::string& name = "X_1015") : Traced(name) {
+    Stage() : Traced("X_9100", fixtures("single_boss")) {
         session.start(0);
         take();
     }
@@ -42,13 +44,13 @@ TEST(SingleBoss, ArmingTickNeedsTimeAndAsksNoRectangle) {
 
 TEST(SingleBoss, DoorOpensOnTheDeathThatReachesTheThreshold) {
     Stage s;
-    s.killCounted(29);
+    s.killCounted(kThreshold - 1);
     auto before = s.take();
     EXPECT_FALSE(contains(before, "EventCall: Script.RegisterCore(\"DoorScene1\", -1)"));
-    s.kill(31);
+    s.kill(15);
     const std::vector<std::string> want = {
-        "EventCall(2, 0, 31, 0)",
-        "EventCall: Script.Log(31)",
+        "EventCall(2, 0, 15, 0)",
+        "EventCall: Script.Log(15)",
         "EventCall: Script.RegisterCore(\"DoorScene1\", -1)",
         "EventCall: Script.SetObjectAction(0, 1, 1, -1)",
         "EventCall = 0",
@@ -61,8 +63,8 @@ TEST(SingleBoss, DoorOpensOnTheDeathThatReachesTheThreshold) {
 
 TEST(SingleBoss, ChestsAndTheBossAreNeverCounted) {
     Stage s;
-    s.killCounted(29);
-    for (int uncounted : {0, 1, 32, 33, 999, -5}) s.kill(uncounted);
+    s.killCounted(kThreshold - 1);
+    for (int uncounted : {0, 1, 16, 17, 999, -5}) s.kill(uncounted);
     EXPECT_FALSE(s.session.world().isOpen(1));
     s.kill(2);
     EXPECT_TRUE(s.session.world().isOpen(1));
@@ -70,7 +72,7 @@ TEST(SingleBoss, ChestsAndTheBossAreNeverCounted) {
 
 TEST(SingleBoss, TheSameSpawnReportedAgainCountsAgain) {
     Stage s;
-    for (int i = 0; i < 30; ++i) s.kill(7);
+    for (int i = 0; i < kThreshold; ++i) s.kill(7);
     EXPECT_TRUE(s.session.world().isOpen(1));
 }
 
@@ -83,7 +85,7 @@ TEST(SingleBoss, BossTriggerNeedsTheOpenDoorAndFiresOnce) {
     EXPECT_TRUE(contains(shut, std::string(kTrigger) + " -> 1"));
     EXPECT_FALSE(contains(shut, "Update: Script.RegisterCore(\"SceneBoss1\", -1)"));
 
-    s.killCounted(30);
+    s.killCounted(kThreshold);
     s.session.host().runScenes();
     s.take();
     s.session.tick(16);
@@ -102,7 +104,7 @@ TEST(SingleBoss, BossTriggerNeedsTheOpenDoorAndFiresOnce) {
 TEST(SingleBoss, OnlyAnAnswerOfExactlyOneMeetsTheTrigger) {
     for (int answer : {0, 2, -1}) {
         Stage s;
-        s.killCounted(30);
+        s.killCounted(kThreshold);
         s.answerRect(answer);
         s.session.tick(16);
         s.session.tick(16);
@@ -118,7 +120,7 @@ TEST(SingleBoss, CatchBossMessageUntilTheBossSceneStarts) {
     };
     EXPECT_TRUE(touch(1));
     EXPECT_FALSE(touch(2));
-    s.killCounted(30);
+    s.killCounted(kThreshold);
     EXPECT_TRUE(touch(1));  // after the door opened too
     s.answerRect(1);
     s.session.tick(16);
@@ -150,10 +152,10 @@ TEST(SingleBoss, EventsWithoutABranchOnlyLog) {
 
 TEST(SingleBoss, InstancesShareNoState) {
     Stage first;
-    first.killCounted(30);
+    first.killCounted(kThreshold);
     ASSERT_TRUE(first.session.world().isOpen(1));
     Stage second;
-    second.killCounted(29);
+    second.killCounted(kThreshold - 1);
     EXPECT_FALSE(second.session.world().isOpen(1));
 }
 
@@ -185,7 +187,7 @@ TEST(SingleBoss, SceneStepsOneAtATimeFirstStartedFirst) {
     Stage s;
     s.answerRect(1);
     s.session.tick(16);
-    s.killCounted(30);
+    s.killCounted(kThreshold);
     s.take();
     for (int i = 0; i < 200; ++i) s.session.tick(16);
     auto lines = s.take();
