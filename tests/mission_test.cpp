@@ -1,4 +1,6 @@
-// Mission stages and the guild boss battle under our host's mission mode.
+// Mission stages and the guild boss battle under our host's mission mode. The rules run on the
+// fixtures X_9700 (defense), X_9701 (survivor), X_9702 (burning), X_9703 (star stone) and X_9710
+// (guild boss); the committed stages keep their golden traces, playthroughs and checks.
 #include <gtest/gtest.h>
 
 #include "sim/autopilot.hpp"
@@ -10,8 +12,18 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+constexpr const char* kDefense = "X_9700";
+constexpr const char* kSurvivor = "X_9701";
+constexpr const char* kBurning = "X_9702";
+constexpr const char* kStarStone = "X_9703";
+constexpr const char* kGuildBoss = "X_9710";
+// The survivor fixture's goal zone, as Update asks it.
+constexpr const char* kGoalAsked = "Update: Script.CheckRect(2000, 1800, 2100, 2000) -> ";
+
+Catalog& fixturesOf(const std::string& stage) { return fixtures(stage == kGuildBoss ? "guild_boss" : "mission"); }
+
 struct Mission : Traced {
-    explicit Mission(const std::string& name) : Traced(name) {
+    explicit Mission(const std::string& name) : Traced(name, fixturesOf(name)) {
         session.start(0);
         take();
     }
@@ -54,12 +66,12 @@ TEST(Mission, EachOutcomeStartsTheSceneOfItsOutcome) {
         const char* scene;
     } cases[] = {{0, "SceneTimeOut"}, {1, "SceneSuccess"}, {2, "SceneTimeOut"}, {-1, "SceneTimeOut"}, {99, "SceneTimeOut"}};
     for (const auto& c : cases) {
-        Mission m("X_3508");
+        Mission m(kBurning);
         m.session.mission(c.outcome);
         EXPECT_EQ(callsFrom(m.take(), "MissionProcess"), (Lines{"Script.RegisterCore(\"" + std::string(c.scene) + "\", -1)"})) << c.outcome;
     }
     // No state: a second call starts a second end scene.
-    Mission m("X_3512");
+    Mission m(kStarStone);
     m.session.mission(1);
     m.session.mission(0);
     EXPECT_EQ(callsFrom(m.take(), "MissionProcess"),
@@ -67,7 +79,7 @@ TEST(Mission, EachOutcomeStartsTheSceneOfItsOutcome) {
 }
 
 TEST(Mission, OpeningStartsOnTheFirstTickWithTimeOnly) {
-    Mission m("X_3509");
+    Mission m(kBurning);
     m.session.tick(0);
     EXPECT_FALSE(contains(m.take(), "Update: Script.RegisterCore(\"OpScene\", -1)"));
     m.session.tick(16);
@@ -81,7 +93,7 @@ TEST(Mission, ExitWarpAnswerByFamily) {
     const struct {
         const char* stage;
         int answer;
-    } cases[] = {{"X_3501", 1}, {"X_3505", 0}, {"X_3509", 0}, {"X_3513", 1}, {"X_700", 0}};
+    } cases[] = {{kDefense, 1}, {kSurvivor, 0}, {kBurning, 0}, {kStarStone, 1}, {kGuildBoss, 0}};
     for (const auto& c : cases) {
         Mission m(c.stage);
         m.session.event(SC_EVENT_OBJECT, 0, EXIT_WARP_OBJECT, 0);
@@ -97,10 +109,10 @@ TEST(Mission, BossChestDeathByFamily) {
         const char* stage;
         Lines calls;
     } cases[] = {
-        {"X_3500", {"Script.Log(2)", "Script.SetObjectAction(0, 700, 1, -1)"}},
-        {"X_3504", {"Script.Log(0)", "Script.SetObjectAction(0, 700, 1, -1)"}},
-        {"X_3508", {"Script.Log(0)", "Script.SetGameFlagAll(-1, 1)", "Script.SetObjectAction(0, 700, 1, -1)"}},
-        {"X_3512", {"Script.Log(0)", "Script.SetObjectAction(0, 700, 1, -1)"}},
+        {kDefense, {"Script.Log(2)", "Script.SetObjectAction(0, 700, 1, -1)"}},
+        {kSurvivor, {"Script.Log(0)", "Script.SetObjectAction(0, 700, 1, -1)"}},
+        {kBurning, {"Script.Log(0)", "Script.SetGameFlagAll(-1, 1)", "Script.SetObjectAction(0, 700, 1, -1)"}},
+        {kStarStone, {"Script.Log(0)", "Script.SetObjectAction(0, 700, 1, -1)"}},
     };
     for (const auto& c : cases) {
         Mission m(c.stage);
@@ -109,7 +121,7 @@ TEST(Mission, BossChestDeathByFamily) {
             m.session.event(SC_EVENT_MON_DIE, 0, 0, 0);
             EXPECT_EQ(callsFrom(m.take(), "EventCall"), c.calls) << c.stage;
         }
-        m.session.event(SC_EVENT_MON_DIE, 0, 5, 0);
+        m.session.event(SC_EVENT_MON_DIE, 0, 2, 0);
         EXPECT_EQ(callsFrom(m.take(), "EventCall").size(), 1u) << c.stage << ": a monster's or a chest's death only logs";
     }
 }
@@ -117,9 +129,9 @@ TEST(Mission, BossChestDeathByFamily) {
 TEST(Mission, SurvivorGoalDeclaresTheWinOnce) {
     // Any answer but -1 is a player in the goal zone.
     for (int answer : {0, 1, 5}) {
-        Mission m("X_3504");
+        Mission m(kSurvivor);
         m.session.host().answers().checkRect = answer;
-        const std::string asked = "Update: Script.CheckRect(11280, 16582, 11386, 16770) -> " + std::to_string(answer);
+        const std::string asked = kGoalAsked + std::to_string(answer);
         m.session.tick(16);
         // The tick that starts the opening scene asks no goal.
         EXPECT_FALSE(contains(m.take(), asked));
@@ -135,15 +147,15 @@ TEST(Mission, SurvivorGoalDeclaresTheWinOnce) {
 }
 
 TEST(Mission, SurvivorAsksTheGoalOnAZeroTickBeforeTheOpening) {
-    Mission m("X_3505");
+    Mission m(kSurvivor);
     m.session.tick(0);
-    EXPECT_TRUE(contains(m.take(), "Update: Script.CheckRect(15450, 17716, 15539, 17864) -> -1"));
+    EXPECT_TRUE(contains(m.take(), std::string(kGoalAsked) + "-1"));
 }
 
 TEST(Mission, SurvivorReachingTheGoalAfterTheTimeOutWinsNothing) {
-    Mission m("X_3506");
+    Mission m(kSurvivor);
     m.open();
-    m.tickFor(90000);
+    m.tickFor(10000);
     Lines lines = m.take();
     EXPECT_EQ(count(lines, "MissionProcess(0)"), 1);
     EXPECT_TRUE(contains(lines, "MissionProcess: Script.RegisterCore(\"SceneTimeOut\", -1)"));
@@ -159,7 +171,7 @@ TEST(Mission, SurvivorReachingTheGoalAfterTheTimeOutWinsNothing) {
 TEST(Mission, TheHoldKeepsTheCountdownStill) {
     // The survivor countdown starts in Load, before Load2 holds the mission; the host ticks on
     // without the stage's Update.
-    Mission m("X_3507");
+    Mission m(kSurvivor);
     SimHost& h = m.session.host();
     auto ticks = [&](int n) {
         std::optional<std::int64_t> outcome;
@@ -171,7 +183,7 @@ TEST(Mission, TheHoldKeepsTheCountdownStill) {
     };
     EXPECT_FALSE(ticks(200));
     h.Hold(0);
-    EXPECT_FALSE(ticks(89));
+    EXPECT_FALSE(ticks(9));
     EXPECT_EQ(ticks(1), TIME_OUT);
     // Reported once.
     EXPECT_FALSE(ticks(10));
@@ -179,29 +191,40 @@ TEST(Mission, TheHoldKeepsTheCountdownStill) {
 
 TEST(Mission, HostJudgesKillsStonesAndTheZone) {
     // Burning: the kill that meets the quota wins, reported right after its event.
-    Mission burning("X_3508");
+    Mission burning(kBurning);
     burning.open();
-    for (int i = 1; i <= 19; ++i) burning.session.event(SC_EVENT_MON_DIE, 0, i, 0);
-    burning.session.event(SC_EVENT_MON_DIE, 0, 21, 0);  // a treasure chest is no burning monster
+    burning.session.event(SC_EVENT_MON_DIE, 0, 1, 0);
+    burning.session.event(SC_EVENT_MON_DIE, 0, 1, 0);  // the same monster counts once
+    burning.session.event(SC_EVENT_MON_DIE, 0, 3, 0);  // a treasure chest is no burning monster
     EXPECT_FALSE(burning.world().mission.outcome);
-    burning.session.event(SC_EVENT_MON_DIE, 0, 20, 0);
+    burning.session.event(SC_EVENT_MON_DIE, 0, 2, 0);
     EXPECT_EQ(burning.world().mission.outcome, MISSION_SUCCESS);
 
     // Star stones: collecting the quota wins.
-    Mission star("X_3512");
+    Mission star(kStarStone);
     star.open();
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < 2; ++i) {
         star.world().players = star.world().stones[static_cast<std::size_t>(i)].pos;
         star.session.tick(16);
     }
     EXPECT_EQ(star.world().mission.outcome, MISSION_SUCCESS);
 
-    // Defense: five waves in the zone fail the mission; the failure ends as a time-out does.
-    Mission defense("X_3500");
+    // Defense: as many waves in the zone as the monster count fail the mission; the failure ends
+    // as a time-out does. Wave 2 walks 500 ms, wave 1 1000 ms.
+    Mission defense(kDefense);
     defense.open();
-    defense.tickFor(3000, 100);
+    defense.tickFor(900, 100);
+    EXPECT_FALSE(defense.world().mission.outcome);
+    defense.tickFor(200, 100);
     EXPECT_EQ(defense.world().mission.outcome, kMissionFailed);
     EXPECT_TRUE(contains(defense.take(), "MissionProcess: Script.RegisterCore(\"SceneTimeOut\", -1)"));
+    // Every wave dead before that wins.
+    Mission won(kDefense);
+    won.open();
+    won.session.event(SC_EVENT_MON_DIE, 0, 2, 0);
+    won.tickFor(800, 100);
+    won.session.event(SC_EVENT_MON_DIE, 0, 1, 0);
+    EXPECT_EQ(won.world().mission.outcome, MISSION_SUCCESS);
 }
 
 TEST(GuildBoss, TheBossSceneStartsTheCountdownAndLiftsTheHold) {
@@ -212,7 +235,7 @@ TEST(GuildBoss, TheBossSceneStartsTheCountdownAndLiftsTheHold) {
 }
 
 TEST(GuildBoss, TheExitFollowsEachTimeOutAfterMoreThan6000Ms) {
-    Mission m("X_700");
+    Mission m(kGuildBoss);
     m.session.tick(16);
     m.session.mission(TIME_OUT);
     for (int i = 0; i < 6; ++i) m.session.tick(1000);
@@ -235,12 +258,12 @@ TEST(GuildBoss, TheExitFollowsEachTimeOutAfterMoreThan6000Ms) {
 }
 
 TEST(GuildBoss, ABossDeathAfterTheTimeOutWinsNothing) {
-    Mission m("X_700");
+    Mission m(kGuildBoss);
     m.session.host().answers().checkRectAll = 1;
     m.session.tick(16);
     m.session.tick(16);
     m.session.host().runScenes();
-    m.tickFor(180000);
+    m.tickFor(10000);
     EXPECT_EQ(m.world().mission.outcome, TIME_OUT);
     m.take();
     m.session.event(SC_EVENT_MON_DIE, 0, 0, 0);
@@ -253,7 +276,7 @@ TEST(GuildBoss, ABossDeathAfterTheTimeOutWinsNothing) {
 }
 
 TEST(GuildBoss, TheBossDyingInTimeWins) {
-    Mission m("X_700");
+    Mission m(kGuildBoss);
     m.session.tick(16);
     m.session.event(SC_EVENT_MON_DIE, 0, 0, 0);
     EXPECT_TRUE(contains(m.take(), "MissionProcess(1)"));
