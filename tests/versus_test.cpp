@@ -1,4 +1,5 @@
-// The duel, PvP and training stages: the map each picks, and entry points that call nothing.
+// The duel, PvP and training stages: the map each committed stage loads for every day code and
+// random answer (its table is the data under test), and entry points that call nothing.
 #include <gtest/gtest.h>
 
 #include "support.hpp"
