@@ -164,7 +164,9 @@ private:
 };
 
 // Entry points, in the order the host calls them. Numbers are as the host passes them: a day
-// code may carry a fraction, and tick times add up without overflow.
+// code may carry a fraction, and tick times add up without overflow. MissionProcess(outcome) is
+// called once when a mission ends (TIME_OUT, MISSION_SUCCESS, any other value a failure), only
+// on the stages that set one up with Game.Init.
 enum class Entry { Load, Load2, Update, EventCall, MissionProcess };
 
 }  // namespace ss
