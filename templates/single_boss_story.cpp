@@ -42,7 +42,7 @@ void storyRelations(const Reader& r, const SingleBossDef& d, Problems& out) {
         const int f = d.spawns[static_cast<std::size_t>(c)].fourth;
         relation(r, out, f == SPAWN_PLAIN, spawnAt(static_cast<std::size_t>(c)), "chests take the fourth value -1; found " + std::to_string(f));
     }
-    for (int i = e.countedLo; i <= e.countedHi; ++i) {
+    for (int i = e.countedLo; i <= std::min(e.countedHi, last); ++i) {
         const int f = d.spawns[static_cast<std::size_t>(i)].fourth;
         relation(r, out, f == -1 || f == 150000, spawnAt(static_cast<std::size_t>(i)),
                  "spawn " + std::to_string(i) + ": a regular monster takes -1 or 150000; found " + std::to_string(f));
@@ -80,6 +80,8 @@ void storyRelations(const Reader& r, const SingleBossDef& d, Problems& out) {
     const std::optional<DoorForm> doorForm = door ? dialogueDoorForm(*door) : std::nullopt;
     if (d.story) checkStory(r, d, *d.story, d.look, ex("story_npc_turns_away"), e.doorScene, out);
     relation(r, out, !ex("story_npc_turns_away") || d.story, "exceptions", "story_npc_turns_away needs a [story] table");
+    relation(r, out, !ex("lacks_one_position") && !ex("special_codes_split") && !ex("own_background"), "exceptions",
+             "lacks_one_position, special_codes_split and own_background belong to the daily class dungeons");
     if (!doorForm) {
         out.push_back(sceneAt(r, d, e.doorScene, "", e.doorScene + " must be declared with form \"door\", or be a scene file of the door form with a story block"));
     } else {
