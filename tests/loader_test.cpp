@@ -268,5 +268,52 @@ TEST(Check, ARowThatBreaksARelationIsReportedAtItsValue) {
     }
 }
 
+TEST(Check, EachStorySpanKeepsItsOwnRelations) {
+    auto committed = [](const std::string& stage) { return readText(std::string(STAGESCRIPT_SOURCE_SCRIPTS) + "/" + stage + "/" + stage + ".toml"); };
+    struct Case {
+        const char* stage;
+        const char* from;
+        const char* to;
+        // Empty where the edited stage still keeps its relations.
+        const char* message;
+    };
+    const Case cases[] = {
+        // What one span allows is a fault in another.
+        {"X_1060", "relations = \"middle\"", "relations = \"early\"", "the door focus point lies 89 to 218 px"},
+        {"X_1045", "focus = [14364, 15380]", "focus = [14385, 15380]", "the door focus point lies 72 to 153 px"},
+        {"X_1052", "focus = [6311, 17927]", "focus = [6311, 17928]", "the boss focus point lies 130 to 200 px"},
+        {"X_1047", "exceptions = [\"boss_faces_away\"]", "", "the boss faces the door"},
+        {"X_1058", "players = [12416, 15234, 1]", "players = [12416, 15233, 1]", "the players are placed on the boss's y"},
+        {"X_1060", "variant = 0", "variant = 1", "boss-scene weather is element 0 to 2 with variant 0"},
+        {"X_1060", "weather = { element = 1, variant = 0, at = \"before\" }", "arena_scroll = [10500, 16000, 11900, 17000]",
+         "no single-boss stage of these relations sets an arena scroll rectangle"},
+        {"X_1073", "element = 1, variant = 0", "element = 3, variant = 1", ""},
+        {"X_1073", "element = 1, variant = 0", "element = 1, variant = 1", "boss-scene weather takes variant 0, or 1 with wind"},
+        {"X_1073", "[191, 11295, 17739, 150000]", "[557, 11295, 17739, 150000]", "a regular monster bears a chest code"},
+        {"X_1073", "[191, 11295, 17739, 150000]", "[191, 11295, 17739, -1]", "every regular monster takes one fourth value"},
+        {"X_1073", "boss_death_bgm = 8", "boss_death_bgm = 2", "the boss-death BGM equals the stage BGM"},
+        {"X_1073", "boss_death_bgm = 8", "boss_death_bgm = 2\nexceptions = [\"boss_death_bgm_apart\"]", ""},
+        {"X_1073", "boss_trigger = [407, 17766, 1417, 18050]", "boss_trigger = [407, 17900, 1417, 18050]",
+         "the boss-trigger rectangle is 186 to 647 px high"},
+        {"X_1073", "focus = [1507, 17871]", "focus = [1507, 17824]", "the door focus point lies 0 to 231 px above the boss"},
+        {"X_1074", "arena_scroll = [679, 17082, 2154, 18178]", "arena_scroll = [679, 17082, 1600, 18178]",
+         "the arena scroll rectangle holds the boss-trigger rectangle"},
+        {"X_1074", "arena_scroll_at = \"fade\"", "arena_scroll_at = \"before_release\"", "an arena scroll rectangle is set under the fade"},
+    };
+    for (const auto& c : cases) {
+        const std::string base = committed(c.stage);
+        ASSERT_TRUE(relations(base).empty()) << c.stage;
+        const Problems p = relations(replaced(base, c.from, c.to));
+        if (*c.message == 0) {
+            for (const auto& d : p) ADD_FAILURE() << c.stage << " with " << c.to << ": " << d.str();
+            continue;
+        }
+        bool found = false;
+        for (const auto& d : p) found = found || d.message.find(c.message) != std::string::npos;
+        EXPECT_TRUE(found) << c.stage << " with " << c.to << " should report: " << c.message;
+    }
+    EXPECT_THROW(relations(replaced(committed("X_1045"), "relations = \"middle\"", "relations = \"chapter\"")), DataError);
+}
+
 }  // namespace
 }  // namespace ss::test

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sim/autopilot.hpp"
 #include "support.hpp"
 
 namespace ss::test {
@@ -24,9 +25,12 @@ struct Stage : Traced {
 };
 
 TEST(SingleBoss, LoadAndLoad2FollowTheRowInOrder) {
-    Traced t("X_1015");
-    t.session.start(0);
-    expectGolden("X_1015_load", t.lines);
+    // X_1048 ends Load2 with weather; X_1069 pictures four layers and colours three.
+    for (const char* stage : {"X_1015", "X_1048", "X_1069"}) {
+        Traced t(stage);
+        t.session.start(0);
+        expectGolden(std::string(stage) + "_load", t.lines);
+    }
 }
 
 TEST(SingleBoss, ArmingTickNeedsTimeAndAsksNoRectangle) {
@@ -178,6 +182,21 @@ TEST(SingleBoss, ScenesFollowTheirForms) {
     expectGolden("X_1015_DoorScene1", sceneTrace("X_1015", "DoorScene1"));
     expectGolden("X_1015_SceneBoss1_no_weather", sceneTrace("X_1015", "SceneBoss1"));
     expectGolden("X_1018_SceneBoss1_weather_before", sceneTrace("X_1018", "SceneBoss1"));
+    expectGolden("X_1074_SceneBoss1_arena_scroll", sceneTrace("X_1074", "SceneBoss1"));
+}
+
+TEST(SingleBoss, ArenaScrollRectangleStaysAfterTheBossDies) {
+    std::vector<std::string> lines;
+    PlayOptions opt;
+    opt.trace = true;
+    ASSERT_TRUE(play(catalog(), "X_1074", opt, [&](const std::string& l) { lines.push_back(l); }).reachedEnd);
+    std::vector<std::string> scrolls;
+    for (const auto& l : lines)
+        if (l.find("Script.SetScrollRect(") != std::string::npos) scrolls.push_back(l);
+    const std::vector<std::string> want = {"Load2: Script.SetScrollRect(670, 16579, 15096, 18837)",
+                                           "SceneBoss1: Script.SetScrollRect(679, 17082, 2154, 18178)"};
+    EXPECT_EQ(scrolls, want);
+    EXPECT_EQ(lines.back(), "EventCall = 0");
 }
 
 TEST(SingleBoss, SceneStepsOneAtATimeFirstStartedFirst) {
@@ -192,6 +211,20 @@ TEST(SingleBoss, SceneStepsOneAtATimeFirstStartedFirst) {
     auto at = [&](const std::string& l) { return std::find(lines.begin(), lines.end(), l) - lines.begin(); };
     EXPECT_LT(at("DoorScene1: Script.End()"), at("SceneBoss1: Script.GetMajor() -> 0"));
     EXPECT_LT(at("SceneBoss1: Script.GetMajor() -> 0"), static_cast<long>(lines.size()));
+}
+
+TEST(SingleBoss, TriggerCountsPlayersUpTo22PxBelowItsBottom) {
+    // X_1088's boss, door and placed players stand on y 15352, 22 px below its trigger's bottom.
+    SimHost h(catalog());
+    struct Case {
+        int y, answer;
+    };
+    for (const Case c : {Case{15073, 1}, Case{15330, 1}, Case{15352, 1}, Case{15353, 0}, Case{15072, 0}}) {
+        h.world().players = {6540, c.y};
+        EXPECT_EQ(h.CheckRectAll(6036, 15073, 7074, 15330), c.answer) << c.y;
+    }
+    h.world().players = {7075, 15200};
+    EXPECT_EQ(h.CheckRectAll(6036, 15073, 7074, 15330), 0);
 }
 
 }  // namespace
