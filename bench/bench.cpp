@@ -3,13 +3,14 @@
 
 #include "bench/null_host.hpp"
 #include "stage/catalog.hpp"
+#include "templates/templates.hpp"
 
 namespace {
 
 using namespace ss;
 
 Catalog& catalog() {
-    static Catalog c(STAGESCRIPT_SOURCE_SCRIPTS);
+    static Catalog c(templateRegistry(), STAGESCRIPT_SOURCE_SCRIPTS);
     return c;
 }
 
@@ -56,7 +57,7 @@ BENCHMARK(BM_InstanceStart);
 void BM_CatalogLoad(benchmark::State& state) {
     std::size_t stages = 0;
     for (auto _ : state) {
-        Catalog c(STAGESCRIPT_SOURCE_SCRIPTS);
+        Catalog c(templateRegistry(), STAGESCRIPT_SOURCE_SCRIPTS);
         Problems problems;
         const auto names = c.stageNames();
         for (const auto& n : names) c.check(n, problems);

@@ -1,5 +1,6 @@
 // stagescript: list, check, load, scene, run and play the stages.
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "sim/session.hpp"
 #include "stage/catalog.hpp"
 #include "stage/names.hpp"
+#include "templates/templates.hpp"
 
 #ifndef STAGESCRIPT_SOURCE_SCRIPTS
 #define STAGESCRIPT_SOURCE_SCRIPTS "Script"
@@ -20,10 +22,33 @@ namespace {
 
 using namespace ss;
 
-std::string scriptsDir(const std::string& flag) {
-    if (!flag.empty()) return flag;
-    if (const char* env = std::getenv("STAGESCRIPT_SCRIPTS"); env && *env) return env;
-    return STAGESCRIPT_SOURCE_SCRIPTS;
+namespace fs = std::filesystem;
+
+#ifndef STAGESCRIPT_VERSION
+#define STAGESCRIPT_VERSION "0"
+#endif
+
+struct ScriptsDir {
+    std::string path;
+    std::string from;  // where the path came from, for messages
+};
+
+ScriptsDir scriptsDir(const std::string& flag) {
+    if (!flag.empty()) return {flag, "--scripts"};
+    if (const char* env = std::getenv("STAGESCRIPT_SCRIPTS"); env && *env) return {env, "$STAGESCRIPT_SCRIPTS"};
+    return {STAGESCRIPT_SOURCE_SCRIPTS, "the source tree"};
+}
+
+// A wrong place must not pass for an empty catalog: a CI pointed at it would go green.
+void requireStages(const Catalog& c, const ScriptsDir& d) {
+    std::error_code ec;
+    if (!fs::is_directory(d.path, ec)) throw UsageError("scripts directory " + d.path + " (from " + d.from + ") does not exist");
+    if (c.stageNames().empty())
+        throw UsageError("scripts directory " + d.path + " (from " + d.from + ") holds no stage (no <stage>/<stage>.toml)");
+}
+
+std::string plural(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + ' ' + (n == 1 ? one : many);
 }
 
 void printLine(const std::string& s) { std::cout << s << '\n'; }
@@ -33,19 +58,28 @@ int cmdList(Catalog& c) {
     return 0;
 }
 
+// Every problem of one stage; a stage that cannot be found at all is a usage error.
+Problems checkStage(Catalog& c, const std::string& stage) {
+    Problems out;
+    try {
+        c.check(stage, out);
+    } catch (const DataError& e) {
+        out.push_back(e.where());
+    }
+    return out;
+}
+
 int cmdCheck(Catalog& c, std::vector<std::string> stages) {
     if (stages.empty()) stages = c.stageNames();
-    Problems all;
+    std::size_t problems = 0;
     for (const auto& s : stages) {
-        try {
-            c.check(s, all);
-        } catch (const DataError& e) {
-            all.push_back(e.where());
+        for (const auto& p : checkStage(c, s)) {
+            std::cout << p.str() << '\n';
+            ++problems;
         }
     }
-    for (const auto& p : all) std::cout << p.str() << '\n';
-    std::cerr << stages.size() << " stages checked, " << all.size() << " problems\n";
-    return all.empty() ? 0 : 1;
+    std::cerr << plural(stages.size(), "stage", "stages") << " checked, " << plural(problems, "problem", "problems") << '\n';
+    return problems == 0 ? 0 : 1;
 }
 
 struct RunFlags {
@@ -60,7 +94,7 @@ void applyFlags(Session& s, const RunFlags& f) {
 }
 
 int cmdLoad(Catalog& c, const std::string& stage, const RunFlags& f) {
-    Session s(c, c.get(stage));
+    Session s(c.get(stage));
     applyFlags(s, f);
     s.host().setTrace(printLine);
     s.start(f.day);
@@ -71,19 +105,22 @@ int cmdScene(Catalog& c, const std::string& stage, const std::string& scene, con
     if (!validSceneName(scene)) throw UsageError("'" + scene + "' is not a scene name (letters, digits and '_')");
     StagePtr def = c.get(stage);
     if (!def->scene(scene)) throw UsageError("stage " + stage + " has no scene " + scene);
-    SimHost h(c);
+    SimHost h(def);
     h.answers().canDoStory = f.story;
     h.world().scriptDir = stage;
     h.setTrace(printLine);
-    h.startScene(stage, scene);
+    h.startScene(scene);
     h.runScenes();
     return 0;
 }
 
 int cmdRun(Catalog& c, const std::string& stage, const std::string& scenarioFile, const RunFlags& f) {
     StagePtr def = c.get(stage);
+    std::error_code ec;
+    if (fs::is_directory(scenarioFile, ec)) throw UsageError("scenario " + scenarioFile + " is a directory, not a file");
+    if (!fs::is_regular_file(scenarioFile, ec)) throw UsageError("scenario " + scenarioFile + " cannot be read: no such file");
     const auto lines = parseScenario(scenarioFile, readFileBytes(scenarioFile));
-    Session s(c, def);
+    Session s(def);
     applyFlags(s, f);
     s.host().setTrace(printLine);
     s.start(f.day);
@@ -91,29 +128,45 @@ int cmdRun(Catalog& c, const std::string& stage, const std::string& scenarioFile
     return 0;
 }
 
-int cmdPlay(Catalog& c, const std::string& stage, bool all, const RunFlags& f, bool trace) {
+// A stage that fails its check is not played: its problems go to stderr.
+bool playable(Catalog& c, const std::string& stage) {
+    const Problems problems = checkStage(c, stage);
+    for (const auto& p : problems) std::cerr << p.str() << '\n';
+    return problems.empty();
+}
+
+int cmdPlay(Catalog& c, std::vector<std::string> stages, bool all, const RunFlags& f, bool trace) {
     PlayOptions opt;
     opt.day = f.day;
     opt.story = f.story;
     opt.trace = trace;
-    if (!all) {
-        if (stage.empty()) throw UsageError("play needs a STAGE or --all");
-        PlayResult r = play(c, stage, opt, printLine);
+    if (stages.size() == 1 && !all) {
+        if (!playable(c, stages[0])) {
+            std::cerr << "stagescript: " << stages[0] << " fails its check and was not played\n";
+            return 1;
+        }
+        PlayResult r = play(c.get(stages[0]), opt, printLine);
         std::cout << "result: " << r.summary << '\n';
         return r.reachedEnd ? 0 : 1;
     }
+    if (all) stages = c.stageNames();
     opt.trace = false;
     int played = 0, reached = 0;
-    for (const auto& name : c.stageNames()) {
+    for (const auto& name : stages) {
         ++played;
+        if (!playable(c, name)) {
+            std::cout << name << ": not played: it fails its check\n";
+            continue;
+        }
         try {
-            PlayResult r = play(c, name, opt, [](const std::string&) {});
+            PlayResult r = play(c.get(name), opt, [](const std::string&) {});
             reached += r.reachedEnd ? 1 : 0;
             std::cout << name << ": " << r.summary << '\n';
         } catch (const std::exception& e) {
             std::cout << name << ": failed: " << e.what() << '\n';
         }
     }
+    // Tools read this line: its wording is fixed whatever the counts.
     std::cout << played << " stages played, " << reached << " reached their end\n";
     return reached == played ? 0 : 1;
 }
@@ -121,53 +174,72 @@ int cmdPlay(Catalog& c, const std::string& stage, bool all, const RunFlags& f, b
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"stagescript: the stage scripts, checked and played by our own host"};
+    CLI::App app{"stagescript: the stage scripts, checked and played by our own host", "stagescript"};
+    app.set_version_flag("--version", std::string("stagescript ") + STAGESCRIPT_VERSION);
     app.require_subcommand(1);
     std::string scripts;
-    app.add_option("--scripts", scripts, "stage data directory (default $STAGESCRIPT_SCRIPTS, else the source tree's Script/)");
+    const std::string scriptsHelp = "stage data directory (default $STAGESCRIPT_SCRIPTS, else the source tree's Script/)";
+    app.add_option("--scripts", scripts, scriptsHelp);
 
     RunFlags flags;
     std::string stage, scene, scenarioFile;
     std::vector<std::string> stages;
     bool all = false, trace = false;
-    auto addDay = [&](CLI::App* sub) { sub->add_option("--day", flags.day, "day code passed as num (any number)"); };
-    auto addStory = [&](CLI::App* sub) { sub->add_option("--story", flags.story, "what Script.CanDoStory() answers (default 1)"); };
-    auto addRand = [&](CLI::App* sub) { sub->add_option("--rand", flags.rand, "what Script.GetRand answers (default: seeded)"); };
+    // Every subcommand takes --scripts too, so it may stand after the subcommand as well.
+    auto sub = [&](const char* name, const char* help) {
+        auto* s = app.add_subcommand(name, help);
+        s->add_option("--scripts", scripts, scriptsHelp);
+        return s;
+    };
+    auto addDay = [&](CLI::App* s) { s->add_option("--day", flags.day, "day code passed as num (any number, default 0)"); };
+    auto addStory = [&](CLI::App* s) { s->add_option("--story", flags.story, "what Script.CanDoStory() answers (default 1)"); };
+    auto addRand = [&](CLI::App* s) { s->add_option("--rand", flags.rand, "what Script.GetRand answers (default: seeded)"); };
+    auto addStage = [&](CLI::App* s) { s->add_option("stage", stage, "stage name: Vuzuz or X_<number>")->required(); };
 
-    auto* list = app.add_subcommand("list", "every stage with its template");
-    auto* check = app.add_subcommand("check", "every problem in the stage data");
-    check->add_option("stages", stages, "stages to check (default all)");
-    auto* load = app.add_subcommand("load", "trace of a fresh instance's top level, Load and Load2");
-    load->add_option("stage", stage)->required();
+    auto* list = sub("list", "every stage with its template");
+    auto* check = sub("check", "every problem in the stage data, file:line:col: message");
+    check->add_option("stages", stages, "stages to check (default: every stage)");
+    auto* load = sub("load", "trace of a fresh instance's top level, Load and Load2");
+    addStage(load);
     addDay(load), addStory(load), addRand(load);
-    auto* sceneCmd = app.add_subcommand("scene", "trace of one scene from its first call to Script.End");
-    sceneCmd->add_option("stage", stage)->required();
-    sceneCmd->add_option("scene", scene)->required();
+    auto* sceneCmd = sub("scene", "trace of one scene from its first call to Script.End");
+    addStage(sceneCmd);
+    sceneCmd->add_option("scene", scene, "scene name, without extension (DoorScene1, SceneBoss1, ...)")->required();
     addStory(sceneCmd);
-    auto* run = app.add_subcommand("run", "trace of a fresh instance driven by a scenario file");
-    run->add_option("stage", stage)->required();
-    run->add_option("scenario", scenarioFile)->required();
+    auto* run = sub("run", "trace of a fresh instance driven by a scenario file");
+    addStage(run);
+    run->add_option("scenario", scenarioFile, "scenario file (see docs/trace.md)")->required();
     addDay(run), addStory(run), addRand(run);
-    auto* playCmd = app.add_subcommand("play", "the built-in playthrough");
-    playCmd->add_option("stage", stage);
-    playCmd->add_flag("--all", all, "play every stage, one line each");
-    playCmd->add_flag("--trace", trace, "print every call");
+    auto* playCmd = sub("play", "the built-in playthrough, ending in one line result: ...");
+    auto* playStages = playCmd->add_option("stages", stages, "stages to play (one: its timeline; several: a line each)");
+    auto* playAll = playCmd->add_flag("--all", all, "play every stage, one line each");
+    auto* playTrace = playCmd->add_flag("--trace", trace, "print every call instead of the timeline (one stage)");
+    playAll->excludes(playStages);
+    playAll->excludes(playTrace);
     addDay(playCmd), addStory(playCmd);
 
+    if (argc < 2) {
+        std::cout << app.help();
+        return 0;
+    }
     try {
         app.parse(argc, argv);
+        if (*playCmd && !all && stages.empty()) throw CLI::ValidationError("play needs a STAGE or --all");
+        if (*playCmd && trace && stages.size() > 1) throw CLI::ValidationError("--trace plays one stage, not " + std::to_string(stages.size()));
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? 0 : 1;
     }
 
     try {
-        Catalog catalog(scriptsDir(scripts));
+        const ScriptsDir dir = scriptsDir(scripts);
+        Catalog catalog(templateRegistry(), dir.path);
+        if (*list || (*check && stages.empty()) || (*playCmd && all)) requireStages(catalog, dir);
         if (*list) return cmdList(catalog);
         if (*check) return cmdCheck(catalog, stages);
         if (*load) return cmdLoad(catalog, stage, flags);
         if (*sceneCmd) return cmdScene(catalog, stage, scene, flags);
         if (*run) return cmdRun(catalog, stage, scenarioFile, flags);
-        if (*playCmd) return cmdPlay(catalog, stage, all, flags, trace);
+        if (*playCmd) return cmdPlay(catalog, stages, all, flags, trace);
     } catch (const std::exception& e) {
         std::cout.flush();
         std::cerr << "stagescript: " << e.what() << '\n';

@@ -5,12 +5,13 @@
 #include <string_view>
 
 #include "stage/catalog.hpp"
+#include "templates/templates.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     ss::Problems problems;
     try {
-        ss::parseStageText("fuzz.toml", text, "X_9999", nullptr, &problems);
+        ss::parseStageText(ss::templateRegistry(), "fuzz.toml", text, "X_9999", nullptr, &problems);
     } catch (const ss::DataError&) {
     }
     return 0;

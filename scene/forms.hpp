@@ -2,10 +2,10 @@
 // Scenes that follow a form are declared in the stage file by form and values.
 #include <string>
 
-#include "stage/toml.hpp"
+#include "datafile/toml.hpp"
 
 #include "scene/scene.hpp"
-#include "stage/reader.hpp"
+#include "datafile/reader.hpp"
 
 namespace ss {
 

@@ -4,11 +4,25 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
-#include "stage/diagnostic.hpp"
+#include "datafile/diagnostic.hpp"
 
 namespace ss {
 namespace {
+
+std::string plural(std::size_t n, const char* word) { return std::to_string(n) + " " + word + (n == 1 ? "" : "s"); }
+
+// A '#' outside a string starts a comment, after a call too.
+std::string_view uncomment(std::string_view s) {
+    bool inString = false;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '"') inString = !inString;
+        else if (s[i] == '#' && !inString) return s.substr(0, i);
+    }
+    return s;
+}
 
 std::string_view trim(std::string_view s, std::size_t& lead) {
     lead = 0;
@@ -67,6 +81,9 @@ Arg parseArg(Cursor& c) {
     std::int64_t iv = 0;
     auto r = std::from_chars(tok.data(), tok.data() + tok.size(), iv);
     if (r.ec == std::errc() && r.ptr == tok.data() + tok.size()) return iv;
+    // Too many digits for any integer: still an integer, and the range check says so.
+    if (r.ec == std::errc::result_out_of_range && r.ptr == tok.data() + tok.size())
+        return tok[0] == '-' ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
     double dv = 0;
     auto rd = std::from_chars(tok.data(), tok.data() + tok.size(), dv);
     if (rd.ec != std::errc() || rd.ptr != tok.data() + tok.size() || !std::isfinite(dv)) {
@@ -87,41 +104,48 @@ SceneCall parseCall(const std::string& file, int line, int column, std::string_v
     const OpInfo* op = findOp(iface, name);
     if (!op) {
         c.i = 0;
-        c.fail("unknown host operation " + std::string(iface) + "." + std::string(name));
+        std::vector<std::string_view> names;
+        for (const auto& o : operations()) names.push_back(o.name);
+        std::string hint;
+        if (const std::string_view near = nearestName(name, names); !near.empty())
+            for (const auto& o : operations())
+                if (o.name == near) hint = " (did you mean " + std::string(o.iface) + "." + std::string(o.name) + "?)";
+        c.fail("unknown host operation " + std::string(iface) + "." + std::string(name) + hint);
     }
     if (!c.eat('(')) c.fail("'(' expected");
-    SceneCall call{op->op, {}};
+    const std::string opName = std::string(iface) + "." + std::string(name);
+    // Every argument is read before any is judged, so a wrong count names both numbers.
+    std::vector<std::pair<Arg, std::size_t>> args;
     if (!c.eat(')')) {
         do {
             std::size_t at = c.i;
             Arg a = parseArg(c);
-            std::size_t k = call.args.size();
-            if (k >= op->sig.size()) {
-                c.i = at;
-                c.fail(std::string(iface) + "." + std::string(name) + " takes " + std::to_string(op->sig.size()) + " arguments");
-            }
-            char want = op->sig[k];
-            bool ok = (want == 's' && std::holds_alternative<std::string>(a)) ||
-                      (want == 'i' && std::holds_alternative<std::int64_t>(a)) ||
-                      (want == 'n' && !std::holds_alternative<std::string>(a));
-            if (ok && want == 'i') {
-                auto v = std::get<std::int64_t>(a);
-                ok = v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
-            }
-            if (!ok) {
-                c.i = at;
-                const char* kind = want == 's' ? "a string" : want == 'i' ? "an integer" : "a number";
-                c.fail("argument " + std::to_string(k + 1) + " of " + std::string(iface) + "." + std::string(name) + " must be " + kind);
-            }
-            call.args.push_back(std::move(a));
+            args.emplace_back(std::move(a), at);
         } while (c.eat(','));
         if (!c.eat(')')) c.fail("',' or ')' expected");
     }
-    if (call.args.size() != op->sig.size()) {
+    const std::size_t end = c.i;
+    if (args.size() != op->sig.size()) {
         c.i = opAt;
-        c.fail(std::string(iface) + "." + std::string(name) + " takes " + std::to_string(op->sig.size()) + " arguments, not " +
-               std::to_string(call.args.size()));
+        c.fail(opName + " takes " + plural(op->sig.size(), "argument") + ", not " + std::to_string(args.size()));
     }
+    SceneCall call{op->op, {}};
+    for (auto& [a, at] : args) {
+        const std::size_t k = call.args.size();
+        const char want = op->sig[k];
+        c.i = at;
+        const std::string which = "argument " + std::to_string(k + 1) + " of " + opName;
+        if (want == 's' && !std::holds_alternative<std::string>(a)) c.fail(which + " must be a string in double quotes");
+        if (want == 'n' && std::holds_alternative<std::string>(a)) c.fail(which + " must be a number");
+        if (want == 'i') {
+            if (!std::holds_alternative<std::int64_t>(a)) c.fail(which + " must be an integer");
+            const auto v = std::get<std::int64_t>(a);
+            if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+                c.fail(which + " is out of range: the host's integers run from -2147483648 to 2147483647");
+        }
+        call.args.push_back(std::move(a));
+    }
+    c.i = end;
     c.skipSpace();
     if (c.i != c.text.size()) c.fail("unexpected text after the call");
     return call;
@@ -131,7 +155,7 @@ Scene parseScene(const std::string& file, std::string name, std::string_view tex
     Scene s{std::move(name), file, {}, {}};
     int line = 0;
     int gate = -1;  // index of the open gate step
-    int gateLine = 0;
+    int gateLine = 0, gateColumn = 0;
     std::size_t pos = 0;
     while (pos <= text.size()) {
         std::size_t nl = text.find('\n', pos);
@@ -139,9 +163,9 @@ Scene parseScene(const std::string& file, std::string name, std::string_view tex
         pos = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
         ++line;
         std::size_t lead = 0;
-        std::string_view l = trim(raw, lead);
+        std::string_view l = trim(uncomment(raw), lead);
         int col = static_cast<int>(lead) + 1;
-        if (l.empty() || l.front() == '#') continue;
+        if (l.empty()) continue;
         if (!s.steps.empty() && s.steps.back().call.op == Op::End)
             throw DataError({file, line, col, "nothing may follow Script.End()"});
         if (l.substr(0, 3) == "if ") {
@@ -153,6 +177,7 @@ Scene parseScene(const std::string& file, std::string name, std::string_view tex
             SceneStep st{{Op::CanDoStory, {}}, 0, line};
             gate = static_cast<int>(s.steps.size());
             gateLine = line;
+            gateColumn = col;
             s.steps.push_back(std::move(st));
             continue;
         }
@@ -166,7 +191,9 @@ Scene parseScene(const std::string& file, std::string name, std::string_view tex
         if (c.op == Op::End && gate >= 0) throw DataError({file, line, col, "Script.End() cannot stand inside a block"});
         s.steps.push_back({std::move(c), -1, line});
     }
-    if (gate >= 0) throw DataError({file, gateLine, 1, "block is not closed with 'end'"});
+    if (gate >= 0)
+        throw DataError({file, gateLine, gateColumn,
+                         "the 'if Script.CanDoStory() == 1' on line " + std::to_string(gateLine) + " is not closed with 'end'"});
     if (s.steps.empty() || s.steps.back().call.op != Op::End) throw DataError({file, line, 1, "a scene must end with Script.End()"});
     return s;
 }

@@ -27,8 +27,8 @@ const BossForm* nextBoss(const StageDef& def, const World& w) {
 
 }  // namespace
 
-PlayResult play(Catalog& catalog, const std::string& stage, const PlayOptions& opt, const LineSink& out) {
-    Session s(catalog, catalog.get(stage));
+PlayResult play(StagePtr stage, const PlayOptions& opt, const LineSink& out) {
+    Session s(std::move(stage));
     SimHost& h = s.host();
     World& w = s.world();
     h.answers().canDoStory = opt.story;

@@ -22,6 +22,6 @@ struct PlayResult {
 };
 
 // `out` receives the timeline (or every trace line with PlayOptions::trace).
-PlayResult play(Catalog& catalog, const std::string& stage, const PlayOptions& opt, const LineSink& out);
+PlayResult play(StagePtr stage, const PlayOptions& opt, const LineSink& out);
 
 }  // namespace ss

@@ -1,10 +1,12 @@
 #include "sim/scenario.hpp"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
 
-#include "stage/diagnostic.hpp"
+#include "datafile/diagnostic.hpp"
+#include "host/codes.hpp"
 
 namespace ss {
 namespace {
@@ -26,6 +28,13 @@ std::vector<Token> split(std::string_view l) {
     return out;
 }
 
+// The host passes every event and mission value as its own integer type: a value past it would
+// wrap on the way in, so a scenario may not name one.
+constexpr std::int64_t kIntMin = std::numeric_limits<int>::min();
+constexpr std::int64_t kIntMax = std::numeric_limits<int>::max();
+constexpr std::int64_t kI64Min = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t kI64Max = std::numeric_limits<std::int64_t>::max();
+
 struct LineReader {
     const std::string& file;
     int line;
@@ -42,9 +51,24 @@ struct LineReader {
         std::int64_t v = 0;
         auto s = t[k].text;
         auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-        if (r.ec != std::errc() || r.ptr != s.data() + s.size()) fail(k, "'" + std::string(s) + "' is not an integer");
-        if (v < lo || v > hi) fail(k, "'" + std::string(s) + "' is out of range");
+        const bool whole = r.ptr == s.data() + s.size();
+        if (r.ec == std::errc::result_out_of_range && whole) v = s[0] == '-' ? kI64Min : kI64Max;
+        else if (r.ec != std::errc() || !whole) fail(k, "'" + std::string(s) + "' is not an integer");
+        if (v < lo || v > hi)
+            fail(k, "'" + std::string(s) + "' is out of range (" + std::to_string(lo) + " to " + std::to_string(hi) + ")");
         return v;
+    }
+    // An event code by its value or by its name.
+    std::int64_t eventCode(std::size_t k) const {
+        static constexpr std::pair<std::string_view, EventCode> kNames[] = {
+            {"SC_EVENT_OBJECT", SC_EVENT_OBJECT}, {"SC_EVENT_MON_DIE", SC_EVENT_MON_DIE}, {"SC_EVENT_HUNT_FLAG", SC_EVENT_HUNT_FLAG}};
+        const auto s = t[k].text;
+        if (!s.empty() && (s[0] == '_' || std::isalpha(static_cast<unsigned char>(s[0])))) {
+            for (const auto& [name, code] : kNames)
+                if (s == name) return code;
+            fail(k, "'" + std::string(s) + "' is not an event code (a number, SC_EVENT_OBJECT, SC_EVENT_MON_DIE or SC_EVENT_HUNT_FLAG)");
+        }
+        return integer(k, kIntMin, kIntMax);
     }
     double number(std::size_t k) const {
         double v = 0;
@@ -55,10 +79,6 @@ struct LineReader {
     }
 };
 
-constexpr std::int64_t kI64Min = std::numeric_limits<std::int64_t>::min();
-constexpr std::int64_t kI64Max = std::numeric_limits<std::int64_t>::max();
-constexpr std::int64_t kIntMin = std::numeric_limits<int>::min();
-constexpr std::int64_t kIntMax = std::numeric_limits<int>::max();
 
 }  // namespace
 
@@ -81,13 +101,13 @@ std::vector<ScenarioLine> parseScenario(const std::string& file, std::string_vie
             out.push_back({line, TickCmd{r.number(1)}});
         } else if (cmd == "event") {
             r.arity(2, 4, "event CODE PARM1 [WHO PARM2]");
-            EventCmd e{r.integer(1, kI64Min, kI64Max), r.integer(2, kI64Min, kI64Max), 0, 0};
-            if (t.size() > 3) e.who = r.integer(3, kI64Min, kI64Max);
-            if (t.size() > 4) e.parm2 = r.integer(4, kI64Min, kI64Max);
+            EventCmd e{r.eventCode(1), r.integer(2, kIntMin, kIntMax), 0, 0};
+            if (t.size() > 3) e.who = r.integer(3, kIntMin, kIntMax);
+            if (t.size() > 4) e.parm2 = r.integer(4, kIntMin, kIntMax);
             out.push_back({line, e});
         } else if (cmd == "mission") {
             r.arity(1, 1, "mission OUTCOME");
-            out.push_back({line, MissionCmd{r.integer(1, kI64Min, kI64Max)}});
+            out.push_back({line, MissionCmd{r.integer(1, kIntMin, kIntMax)}});
         } else if (cmd == "answer") {
             r.arity(2, 2, "answer OPERATION VALUE");
             const auto op = t[1].text;

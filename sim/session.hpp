@@ -10,7 +10,7 @@ namespace ss {
 
 class Session {
 public:
-    Session(Catalog& catalog, StagePtr stage) : host_(catalog), instance_(std::move(stage)) {}
+    explicit Session(StagePtr stage) : host_(stage), instance_(std::move(stage)) {}
 
     SimHost& host() { return host_; }
     World& world() { return host_.world(); }

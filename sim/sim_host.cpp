@@ -55,12 +55,11 @@ void SimHost::note(const std::string& s) {
     if (timeline_) timeline_(s);
 }
 
-void SimHost::startScene(std::string_view dir, std::string_view name) {
-    StagePtr stage = catalog_.get(dir);
-    const Scene* scene = stage->scene(name);
-    if (!scene) throw SimError("no scene " + std::string(name) + " in Script/" + std::string(dir));
-    // The definition stays alive in the catalog; the running copy shares it.
-    queue_.push_back({ScenePtr(stage, scene)});
+void SimHost::startScene(std::string_view name) {
+    const Scene* scene = stage_->scene(name);
+    if (!scene) throw SimError("no scene " + std::string(name) + " in Script/" + stage_->name);
+    // The running copy shares the definition, which holds the scene.
+    queue_.push_back({ScenePtr(stage_, scene)});
     note("scene " + std::string(name) + " started");
 }
 
@@ -178,7 +177,9 @@ void SimHost::RegisterCore(std::string_view scene, int arg) {
     rec(Op::RegisterCore, scene, arg);
     if (world_.scriptDir.empty()) throw SimError("Script.RegisterCore(\"" + std::string(scene) + "\") before Script.SetScriptDir");
     // Only queued: the caller's next statements run before the scene's first call.
-    startScene(world_.scriptDir, scene);
+    if (world_.scriptDir != stage_->name)
+        throw SimError("Script.RegisterCore(\"" + std::string(scene) + "\") from Script/" + world_.scriptDir + ", but the host runs " + stage_->name);
+    startScene(scene);
 }
 void SimHost::SetBossHPBar(int show, int slot) {
     rec(Op::SetBossHPBar, show, slot);

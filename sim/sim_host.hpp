@@ -12,7 +12,7 @@
 #include "host/operations.hpp"
 #include "scene/scene.hpp"
 #include "sim/world.hpp"
-#include "stage/catalog.hpp"
+#include "stage/stage.hpp"
 
 namespace ss {
 
@@ -41,7 +41,8 @@ inline constexpr int kRectFootSlack = 22;
 
 class SimHost final : public Script, public NPC, public Game {
 public:
-    explicit SimHost(Catalog& catalog) : catalog_(catalog) {}
+    // The host runs one stage's scenes, handed to it loaded: nothing it does reads a file.
+    explicit SimHost(StagePtr stage) : stage_(std::move(stage)) {}
 
     Host host() { return Host{*this, *this, *this}; }
     World& world() { return world_; }
@@ -61,8 +62,8 @@ public:
     // Every started scene to its end.
     void runScenes();
     bool scenesRunning() const { return !queue_.empty(); }
-    // Starts a scene of the given stage directory directly, as `stagescript scene` does.
-    void startScene(std::string_view dir, std::string_view scene);
+    // Starts one of the stage's scenes directly, as `stagescript scene` does.
+    void startScene(std::string_view scene);
 
     // ---- Script
     void LoadMap(std::string_view mapFile) override;
@@ -126,7 +127,7 @@ private:
     template <class... A>
     int recAnswer(Op op, int answer, const A&... args);
 
-    Catalog& catalog_;
+    StagePtr stage_;
     World world_;
     Answers answers_;
     LineSink trace_;

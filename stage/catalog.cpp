@@ -56,6 +56,17 @@ void readSceneFiles(const fs::path& dir, StageDef& def) {
     }
 }
 
+// A scene nothing starts is dead data, most often a misspelt name.
+void reportUnstarted(const Reader& r, const StageDef& def, const std::vector<std::string>& started, Problems& out) {
+    const toml::table* declared = r.root().get_as<toml::table>("scenes");
+    for (const auto& [name, scene] : def.scenes) {
+        if (std::find(started.begin(), started.end(), name) != started.end()) continue;
+        const std::string message = "scene " + name + " is never started by this stage";
+        const toml::node* node = declared ? declared->get(name) : nullptr;
+        out.push_back(node ? r.at(node, message) : Diagnostic{scene->file, 1, 1, message});
+    }
+}
+
 }  // namespace
 
 bool sameCalls(const Scene& a, const Scene& b) {
@@ -68,12 +79,12 @@ bool sameCalls(const Scene& a, const Scene& b) {
     return true;
 }
 
-StagePtr parseStageText(const std::string& file, std::string_view text, const std::string& stage, const fs::path* sceneDir,
+StagePtr parseStageText(const TemplateRegistry& templates, const std::string& file, std::string_view text, const std::string& stage, const fs::path* sceneDir,
                         Problems* relations) {
     toml::table root = parseToml(file, text);
     Reader r(file, root);
     const std::string tname = r.string(root, "template");
-    const Template* rules = findTemplate(tname);
+    const Template* rules = templates.find(tname);
     if (!rules) r.fail(&r.need(root, "template"), "unknown template \"" + tname + "\"");
     std::unique_ptr<StageDef> def = rules->parse(r);
     def->name = stage;
@@ -83,19 +94,22 @@ StagePtr parseStageText(const std::string& file, std::string_view text, const st
     if (sceneDir) readSceneFiles(*sceneDir, *def);
     for (const auto& s : rules->startedScenes(*def))
         if (!def->scene(s)) throw DataError({file, 0, 0, "the stage starts scene " + s + ", which is neither a [scenes." + s + "] table nor a " + s + ".scene file"});
-    if (relations) rules->check(r, *def, *relations);
+    if (relations) {
+        rules->check(r, *def, *relations);
+        reportUnstarted(r, *def, rules->startedScenes(*def), *relations);
+    }
     return StagePtr(std::move(def));
 }
 
-StagePtr loadStageFrom(const fs::path& dir, const std::string& stage, Problems* relations) {
+StagePtr loadStageFrom(const TemplateRegistry& templates, const fs::path& dir, const std::string& stage, Problems* relations) {
     if (!validStageName(stage)) throw UsageError("'" + stage + "' is not a stage name (Vuzuz or X_<digits>)");
     const fs::path stageDir = dir / stage;
     const fs::path file = stageDir / (stage + ".toml");
     std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) throw UsageError("unknown stage " + stage);
+    if (!fs::is_regular_file(file, ec)) throw UsageError("unknown stage " + stage + ": there is no " + displayPath(file));
     const std::string shown = displayPath(file);
     const std::string bytes = readFileBytes(file.string());
-    return parseStageText(shown, bytes, stage, &stageDir, relations);
+    return parseStageText(templates, shown, bytes, stage, &stageDir, relations);
 }
 
 std::vector<std::string> Catalog::stageNames() const {
@@ -111,13 +125,13 @@ std::vector<std::string> Catalog::stageNames() const {
 
 StagePtr Catalog::get(std::string_view stage) {
     if (auto it = loaded_.find(stage); it != loaded_.end()) return it->second;
-    StagePtr def = loadStageFrom(dir_, std::string(stage), nullptr);
+    StagePtr def = loadStageFrom(templates_, dir_, std::string(stage), nullptr);
     loaded_.emplace(std::string(stage), def);
     return def;
 }
 
 void Catalog::check(std::string_view stage, Problems& out) {
-    StagePtr def = loadStageFrom(dir_, std::string(stage), &out);
+    StagePtr def = loadStageFrom(templates_, dir_, std::string(stage), &out);
     loaded_.insert_or_assign(std::string(stage), def);
     if (!def->sameScenesAs.empty()) checkSameScenes(*def, out);
 }

@@ -10,12 +10,12 @@
 
 namespace ss {
 
-const Template* findTemplate(std::string_view name);
-std::vector<const Template*> allTemplates();
-
 class Catalog {
 public:
-    explicit Catalog(std::filesystem::path scriptsDir) : dir_(std::move(scriptsDir)) {}
+    Catalog(const TemplateRegistry& templates, std::filesystem::path scriptsDir)
+        : templates_(templates), dir_(std::move(scriptsDir)) {}
+
+    const TemplateRegistry& templates() const { return templates_; }
 
     const std::filesystem::path& dir() const { return dir_; }
 
@@ -34,6 +34,7 @@ private:
     void checkSameScenes(const StageDef& def, Problems& out);
     StagePtr loadStage(const std::string& stage, Problems* relations);
 
+    const TemplateRegistry& templates_;
     std::filesystem::path dir_;
     std::map<std::string, StagePtr, std::less<>> loaded_;
 };
@@ -42,10 +43,10 @@ private:
 bool sameCalls(const Scene& a, const Scene& b);
 
 // Loads one stage directory: the stage file and every scene file beside it.
-StagePtr loadStageFrom(const std::filesystem::path& dir, const std::string& stage, Problems* relations);
+StagePtr loadStageFrom(const TemplateRegistry& templates, const std::filesystem::path& dir, const std::string& stage, Problems* relations);
 
 // Parses a stage file's text; scenes are read from `sceneDir` when given.
-StagePtr parseStageText(const std::string& file, std::string_view text, const std::string& stage,
+StagePtr parseStageText(const TemplateRegistry& templates, const std::string& file, std::string_view text, const std::string& stage,
                         const std::filesystem::path* sceneDir, Problems* relations);
 
 }  // namespace ss

@@ -11,11 +11,12 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "host/contract.hpp"
 #include "scene/scene.hpp"
-#include "stage/diagnostic.hpp"
-#include "stage/reader.hpp"
+#include "datafile/diagnostic.hpp"
+#include "datafile/reader.hpp"
 
 namespace ss {
 
@@ -69,6 +70,23 @@ public:
     // The rectangle the stage, in its present state, waits for the players in before it starts
     // the boss scene of `spawn`, for a playthrough to walk into; nullopt where the boss spot will do.
     virtual std::optional<Rect> bossTrigger(const StageDef&, const std::byte*, int) const { return std::nullopt; }
+};
+
+// The rule templates stages may name. The loaders are handed one by whoever wires the program
+// together, so this layer never reaches up for the templates themselves.
+class TemplateRegistry {
+public:
+    explicit TemplateRegistry(std::vector<const Template*> templates) : all_(std::move(templates)) {}
+
+    const Template* find(std::string_view name) const {
+        for (const Template* t : all_)
+            if (t->name() == name) return t;
+        return nullptr;
+    }
+    const std::vector<const Template*>& all() const { return all_; }
+
+private:
+    std::vector<const Template*> all_;
 };
 
 // Binds a template's own definition and state types to the untyped interface.

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "host/contract.hpp"
-#include "stage/reader.hpp"
+#include "datafile/reader.hpp"
 #include "scene/scene.hpp"
 #include "templates/boss_flow.hpp"
 #include "stage/stage.hpp"

@@ -10,4 +10,7 @@ const Template& dayBossTemplate();
 const Template& suraTemplate();
 const Template& towerTemplate();
 
+// Every template above, for the loaders.
+const TemplateRegistry& templateRegistry();
+
 }  // namespace ss

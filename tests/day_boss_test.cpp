@@ -316,11 +316,11 @@ TEST(DayBoss, WholeDayCodeOutsideTheWeekKeepsOnlyTheChests) {
 
 TEST(DayBoss, BossScenesSetTheirScrollRectangleWhereTheStageGivesIt) {
     auto sceneLines = [](const std::string& sceneName) {
-        SimHost h(test::catalog());
+        SimHost h(test::catalog().get("X_6001"));
         std::vector<std::string> lines;
         h.setTrace([&](const std::string& l) { lines.push_back(l); });
         h.world().scriptDir = "X_6001";
-        h.startScene("X_6001", sceneName);
+        h.startScene(sceneName);
         h.runScenes();
         return lines;
     };
@@ -351,10 +351,10 @@ TEST(DayBoss, GoldenLoadsAndScenes) {
             all.insert(all.end(), l.begin(), l.end());
         }
         for (const auto& [name, scene] : test::catalog().get(stage)->scenes) {
-            SimHost h(test::catalog());
+            SimHost h(test::catalog().get(stage));
             h.setTrace([&](const std::string& l) { all.push_back(l); });
             h.world().scriptDir = stage;
-            h.startScene(stage, name);
+            h.startScene(name);
             h.runScenes();
         }
         test::expectGolden(std::string("day_boss/") + stage, all);
@@ -366,7 +366,7 @@ TEST(DayBoss, PlaythroughReachesTheEndOnEveryDayOfTheWeek) {
         for (int day = 0; day <= 8; ++day) {
             PlayOptions opt;
             opt.day = day;
-            const PlayResult r = play(test::catalog(), stage, opt, [](const std::string&) {});
+            const PlayResult r = play(test::catalog().get(stage), opt, [](const std::string&) {});
             EXPECT_TRUE(r.reachedEnd) << stage << " day " << day << ": " << r.summary;
         }
 }
@@ -426,7 +426,7 @@ effect2 = [900, 500]
 
 Problems relations(const std::string& text) {
     Problems out;
-    parseStageText("X_9999.toml", text, "X_9999", nullptr, &out);
+    parseStageText(templateRegistry(), "X_9999.toml", text, "X_9999", nullptr, &out);
     return out;
 }
 

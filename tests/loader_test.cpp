@@ -8,6 +8,7 @@
 #include "fuzz_inputs.hpp"
 #include "scene/parser.hpp"
 #include "sim/scenario.hpp"
+#include "stage_copies.hpp"
 #include "support.hpp"
 
 namespace ss::test {
@@ -115,6 +116,10 @@ TEST(SceneFiles, ParseCallsAndTheStoryGate) {
                                "Script.End()\n");
     ASSERT_EQ(s.steps.size(), 6u);
     EXPECT_EQ(s.steps[1].gateLength, 2);
+    // A comment may follow a call; a '#' inside a string is text.
+    const Scene t = parseScene("S.scene", "S", "Script.Mes(\"#1\")  # the first line\nScript.End() # done\n");
+    ASSERT_EQ(t.steps.size(), 2u);
+    EXPECT_EQ(std::get<std::string>(t.steps[0].call.args[0]), "#1");
     EXPECT_EQ(std::get<double>(s.steps[4].call.args[4]), -0.15);
 }
 
@@ -125,16 +130,22 @@ TEST(SceneFiles, MalformedLinesAreRefusedWithTheirPlace) {
     };
     const Case cases[] = {
         {"Script.Nope()\nScript.End()\n", "S.scene:1:1: unknown host operation Script.Nope"},
+        {"Script.SetBgm(1)\nScript.End()\n", "S.scene:1:1: unknown host operation Script.SetBgm (did you mean Script.SetBGM?)"},
+        {"NPC.SetPosAllPlayers(1, 2, 0)\nScript.End()\n", "S.scene:1:1: unknown host operation NPC.SetPosAllPlayers (did you mean NPC.SetPosAllPlayer?)"},
         {"Script.Mes(2)\nScript.End()\n", "S.scene:1:12: argument 1 of Script.Mes must be a string"},
-        {"Script.SetDelay(60, 1)\nScript.End()\n", "S.scene:1:20: Script.SetDelay takes 1 arguments"},
+        {"Script.SetDelay(60, 1)\nScript.End()\n", "S.scene:1:8: Script.SetDelay takes 1 argument, not 2"},
+        {"Script.SetFocus2(1, 2)\nScript.End()\n", "S.scene:1:8: Script.SetFocus2 takes 3 arguments, not 2"},
+        {"Script.FadeOut(1)\nScript.End()\n", "S.scene:1:8: Script.FadeOut takes 0 arguments, not 1"},
         {"Script.SetDelay(\nScript.End()\n", "S.scene:1:17: argument expected"},
-        {"Script.SetDelay(6000000000)\nScript.End()\n", "S.scene:1:17: argument 1 of Script.SetDelay must be an integer"},
+        {"Script.SetDelay(6000000000)\nScript.End()\n", "S.scene:1:17: argument 1 of Script.SetDelay is out of range"},
+        {"Script.SetDelay(99999999999999999999)\nScript.End()\n", "S.scene:1:17: argument 1 of Script.SetDelay is out of range"},
+        {"Script.SetDelay(1.5)\nScript.End()\n", "S.scene:1:17: argument 1 of Script.SetDelay must be an integer"},
         {"Script.Mes(\"1)\nScript.End()\n", "S.scene:1:15: unterminated string"},
         {"Script.GetMajor()\n", "S.scene:2:1: a scene must end with Script.End()"},
         {"Script.End()\nScript.GetMajor()\n", "S.scene:2:1: nothing may follow Script.End()"},
         {"if Script.CanDoStory() == 0\nend\nScript.End()\n", "S.scene:1:4: the only block is 'if Script.CanDoStory() == 1'"},
         {"if Script.CanDoStory() == 1\nScript.End()\n", "S.scene:2:1: Script.End() cannot stand inside a block"},
-        {"if Script.CanDoStory() == 1\nScript.MesEnd()\n", "S.scene:1:1: block is not closed with 'end'"},
+        {"Script.GetMajor()\nif Script.CanDoStory() == 1\nScript.MesEnd()\n", "S.scene:2:1: the 'if Script.CanDoStory() == 1' on line 2 is not closed with 'end'"},
         {"end\nScript.End()\n", "S.scene:1:1: 'end' without 'if'"},
         {"Script.End() x\n", "S.scene:1:14: unexpected text after the call"},
     };
@@ -160,6 +171,15 @@ TEST(Scenario, ReadsEveryCommand) {
     EXPECT_EQ(e.parm2, 9);
 }
 
+TEST(Scenario, EventCodesByName) {
+    const auto lines = parseScenario("s", "event SC_EVENT_OBJECT 1\nevent SC_EVENT_MON_DIE 3\nevent SC_EVENT_HUNT_FLAG 0\n");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(std::get<EventCmd>(lines[0].cmd).code, SC_EVENT_OBJECT);
+    EXPECT_EQ(std::get<EventCmd>(lines[1].cmd).code, SC_EVENT_MON_DIE);
+    EXPECT_EQ(std::get<EventCmd>(lines[1].cmd).parm1, 3);
+    EXPECT_EQ(std::get<EventCmd>(lines[2].cmd).code, SC_EVENT_HUNT_FLAG);
+}
+
 TEST(Scenario, BadLinesNameTheirPlace) {
     struct Case {
         const char* text;
@@ -172,7 +192,11 @@ TEST(Scenario, BadLinesNameTheirPlace) {
         {"tick nan\n", "s:1:6: 'nan' is not a number"},
         {"tick 16\nevent 2\n", "s:2:8: usage: event CODE PARM1 [WHO PARM2]"},
         {"event 2 1.5\n", "s:1:9: '1.5' is not an integer"},
-        {"event 2 99999999999999999999\n", "s:1:9: '99999999999999999999' is not an integer"},
+        {"event 2 99999999999999999999\n", "s:1:9: '99999999999999999999' is out of range (-2147483648 to 2147483647)"},
+        {"event 2147483648 1\n", "s:1:7: '2147483648' is out of range (-2147483648 to 2147483647)"},
+        {"event 2 1 0 -2147483649\n", "s:1:13: '-2147483649' is out of range"},
+        {"mission 4294967297\n", "s:1:9: '4294967297' is out of range"},
+        {"event SC_EVENT_DIE 1\n", "s:1:7: 'SC_EVENT_DIE' is not an event code (a number, SC_EVENT_OBJECT, SC_EVENT_MON_DIE or SC_EVENT_HUNT_FLAG)"},
         {"answer Rand 1\n", "s:1:8: answer takes CheckRectAll, CheckRect, CanDoStory, GetRand or GetMajor, not 'Rand'"},
         {"answer CanDoStory 4294967296\n", "s:1:19: '4294967296' is out of range"},
         {"players 1\n", "s:1:10: usage: players X Y"},
@@ -205,7 +229,7 @@ TEST(Fuzz, KeptCrashInputsAreRefusedCleanly) {
     for (const auto& f : fuzzInputs("stage_file_fuzz")) {
         Problems problems;
         try {
-            parseStageText("fuzz.toml", f, "X_9999", nullptr, &problems);
+            parseStageText(templateRegistry(), "fuzz.toml", f, "X_9999", nullptr, &problems);
         } catch (const DataError&) {
         }
     }
@@ -232,7 +256,7 @@ std::string readText(const std::string& path) {
 
 Problems relations(const std::string& text) {
     Problems p;
-    parseStageText("X_1015.toml", text, "X_1015", nullptr, &p);
+    parseStageText(templateRegistry(), "X_1015.toml", text, "X_1015", nullptr, &p);
     return p;
 }
 
@@ -313,6 +337,19 @@ TEST(Check, EachStorySpanKeepsItsOwnRelations) {
         EXPECT_TRUE(found) << c.stage << " with " << c.to << " should report: " << c.message;
     }
     EXPECT_THROW(relations(replaced(committed("X_1045"), "relations = \"middle\"", "relations = \"chapter\"")), DataError);
+}
+
+TEST(Check, ScenesNothingStartsAreReported) {
+    StageCopies t;
+    // A door scene under a misspelt name: declared, but the stage starts DoorScene1.
+    t.copy("X_1015", "X_1015", "[scenes.DoorScene1]", "[scenes.DoorScene1]\nform = \"door\"\nfocus = [16766, 17848]\n\n[scenes.DoorScene01]");
+    t.addFile("X_1015", "ZScene9.scene", "Script.GetMajor()\nScript.End()\n");
+    const Problems p = t.check("X_1015");
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_EQ(p[0].message, "scene DoorScene01 is never started by this stage");
+    EXPECT_EQ(p[0].line, 66);
+    EXPECT_EQ(p[1].message, "scene ZScene9 is never started by this stage");
+    EXPECT_NE(p[1].file.find("ZScene9.scene"), std::string::npos);
 }
 
 }  // namespace

@@ -171,11 +171,11 @@ TEST(SingleBoss, TickTimeSumsWithoutOverflow) {
 
 TEST(SingleBoss, ScenesFollowTheirForms) {
     auto sceneTrace = [](const std::string& stage, const std::string& scene) {
-        SimHost h(catalog());
+        SimHost h(catalog().get(stage));
         std::vector<std::string> lines;
         h.setTrace([&](const std::string& l) { lines.push_back(l); });
         h.world().scriptDir = stage;
-        h.startScene(stage, scene);
+        h.startScene(scene);
         h.runScenes();
         return lines;
     };
@@ -189,7 +189,7 @@ TEST(SingleBoss, ArenaScrollRectangleStaysAfterTheBossDies) {
     std::vector<std::string> lines;
     PlayOptions opt;
     opt.trace = true;
-    ASSERT_TRUE(play(catalog(), "X_1074", opt, [&](const std::string& l) { lines.push_back(l); }).reachedEnd);
+    ASSERT_TRUE(play(catalog().get("X_1074"), opt, [&](const std::string& l) { lines.push_back(l); }).reachedEnd);
     std::vector<std::string> scrolls;
     for (const auto& l : lines)
         if (l.find("Script.SetScrollRect(") != std::string::npos) scrolls.push_back(l);
@@ -215,7 +215,7 @@ TEST(SingleBoss, SceneStepsOneAtATimeFirstStartedFirst) {
 
 TEST(SingleBoss, TriggerCountsPlayersUpTo22PxBelowItsBottom) {
     // X_1088's boss, door and placed players stand on y 15352, 22 px below its trigger's bottom.
-    SimHost h(catalog());
+    SimHost h(catalog().get("X_1088"));
     struct Case {
         int y, answer;
     };

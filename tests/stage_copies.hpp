@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "stage/catalog.hpp"
+#include "templates/templates.hpp"
 
 namespace ss::test {
 
@@ -36,8 +37,13 @@ public:
         std::ofstream(dir_ / as / (as + ".toml")) << text;
     }
 
+    // Writes a further file into a copied stage's directory.
+    void addFile(const std::string& stage, const std::string& name, const std::string& text) {
+        std::ofstream(dir_ / stage / name) << text;
+    }
+
     Problems check(const std::string& stage) const {
-        Catalog c(dir_);
+        Catalog c(templateRegistry(), dir_);
         Problems out;
         c.check(stage, out);
         return out;

@@ -28,12 +28,12 @@ struct Stage : Traced {
 };
 
 std::vector<std::string> sceneTrace(const std::string& stage, const std::string& scene, int gate) {
-    SimHost h(catalog());
+    SimHost h(catalog().get(stage));
     std::vector<std::string> lines;
     h.setTrace([&](const std::string& l) { lines.push_back(l); });
     h.answers().canDoStory = gate;
     h.world().scriptDir = stage;
-    h.startScene(stage, scene);
+    h.startScene(scene);
     h.runScenes();
     return lines;
 }
@@ -261,11 +261,11 @@ TEST(StoryScene, CallsOnNpcsTheMapDoesNotHoldAreIgnored) {
 }
 
 TEST(StoryScene, TheHostClosesADialogueTheDoorSceneLeavesOpen) {
-    SimHost h(catalog());
+    SimHost h(catalog().get("X_1004"));
     std::vector<std::string> notes;
     h.setTimeline([&](const std::string& l) { notes.push_back(l); });
     h.world().scriptDir = "X_1004";
-    h.startScene("X_1004", "DoorScene1");
+    h.startScene("DoorScene1");
     while (h.scenesRunning() && !h.world().dialogueOpen) h.stepScenes();
     EXPECT_TRUE(h.world().dialogueOpen);
     h.runScenes();
@@ -329,7 +329,7 @@ Problems checkAltered(const std::string& stage, const std::string& file, const s
     std::ofstream(root / stage / file) << text;
     Problems out;
     try {
-        loadStageFrom(root, stage, &out);
+        loadStageFrom(templateRegistry(), root, stage, &out);
     } catch (const DataError& e) {
         out.push_back(e.where());
     }

@@ -9,11 +9,11 @@
 namespace ss::test {
 
 Catalog& catalog() {
-    static Catalog c(STAGESCRIPT_SOURCE_SCRIPTS);
+    static Catalog c(templateRegistry(), STAGESCRIPT_SOURCE_SCRIPTS);
     return c;
 }
 
-Traced::Traced(const std::string& stage, Catalog& c) : session(c, c.get(stage)) {
+Traced::Traced(const std::string& stage, Catalog& c) : session(c.get(stage)) {
     session.host().setTrace([this](const std::string& l) { lines.push_back(l); });
 }
 
@@ -24,7 +24,7 @@ std::vector<std::string> Traced::take() {
 }
 
 StagePtr stageFromText(const std::string& text, const std::string& stage) {
-    return parseStageText(stage + ".toml", text, stage, nullptr, nullptr);
+    return parseStageText(templateRegistry(), stage + ".toml", text, stage, nullptr, nullptr);
 }
 
 void expectGolden(const std::string& name, const std::vector<std::string>& lines) {

@@ -5,6 +5,7 @@
 
 #include "sim/session.hpp"
 #include "stage/catalog.hpp"
+#include "templates/templates.hpp"
 
 namespace ss::test {
 

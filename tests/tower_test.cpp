@@ -139,7 +139,7 @@ TEST(TowerPlay, EveryFloorIsPlayedSectionBySection) {
     for (int n = 5000; n <= 5009; ++n) {
         const std::string stage = "X_" + std::to_string(n);
         Lines timeline;
-        PlayResult r = play(test::catalog(), stage, {}, [&](const std::string& l) { timeline.push_back(l); });
+        PlayResult r = play(test::catalog().get(stage), {}, [&](const std::string& l) { timeline.push_back(l); });
         EXPECT_TRUE(r.reachedEnd) << stage << ": " << r.summary;
         // The boss scenes start in section order, each after its own door opened.
         std::vector<std::string> order;
@@ -158,14 +158,14 @@ TEST(TowerPlay, AFloorPlayedTooSlowlyRunsOutOfTime) {
     PlayOptions slow;
     slow.tickMs = 1000;
     Lines timeline;
-    PlayResult r = play(test::catalog(), "X_5000", slow, [&](const std::string& l) { timeline.push_back(l); });
+    PlayResult r = play(test::catalog().get("X_5000"), slow, [&](const std::string& l) { timeline.push_back(l); });
     EXPECT_FALSE(r.reachedEnd);
     EXPECT_EQ(r.summary, "did not reach its end: the boss time attack ran out at 300000 ms");
     EXPECT_TRUE(test::contains(timeline, "300000 ms: boss time attack ran out"));
     for (const auto& l : timeline) EXPECT_EQ(l.find("spawn 0 killed"), std::string::npos) << l;
 
     // The same pace is fine where no time attack runs.
-    EXPECT_TRUE(play(test::catalog(), "X_2000", slow, [](const std::string&) {}).reachedEnd);
+    EXPECT_TRUE(play(test::catalog().get("X_2000"), slow, [](const std::string&) {}).reachedEnd);
 }
 
 TEST(TowerPlay, TheExpiryIsRecordedOnceOnTheTickThatReachesIt) {

@@ -45,7 +45,7 @@ TEST(Town, ReachesItsEndOnceLoadedAndTicked) {
     PlayOptions opt;
     for (int story : {1, 0}) {
         opt.story = story;
-        PlayResult r = play(catalog(), "Vuzuz", opt, [](const std::string&) {});
+        PlayResult r = play(catalog().get("Vuzuz"), opt, [](const std::string&) {});
         EXPECT_TRUE(r.reachedEnd) << r.summary;
     }
 }

@@ -1,4 +1,4 @@
-#include "stage/reader.hpp"
+#include "datafile/reader.hpp"
 
 #include <cmath>
 #include <fstream>

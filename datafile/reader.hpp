@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "stage/toml.hpp"
+#include "datafile/toml.hpp"
 
 #include "host/codes.hpp"
-#include "stage/diagnostic.hpp"
+#include "datafile/diagnostic.hpp"
 
 namespace ss {
 

@@ -1,6 +1,6 @@
 // The one translation unit that compiles the TOML library, instrumented like the rest of the code.
 #define TOML_IMPLEMENTATION
-#include "stage/toml.hpp"
+#include "datafile/toml.hpp"
 
 namespace ss {
 void tomlInternalFault(const char* check) { throw TomlInternalFault(check); }

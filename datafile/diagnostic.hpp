@@ -1,6 +1,7 @@
 #pragma once
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ss {
@@ -32,5 +33,10 @@ class UsageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// The known name nearest to a misspelt one, or "" when none is near enough to be meant.
+std::string_view nearestName(std::string_view word, const std::vector<std::string_view>& known);
+// " (did you mean X?)" with the nearest known name, or "".
+std::string didYouMean(std::string_view word, const std::vector<std::string_view>& known);
 
 }  // namespace ss

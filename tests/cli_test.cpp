@@ -1,0 +1,124 @@
+// The command as a person meets it: each case is a command line, what stderr must say and the
+// exit status. The stage data of each case lives in a scratch directory the case sets up.
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Ran {
+    std::string out, err;
+    int status = -1;
+};
+
+// Runs the command through the shell, with stderr collected apart from stdout.
+Ran runCommand(const std::string& env, const std::string& args, const fs::path& cwd) {
+    const fs::path errFile = fs::temp_directory_path() / ("stagescript_cli_err_" + std::to_string(::getpid()));
+    const std::string line = "cd '" + cwd.string() + "' && env -u STAGESCRIPT_SCRIPTS " + env + " '" + STAGESCRIPT_BIN + "' " + args +
+                             " </dev/null 2>'" + errFile.string() + "'";
+    Ran r;
+    FILE* p = ::popen(line.c_str(), "r");
+    std::array<char, 4096> buf{};
+    while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p)) r.out.append(buf.data(), n);
+    const int st = ::pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    std::ifstream in(errFile);
+    r.err.assign(std::istreambuf_iterator<char>(in), {});
+    fs::remove(errFile);
+    return r;
+}
+
+// A scratch directory holding `scripts/` with copies of committed stages, one of them broken.
+class Scratch {
+public:
+    Scratch() : dir_(fs::temp_directory_path() / ("stagescript_cli_" + std::to_string(::getpid()))) {
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "scripts");
+        fs::create_directories(dir_ / "empty");
+        fs::create_directories(dir_ / "a.scenario");
+        copy("X_1015", "X_1015");
+        copy("X_1016", "X_1016");
+        // A boss moved far from its trigger: a relation problem, not a syntax error.
+        copy("X_1015", "X_1900", "[25, 17365, 17994, -1],  # boss", "[25, 9000, 17994, -1],  # boss");
+        std::ofstream(dir_ / "tick.scenario") << "tick 16\nevent SC_EVENT_MON_DIE 2\n";
+        std::ofstream(dir_ / "wide.scenario") << "tick 16\nevent 2 2147483648\n";
+    }
+    ~Scratch() { fs::remove_all(dir_); }
+    const fs::path& dir() const { return dir_; }
+
+private:
+    void copy(const std::string& stage, const std::string& as, const std::string& from = "", const std::string& to = "") {
+        std::ifstream in(std::string(STAGESCRIPT_SOURCE_SCRIPTS) + "/" + stage + "/" + stage + ".toml");
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        if (!from.empty()) text.replace(text.find(from), from.size(), to);
+        fs::create_directories(dir_ / "scripts" / as);
+        std::ofstream(dir_ / "scripts" / as / (as + ".toml")) << text;
+    }
+    fs::path dir_;
+};
+
+struct Case {
+    const char* args;
+    int status;
+    const char* err;  // a fragment stderr must hold; "" for an empty stderr
+    const char* out = "";  // a fragment stdout must hold
+};
+
+TEST(Command, AsAPersonMeetsIt) {
+    Scratch s;
+    const Case cases[] = {
+        // Help, version, and options where a user puts them.
+        {"", 0, "", "Usage: stagescript [OPTIONS] SUBCOMMAND"},
+        {"--version", 0, "", "stagescript "},
+        {"play --help", 0, "", "--scripts"},
+        {"load --help", 0, "", "stage name: Vuzuz or X_<number>"},
+        {"--scripts scripts list", 0, "", "X_1900 single_boss"},
+        {"list --scripts scripts", 0, "", "X_1015 single_boss"},
+        {"play X_1015 --scripts scripts", 0, "", "result: reached its end"},
+        // A wrong place is an error, never an empty success.
+        {"list --scripts nowhere", 1, "scripts directory nowhere (from --scripts) does not exist"},
+        {"check --scripts empty", 1, "scripts directory empty (from --scripts) holds no stage"},
+        {"play --all --scripts empty", 1, "holds no stage"},
+        {"STAGESCRIPT_SCRIPTS=empty list", 1, "scripts directory empty (from $STAGESCRIPT_SCRIPTS) holds no stage"},
+        {"load X_3866 --scripts scripts", 1, "unknown stage X_3866: there is no scripts/X_3866/X_3866.toml"},
+        {"run X_1015 a.scenario --scripts scripts", 1, "scenario a.scenario is a directory"},
+        {"run X_1015 missing.scenario --scripts scripts", 1, "scenario missing.scenario cannot be read"},
+        // Scenarios: event names, and numbers the host's integer cannot hold.
+        {"run X_1015 tick.scenario --scripts scripts", 0, "", "EventCall(2, 0, 2, 0)"},
+        {"run X_1015 wide.scenario --scripts scripts", 1, "wide.scenario:2:9: '2147483648' is out of range"},
+        // play is honest about what it was given.
+        {"play X_1015 --all --scripts scripts", 1, "excludes"},
+        {"play --all --trace --scripts scripts", 1, "excludes"},
+        {"play --scripts scripts", 1, "play needs a STAGE or --all"},
+        {"play X_1015 X_1016 --trace --scripts scripts", 1, "--trace plays one stage"},
+        {"play X_1015 X_1016 --scripts scripts", 0, "", "2 stages played, 2 reached their end"},
+        {"play X_1900 --scripts scripts", 1, "X_1900 fails its check and was not played"},
+        {"play X_1015 X_1900 --scripts scripts", 1, "scripts/X_1900/X_1900.toml:", "X_1900: not played: it fails its check"},
+        // Plurals.
+        {"check X_1015 --scripts scripts", 0, "1 stage checked, 0 problems"},
+        {"check X_1015 X_1016 --scripts scripts", 0, "2 stages checked, 0 problems"},
+    };
+    for (const auto& c : cases) {
+        std::string args = c.args;
+        std::string env;
+        if (args.rfind("STAGESCRIPT_SCRIPTS=", 0) == 0) {
+            env = args.substr(0, args.find(' '));
+            args = args.substr(args.find(' ') + 1);
+        }
+        const Ran r = runCommand(env, args, s.dir());
+        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+        if (*c.err) EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << "\nstderr: " << r.err;
+        else EXPECT_EQ(r.err, "") << c.args;
+        EXPECT_NE(r.out.find(c.out), std::string::npos) << c.args << "\nstdout: " << r.out;
+    }
+}
+
+}  // namespace
