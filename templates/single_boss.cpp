@@ -216,7 +216,7 @@ void SingleBoss::checkDef(const Reader& r, const SingleBossDef& d, Problems& out
         if (rel.startOnDoorSide) relation(r, out, startRight == doorRight, "start", "the start lies on the door's side of the boss");
         const int beyond = doorRight ? f.x - trig.x2 : trig.x1 - f.x;
         relation(r, out, rel.doorBeyond.holds(beyond), "scenes.DoorScene1.focus",
-                 "the door focus point lies " + span(rel.doorBeyond) + " outside the boss-trigger rectangle on the start side");
+                 "the door focus point lies " + span(rel.doorBeyond) + " outside the boss-trigger rectangle in x");
         if (rel.doorAbove)
             relation(r, out, rel.doorAbove->holds(boss.y - f.y), "scenes.DoorScene1.focus",
                      "the door focus point lies " + span(*rel.doorAbove) + " above the boss");
