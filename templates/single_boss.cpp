@@ -3,6 +3,7 @@
 // trigger start the boss scene; the boss's death hides its HP bar and sets the boss-death BGM.
 #include <algorithm>
 #include <cstdlib>
+#include <span>
 
 #include "templates/boss_flow.hpp"
 #include "templates/common.hpp"
@@ -22,7 +23,11 @@ std::size_t readRelations(const Reader& r) {
     r.fail(n, "unknown relations \"" + v + "\" (known: early, middle, late)");
 }
 
-bool isChestCode(int code, std::initializer_list<int> codes) { return std::find(codes.begin(), codes.end(), code) != codes.end(); }
+// The chest codes of the late story stages, by the chest's place in the spawn list.
+constexpr int kFirstChestCodes[] = {557, 558, 644, 1697};
+constexpr int kSecondChestCodes[] = {691, 692, 557, 558, 1698};
+
+bool among(int code, std::span<const int> codes) { return std::find(codes.begin(), codes.end(), code) != codes.end(); }
 
 struct SingleBossDef : StageDef {
     Look look;
@@ -156,14 +161,16 @@ void SingleBoss::checkDef(const Reader& r, const SingleBossDef& d, Problems& out
     }
     if (rel.chestCodes) {
         if (head >= 1)
-            relation(r, out, isChestCode(d.spawns[1].code, {557, 558, 644, 1697}), "spawns", "chest 1 is 557, 558, 644 or 1697");
+            relation(r, out, among(d.spawns[1].code, kFirstChestCodes), "spawns", "chest 1 is 557, 558, 644 or 1697");
         const int second = head == 2 ? 2 : lastChest ? last : -1;
         if (second > 0)
-            relation(r, out, isChestCode(d.spawns[static_cast<std::size_t>(second)].code, {691, 692, 557, 558, 1698}), "spawns",
+            relation(r, out, among(d.spawns[static_cast<std::size_t>(second)].code, kSecondChestCodes), "spawns",
                      "the second chest is 691, 692, 557, 558 or 1698");
-        for (int i = d.flow.countedLo; i <= d.flow.countedHi; ++i)
-            relation(r, out, !isChestCode(d.spawns[static_cast<std::size_t>(i)].code, {557, 558, 644, 691, 692, 1697, 1698}), "spawns",
+        for (int i = d.flow.countedLo; i <= d.flow.countedHi; ++i) {
+            const int code = d.spawns[static_cast<std::size_t>(i)].code;
+            relation(r, out, !among(code, kFirstChestCodes) && !among(code, kSecondChestCodes), "spawns",
                      "spawn " + std::to_string(i) + ": a regular monster bears a chest code");
+        }
     }
     if (rel.scrollHoldsEverySpawn)
         for (std::size_t i = 0; i < d.spawns.size(); ++i)
