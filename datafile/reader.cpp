@@ -1,6 +1,7 @@
 #include "datafile/reader.hpp"
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -10,7 +11,8 @@ namespace {
 constexpr std::size_t kMaxFileBytes = 1 << 20;
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool validUtf8(std::string_view s) {
+// The offset of the first byte that is not valid UTF-8, or npos.
+std::size_t utf8Fault(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size()) {
         auto c = static_cast<unsigned char>(s[i]);
@@ -20,18 +22,18 @@ bool validUtf8(std::string_view s) {
         if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
         else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
         else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
-        else return false;
-        if (i + len > s.size()) return false;
+        else return i;
+        if (i + len > s.size()) return i;
         for (std::size_t k = 1; k < len; ++k) {
             auto cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80) return false;
+            if ((cc & 0xC0) != 0x80) return i;
             cp = (cp << 6) | (cc & 0x3F);
         }
-        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000)) return false;
-        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000)) return i;
+        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return i;
         i += len;
     }
-    return true;
+    return std::string_view::npos;
 }
 
 bool bareKeyStart(char c) {
@@ -111,6 +113,19 @@ std::pair<int, int> lineCol(std::string_view s, std::size_t offset) {
     return {line, col};
 }
 
+}  // namespace
+
+void requireUtf8(const std::string& file, std::string_view bytes) {
+    const std::size_t at = utf8Fault(bytes);
+    if (at == std::string_view::npos) return;
+    const auto [l, c] = lineCol(bytes, at);
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned>(static_cast<unsigned char>(bytes[at])));
+    throw DataError({file, l, c, std::string("is not valid UTF-8: byte ") + hex + " starts no character here"});
+}
+
+namespace {
+
 std::string typeName(const toml::node& n) {
     switch (n.type()) {
         case toml::node_type::table: return "a table";
@@ -139,7 +154,7 @@ std::string readFileBytes(const std::string& file) {
 
 toml::table parseToml(const std::string& file, std::string_view bytes) {
     if (bytes.size() > kMaxFileBytes) throw DataError({file, 0, 0, "is larger than 1 MiB"});
-    if (!validUtf8(bytes)) throw DataError({file, 0, 0, "is not valid UTF-8"});
+    requireUtf8(file, bytes);
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
     if (auto fault = preScan(bytes)) {
         auto [l, c] = lineCol(bytes, fault->at);
@@ -173,7 +188,8 @@ void Reader::onlyKeys(const toml::table& t, std::initializer_list<std::string_vi
         for (auto name : known) ok = ok || k.str() == name;
         if (!ok) {
             const auto& b = k.source().begin;
-            throw DataError({file_, static_cast<int>(b.line), static_cast<int>(b.column), "unknown key '" + std::string(k.str()) + "'"});
+            throw DataError({file_, static_cast<int>(b.line), static_cast<int>(b.column),
+                             "unknown key '" + std::string(k.str()) + "'" + didYouMean(k.str(), std::vector<std::string_view>(known))});
         }
     }
 }

@@ -19,6 +19,8 @@ toml::table parseToml(const std::string& file, std::string_view bytes);
 
 // Reads a whole file, refusing anything larger than a stage file can sensibly be.
 std::string readFileBytes(const std::string& file);
+// Throws DataError at the line and column of the first byte that is not valid UTF-8.
+void requireUtf8(const std::string& file, std::string_view bytes);
 
 class Reader {
 public:

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "datafile/diagnostic.hpp"
+#include "datafile/reader.hpp"
 
 namespace ss {
 namespace {
@@ -152,6 +153,7 @@ SceneCall parseCall(const std::string& file, int line, int column, std::string_v
 }
 
 Scene parseScene(const std::string& file, std::string name, std::string_view text) {
+    requireUtf8(file, text);
     Scene s{std::move(name), file, {}, {}};
     int line = 0;
     int gate = -1;  // index of the open gate step

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <tuple>
 
 #include "scene/forms.hpp"
 #include "scene/parser.hpp"
@@ -69,14 +70,31 @@ void reportUnstarted(const Reader& r, const StageDef& def, const std::vector<std
 
 }  // namespace
 
-bool sameCalls(const Scene& a, const Scene& b) {
-    if (a.steps.size() != b.steps.size()) return false;
-    for (std::size_t i = 0; i < a.steps.size(); ++i) {
+std::optional<std::size_t> firstDifference(const Scene& a, const Scene& b) {
+    const std::size_t n = std::min(a.steps.size(), b.steps.size());
+    for (std::size_t i = 0; i < n; ++i) {
         const SceneStep& x = a.steps[i];
         const SceneStep& y = b.steps[i];
-        if (x.call.op != y.call.op || x.call.args != y.call.args || x.gateLength != y.gateLength) return false;
+        if (x.call.op != y.call.op || x.call.args != y.call.args || x.gateLength != y.gateLength) return i;
     }
-    return true;
+    if (a.steps.size() != b.steps.size()) return n;
+    return std::nullopt;
+}
+
+bool sameCalls(const Scene& a, const Scene& b) { return !firstDifference(a, b); }
+
+std::string stepText(const Scene& s, std::size_t i) {
+    if (i >= s.steps.size()) return "nothing (the scene has ended)";
+    const SceneStep& st = s.steps[i];
+    const OpInfo& op = info(st.call.op);
+    std::string out = std::string(op.iface) + "." + std::string(op.name) + "(";
+    for (std::size_t k = 0; k < st.call.args.size(); ++k) {
+        if (k) out += ", ";
+        appendArg(out, st.call.args[k]);
+    }
+    out += ")";
+    if (st.isGate()) out = "if " + out + " == 1 (" + std::to_string(st.gateLength) + " calls)";
+    return out;
 }
 
 StagePtr parseStageText(const TemplateRegistry& templates, const std::string& file, std::string_view text, const std::string& stage, const fs::path* sceneDir,
@@ -131,9 +149,15 @@ StagePtr Catalog::get(std::string_view stage) {
 }
 
 void Catalog::check(std::string_view stage, Problems& out) {
+    const auto first = static_cast<std::ptrdiff_t>(out.size());
     StagePtr def = loadStageFrom(templates_, dir_, std::string(stage), &out);
     loaded_.insert_or_assign(std::string(stage), def);
     if (!def->sameScenesAs.empty()) checkSameScenes(*def, out);
+    // A person reads problems top to bottom: the stage file first, then its scene files, each
+    // in the order of its lines.
+    std::stable_sort(out.begin() + first, out.end(), [&](const Diagnostic& a, const Diagnostic& b) {
+        return std::make_tuple(a.file != def->file, a.file, a.line, a.column) < std::make_tuple(b.file != def->file, b.file, b.line, b.column);
+    });
 }
 
 void Catalog::checkSameScenes(const StageDef& def, Problems& out) {
@@ -156,7 +180,9 @@ void Catalog::checkSameScenes(const StageDef& def, Problems& out) {
     for (const auto& [name, scene] : def.scenes) {
         const Scene* theirs = other->scene(name);
         if (!theirs) problem("scene " + name + " has no counterpart in " + def.sameScenesAs);
-        else if (!sameCalls(*scene, *theirs)) problem("scene " + name + " differs from " + def.sameScenesAs + "'s");
+        else if (const auto at = firstDifference(*scene, *theirs))
+            problem("scene " + name + " differs from " + def.sameScenesAs + "'s at call " + std::to_string(*at + 1) + ": " +
+                    stepText(*scene, *at) + " here, " + stepText(*theirs, *at) + " there");
     }
     for (const auto& [name, scene] : other->scenes)
         if (!def.scene(name)) problem(def.sameScenesAs + " has scene " + name + ", which this stage lacks");

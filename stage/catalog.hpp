@@ -3,6 +3,7 @@
 // definition for every instance that needs it.
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,8 @@ private:
 
 // Two scenes make the same calls with the same values, in the same order.
 bool sameCalls(const Scene& a, const Scene& b);
+// The index of the first step where two scenes part, or nullopt when they make the same calls.
+std::optional<std::size_t> firstDifference(const Scene& a, const Scene& b);
 
 // Loads one stage directory: the stage file and every scene file beside it.
 StagePtr loadStageFrom(const TemplateRegistry& templates, const std::filesystem::path& dir, const std::string& stage, Problems* relations);

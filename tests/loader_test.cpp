@@ -72,7 +72,8 @@ TEST(Loader, MalformedStageFilesNameFileLineColumnAndProblem) {
         {"bgm = 4\n", "bgm = \"4\"\n", "X_9999.toml:4:7: bgm must be an integer, not a string"},
         {"boss_bgm = 5\n", "", "X_9999.toml:1:1: missing key 'boss_bgm'"},
         {"bgm = 4\n", "bgm = 3\n", "X_9999.toml:4:7: BGM 3 is not a piece of music"},
-        {"bgm = 4\n", "bgmm = 4\n", "X_9999.toml:4:1: unknown key 'bgmm'"},
+        {"bgm = 4\n", "bgmm = 4\n", "X_9999.toml:4:1: unknown key 'bgmm' (did you mean bgm?)"},
+        {"bgm = 4\n", "boss_facin = 4\n", "X_9999.toml:4:1: unknown key 'boss_facin' (did you mean boss_facing?)"},
         {"\"single_boss\"", "\"multi_boss\"", "X_9999.toml:1:12: unknown template \"multi_boss\""},
         {"form = \"door\"", "form = \"gate\"", "X_9999.toml:18:8: unknown scene form \"gate\" (known: door, boss)"},
         {"boss_facing = 0", "boss_facing = 2", "X_9999.toml:7:15: boss_facing facing must be 0 or 1"},
@@ -92,7 +93,7 @@ TEST(Loader, MalformedStageFilesNameFileLineColumnAndProblem) {
         {"door = 1\n", "door = 9\n", "X_9999.toml:23:8: door must be between 1 and 5"},
         {"[scenes.DoorScene1]", "[=", "X_9999.toml:17:1: a table header must start with a key"},
         {"\"a.png\"", "\"\xC3\xA9.png\"", "X_9999.toml:13:33: non-ASCII characters may stand only in comments"},
-        {"\"a.png\"", "\"\xC3.png\"", "X_9999.toml: is not valid UTF-8"},
+        {"\"a.png\"", "\"\xC3.png\"", "X_9999.toml:13:33: is not valid UTF-8: byte 0xC3 starts no character here"},
     };
     for (const auto& c : cases) {
         const std::string got = loadError(replaced(kStage, c.from, c.to));
@@ -141,6 +142,7 @@ TEST(SceneFiles, MalformedLinesAreRefusedWithTheirPlace) {
         {"Script.SetDelay(99999999999999999999)\nScript.End()\n", "S.scene:1:17: argument 1 of Script.SetDelay is out of range"},
         {"Script.SetDelay(1.5)\nScript.End()\n", "S.scene:1:17: argument 1 of Script.SetDelay must be an integer"},
         {"Script.Mes(\"1)\nScript.End()\n", "S.scene:1:15: unterminated string"},
+        {"Script.GetMajor()\nScript.Mes(\"\xFF\")\nScript.End()\n", "S.scene:2:13: is not valid UTF-8: byte 0xFF starts no character here"},
         {"Script.GetMajor()\n", "S.scene:2:1: a scene must end with Script.End()"},
         {"Script.End()\nScript.GetMajor()\n", "S.scene:2:1: nothing may follow Script.End()"},
         {"if Script.CanDoStory() == 0\nend\nScript.End()\n", "S.scene:1:4: the only block is 'if Script.CanDoStory() == 1'"},
@@ -337,6 +339,17 @@ TEST(Check, EachStorySpanKeepsItsOwnRelations) {
         EXPECT_TRUE(found) << c.stage << " with " << c.to << " should report: " << c.message;
     }
     EXPECT_THROW(relations(replaced(committed("X_1045"), "relations = \"middle\"", "relations = \"chapter\"")), DataError);
+}
+
+TEST(Check, ProblemsComeOutInFileOrder) {
+    StageCopies t;
+    t.copy("X_1015", "X_1015", "effect2 = [17365, 17994]", "effect2 = [17365, 17995]");
+    t.edit("X_1015", "[689, 12641, 18185, -1]", "[689, 12642, 18185, -1]");
+    t.edit("X_1015", "start = [8516, 18185, 1]", "start = [8516, 18185, 0]");
+    const Problems p = t.check("X_1015");
+    ASSERT_GE(p.size(), 3u);
+    for (std::size_t i = 1; i < p.size(); ++i)
+        EXPECT_LE(std::make_pair(p[i - 1].line, p[i - 1].column), std::make_pair(p[i].line, p[i].column)) << p[i].str();
 }
 
 TEST(Check, ScenesNothingStartsAreReported) {

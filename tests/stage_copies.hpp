@@ -37,6 +37,18 @@ public:
         std::ofstream(dir_ / as / (as + ".toml")) << text;
     }
 
+    // Replaces the first `from` by `to` in a copy already written.
+    void edit(const std::string& as, const std::string& from, const std::string& to) {
+        const auto file = dir_ / as / (as + ".toml");
+        std::ifstream in(file);
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        in.close();
+        auto at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << as << " has no " << from;
+        text.replace(at, from.size(), to);
+        std::ofstream(file) << text;
+    }
+
     // Writes a further file into a copied stage's directory.
     void addFile(const std::string& stage, const std::string& name, const std::string& text) {
         std::ofstream(dir_ / stage / name) << text;

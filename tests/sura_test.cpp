@@ -144,7 +144,9 @@ TEST(SuraCheck, ScenesDeclaredEqualMustBeEqual) {
     t.copy("X_2007", "X_2007", "players = [5120, 11082, 1]", "players = [5121, 11082, 1]");
     Problems p = t.check("X_2007");
     ASSERT_EQ(p.size(), 1u);
-    EXPECT_EQ(p[0].message, "scene SceneBoss3 differs from X_2000's");
+    EXPECT_EQ(p[0].message,
+              "scene SceneBoss3 differs from X_2000's at call 3: NPC.SetPosAllPlayer(5121, 11082, 1) here, "
+              "NPC.SetPosAllPlayer(5120, 11082, 1) there");
     EXPECT_GT(p[0].line, 0) << "reported at the same_scenes_as key";
     t.copy("X_2007", "X_2007", "same_scenes_as = \"X_2000\"", "same_scenes_as = \"X_2001\"");
     EXPECT_TRUE(test::mentions(t.check("X_2007"), "cannot be loaded"));
