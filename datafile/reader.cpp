@@ -170,6 +170,25 @@ toml::table parseToml(const std::string& file, std::string_view bytes) {
     }
 }
 
+namespace {
+
+// Stands in for a value that is missing or of the wrong type; recognised by its address.
+const toml::table& standInTable() {
+    static const toml::table t;
+    return t;
+}
+const toml::array& standInArray() {
+    static const toml::array a;
+    return a;
+}
+
+// A neutral value within lo..hi for a bad one: 0 where the range holds it.
+long long neutral(long long lo, long long hi) { return lo <= 0 && 0 <= hi ? 0 : lo; }
+
+}  // namespace
+
+bool Reader::standIn(const toml::node& n) { return &n == &standInTable() || &n == &standInArray(); }
+
 Diagnostic Reader::at(const toml::node* node, std::string message) const {
     int line = 0, col = 0;
     if (node) {
@@ -179,132 +198,242 @@ Diagnostic Reader::at(const toml::node* node, std::string message) const {
     return {file_, line, col, std::move(message)};
 }
 
-void Reader::fail(const toml::node* node, std::string message) const { throw DataError(at(node, std::move(message))); }
+const toml::node* Reader::nodeAt(std::string_view path) const {
+    toml::node_view<const toml::node> v = root_.at_path(path);
+    return v.node() ? v.node() : &root_;
+}
 
-void Reader::onlyKeys(const toml::table& t, std::initializer_list<std::string_view> known) const {
+void Reader::problem(const toml::node* node, std::string message) const {
+    ++standIns_;
+    if (node && standIn(*node)) return;
+    problems_.push_back(at(node, std::move(message)));
+}
+
+void Reader::note(const toml::node* node, std::string message) const { problems_.push_back(at(node, std::move(message))); }
+
+void Reader::onlyKeys(const toml::table& t, Keys known) const {
     for (const auto& [k, v] : t) {
         (void)v;
         bool ok = false;
-        for (auto name : known) ok = ok || k.str() == name;
+        for (const Key* key : known) ok = ok || k.str() == key->name;
         if (!ok) {
             const auto& b = k.source().begin;
-            throw DataError({file_, static_cast<int>(b.line), static_cast<int>(b.column),
-                             "unknown key '" + std::string(k.str()) + "'" + didYouMean(k.str(), std::vector<std::string_view>(known))});
+            std::vector<std::string_view> names;
+            for (const Key* key : known) names.push_back(key->name);
+            problems_.push_back({file_, static_cast<int>(b.line), static_cast<int>(b.column),
+                                 "unknown key '" + std::string(k.str()) + "'" + didYouMean(k.str(), names)});
         }
     }
 }
 
-const toml::node& Reader::need(const toml::table& t, std::string_view key) const {
-    const toml::node* n = t.get(key);
-    if (!n) fail(&t, "missing key '" + std::string(key) + "'");
-    return *n;
+const toml::node* Reader::find(const toml::table& t, const Key& k) const {
+    const toml::node* n = t.get(k.name);
+    if (!n && k.presence == Presence::Required) problem(&t, "missing key '" + std::string(k.name) + "'");
+    return n;
+}
+
+const toml::node& Reader::need(const toml::table& t, const Key& k) const {
+    const toml::node* n = find(t, k);
+    return n ? *n : standInTable();
 }
 
 int Reader::integer(const toml::node& n, std::string_view what, long long lo, long long hi) const {
+    if (standIn(n)) return static_cast<int>(neutral(lo, hi));
     auto v = n.value_exact<std::int64_t>();
-    if (!v) fail(&n, std::string(what) + " must be an integer, not " + typeName(n));
-    if (*v < lo || *v > hi)
-        fail(&n, std::string(what) + " must be between " + std::to_string(lo) + " and " + std::to_string(hi));
+    if (!v) {
+        problem(&n, std::string(what) + " must be an integer, not " + typeName(n));
+        return static_cast<int>(neutral(lo, hi));
+    }
+    if (*v < lo || *v > hi) {
+        problem(&n, std::string(what) + " must be between " + std::to_string(lo) + " and " + std::to_string(hi));
+        return static_cast<int>(neutral(lo, hi));
+    }
     return static_cast<int>(*v);
 }
 
-int Reader::integer(const toml::table& t, std::string_view key, long long lo, long long hi) const {
-    return integer(need(t, key), key, lo, hi);
+int Reader::integer(const toml::table& t, const Key& k) const {
+    const auto lo = static_cast<long long>(k.lo), hi = static_cast<long long>(k.hi);
+    const toml::node* n = find(t, k);
+    if (!n) return static_cast<int>(k.presence == Presence::Default ? static_cast<long long>(k.fallback) : neutral(lo, hi));
+    return integer(*n, k.name, lo, hi);
 }
 
-std::optional<int> Reader::optInteger(const toml::table& t, std::string_view key, long long lo, long long hi) const {
-    if (!t.contains(key)) return std::nullopt;
-    return integer(t, key, lo, hi);
+std::optional<int> Reader::optInteger(const toml::table& t, const Key& k) const {
+    const toml::node* n = t.get(k.name);
+    if (!n) return std::nullopt;
+    const std::size_t before = problems_.size();
+    const int v = integer(*n, k.name, static_cast<long long>(k.lo), static_cast<long long>(k.hi));
+    if (problems_.size() != before) return std::nullopt;
+    return v;
 }
 
 double Reader::number(const toml::node& n, std::string_view what, double lo, double hi) const {
+    const double none = lo <= 0 && 0 <= hi ? 0 : lo;
+    if (standIn(n)) return none;
     std::optional<double> v;
     if (auto d = n.value_exact<double>()) v = *d;
     else if (auto i = n.value_exact<std::int64_t>()) v = static_cast<double>(*i);
-    if (!v) fail(&n, std::string(what) + " must be a number, not " + typeName(n));
+    if (!v) {
+        problem(&n, std::string(what) + " must be a number, not " + typeName(n));
+        return none;
+    }
     if (!std::isfinite(*v) || *v < lo || *v > hi) {
         std::ostringstream s;
         s << what << " must be between " << lo << " and " << hi;
-        fail(&n, s.str());
+        problem(&n, s.str());
+        return none;
     }
     return *v;
 }
 
+double Reader::number(const toml::table& t, const Key& k) const {
+    const toml::node* n = find(t, k);
+    if (!n) return k.presence == Presence::Default ? k.fallback : (k.lo <= 0 && 0 <= k.hi ? 0 : k.lo);
+    return number(*n, k.name, k.lo, k.hi);
+}
+
 std::string Reader::string(const toml::node& n, std::string_view what) const {
+    if (standIn(n)) return {};
     auto v = n.value_exact<std::string>();
-    if (!v) fail(&n, std::string(what) + " must be a string, not " + typeName(n));
-    if (v->empty() || v->size() > 200) fail(&n, std::string(what) + " must hold 1 to 200 characters");
+    if (!v) {
+        problem(&n, std::string(what) + " must be a string, not " + typeName(n));
+        return {};
+    }
+    if (v->empty() || v->size() > 200) {
+        problem(&n, std::string(what) + " must hold 1 to 200 characters");
+        return {};
+    }
     // Passed to the host and written into traces as it stands: no quotes, no control characters.
     for (unsigned char c : *v)
-        if (c < 0x20 || c == 0x7F || c == '"' || c == '\\') fail(&n, std::string(what) + " holds a character a host string cannot carry");
+        if (c < 0x20 || c == 0x7F || c == '"' || c == '\\') {
+            problem(&n, std::string(what) + " holds a character a host string cannot carry");
+            return {};
+        }
     return *v;
 }
 
-std::string Reader::string(const toml::table& t, std::string_view key) const { return string(need(t, key), key); }
+std::string Reader::string(const toml::table& t, const Key& k) const { return string(need(t, k), k.name); }
 
-bool Reader::boolean(const toml::table& t, std::string_view key, bool fallback) const {
-    const toml::node* n = t.get(key);
+bool Reader::boolean(const toml::table& t, const Key& k) const {
+    const bool fallback = k.fallback != 0;
+    const toml::node* n = find(t, k);
     if (!n) return fallback;
     auto v = n->value_exact<bool>();
-    if (!v) fail(n, std::string(key) + " must be true or false, not " + typeName(*n));
+    if (!v) {
+        problem(n, std::string(k.name) + " must be true or false, not " + typeName(*n));
+        return fallback;
+    }
     return *v;
+}
+
+int Reader::choice(const toml::table& t, const Key& k) const {
+    const toml::node* n = find(t, k);
+    if (!n) return static_cast<int>(k.fallback);
+    const std::size_t before = problems_.size();
+    const std::string v = string(*n, k.name);
+    if (problems_.size() != before) return static_cast<int>(k.fallback);
+    std::string known;
+    for (std::size_t i = 0; i < k.choices.size(); ++i) {
+        if (v == k.choices[i].name) return static_cast<int>(i);
+        if (i > 0) known.append(i + 1 == k.choices.size() ? " or " : ", ");
+        known.append("\"").append(k.choices[i].name).append("\"");
+    }
+    problem(n, std::string(k.name) + " must be " + known);
+    return static_cast<int>(k.fallback);
 }
 
 const toml::table& Reader::table(const toml::node& n, std::string_view what) const {
-    const auto* t = n.as_table();
-    if (!t) fail(&n, std::string(what) + " must be a table, not " + typeName(n));
-    return *t;
+    if (const auto* t = n.as_table(); t && !standIn(n)) return *t;
+    problem(&n, std::string(what) + " must be a table, not " + typeName(n));
+    return standInTable();
 }
 
-const toml::table& Reader::table(const toml::table& t, std::string_view key) const { return table(need(t, key), key); }
+const toml::table& Reader::table(const toml::table& t, const Key& k) const { return table(need(t, k), k.name); }
 
 const toml::array& Reader::array(const toml::node& n, std::string_view what) const {
-    const auto* a = n.as_array();
-    if (!a) fail(&n, std::string(what) + " must be an array, not " + typeName(n));
-    return *a;
+    if (standIn(n)) return standInArray();
+    if (const auto* a = n.as_array()) return *a;
+    problem(&n, std::string(what) + " must be an array, not " + typeName(n));
+    return standInArray();
 }
 
-const toml::array& Reader::array(const toml::table& t, std::string_view key) const { return array(need(t, key), key); }
+const toml::array& Reader::array(const toml::table& t, const Key& k) const {
+    const toml::node* n = find(t, k);
+    if (!n) return standInArray();
+    return array(*n, k.name);
+}
 
 std::vector<int> Reader::ints(const toml::node& n, std::string_view what, std::size_t count) const {
+    std::vector<int> out(count, 0);
     const auto& a = array(n, what);
-    if (a.size() != count)
-        fail(&n, std::string(what) + " must hold " + std::to_string(count) + " integers, not " + std::to_string(a.size()));
-    std::vector<int> out;
-    out.reserve(count);
-    for (const auto& e : a) out.push_back(integer(e, what, kCoordMin, kCoordMax));
+    if (standIn(a)) return out;
+    if (a.size() != count) {
+        problem(&n, std::string(what) + " must hold " + std::to_string(count) + " integers, not " + std::to_string(a.size()));
+        return out;
+    }
+    for (std::size_t i = 0; i < count; ++i) out[i] = integer(*a.get(i), what, kCoordMin, kCoordMax);
     return out;
 }
 
-Pos Reader::pos(const toml::table& t, std::string_view key) const {
-    auto v = ints(need(t, key), key, 2);
+std::vector<int> Reader::ints(const toml::table& t, const Key& k) const {
+    const toml::node& n = need(t, k);
+    std::vector<int> out(k.fields.size(), 0);
+    const auto& a = array(n, k.name);
+    if (standIn(a)) return out;
+    if (a.size() != out.size()) {
+        problem(&n, std::string(k.name) + " must hold " + std::to_string(out.size()) + " integers, not " + std::to_string(a.size()));
+        return out;
+    }
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = integer(*a.get(i), k.name, static_cast<long long>(k.fields[i]->lo), static_cast<long long>(k.fields[i]->hi));
+    return out;
+}
+
+Pos Reader::pos(const toml::table& t, const Key& k) const {
+    auto v = ints(t, k);
     return {v[0], v[1]};
 }
 
 int Reader::facing(const toml::node& n, std::string_view what) const {
+    if (standIn(n)) return DIR_LEFT;
     auto v = n.value_exact<std::int64_t>();
-    if (!v || (*v != DIR_LEFT && *v != DIR_RIGHT)) fail(&n, std::string(what) + " facing must be 0 or 1");
+    if (!v || (*v != DIR_LEFT && *v != DIR_RIGHT)) {
+        problem(&n, std::string(what) + " must be 0 or 1");
+        return DIR_LEFT;
+    }
     return static_cast<int>(*v);
 }
 
-int Reader::facing(const toml::table& t, std::string_view key) const { return facing(need(t, key), key); }
+int Reader::facing(const toml::table& t, const Key& k) const { return facing(need(t, k), k.name); }
 
-void Reader::posFacing(const toml::table& t, std::string_view key, Pos& p, int& f) const {
-    const auto& n = need(t, key);
-    const auto& a = array(n, key);
-    if (a.size() != 3) fail(&n, std::string(key) + " must be [x, y, facing]");
-    p = {integer(*a.get(0), key, kCoordMin, kCoordMax), integer(*a.get(1), key, kCoordMin, kCoordMax)};
-    f = facing(*a.get(2), key);
+void Reader::posFacing(const toml::table& t, const Key& k, Pos& p, int& f) const {
+    p = {0, 0};
+    f = DIR_LEFT;
+    const auto& n = need(t, k);
+    const auto& a = array(n, k.name);
+    if (standIn(a)) return;
+    if (a.size() != 3) {
+        problem(&n, std::string(k.name) + " must be [x, y, facing]");
+        return;
+    }
+    p = {integer(*a.get(0), k.name, kCoordMin, kCoordMax), integer(*a.get(1), k.name, kCoordMin, kCoordMax)};
+    f = facing(*a.get(2), std::string(k.name) + " facing");
 }
 
 Rect Reader::rect(const toml::node& n, std::string_view what) const {
+    const std::size_t before = problems_.size();
     auto v = ints(n, what, 4);
     Rect r{v[0], v[1], v[2], v[3]};
-    if (r.x1 >= r.x2) fail(&n, std::string(what) + " must have x1 < x2");
-    if (r.y1 >= r.y2) fail(&n, std::string(what) + " must have y1 < y2");
-    return r;
+    if (problems_.size() != before || standIn(n)) return {0, 0, 1, 1};
+    if (r.x1 >= r.x2) problem(&n, std::string(what) + " must have x1 < x2");
+    else if (r.y1 >= r.y2) problem(&n, std::string(what) + " must have y1 < y2");
+    else return r;
+    return {0, 0, 1, 1};
 }
 
-Rect Reader::rect(const toml::table& t, std::string_view key) const { return rect(need(t, key), key); }
+Rect Reader::rect(const toml::table& t, const Key& k) const {
+    const toml::node* n = find(t, k);
+    return n ? rect(*n, k.name) : Rect{0, 0, 1, 1};
+}
 
 }  // namespace ss

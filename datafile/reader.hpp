@@ -1,7 +1,6 @@
 #pragma once
-// Typed, position-aware access to one parsed stage or scene file. Every failure names the file,
+// Typed, position-aware access to one parsed stage or scene file. Every problem names the file,
 // the line and column of the offending value, and what is wrong with it.
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +10,7 @@
 
 #include "host/codes.hpp"
 #include "datafile/diagnostic.hpp"
+#include "datafile/keys.hpp"
 
 namespace ss {
 
@@ -22,6 +22,9 @@ std::string readFileBytes(const std::string& file);
 // Throws DataError at the line and column of the first byte that is not valid UTF-8.
 void requireUtf8(const std::string& file, std::string_view bytes);
 
+// Reading goes on past a bad value: the problem is recorded where the value stands, the value
+// reads as its key's default (or a neutral value within its range), and the caller goes on. A
+// definition read with problems is never run, so a stand-in value only keeps the reading safe.
 class Reader {
 public:
     Reader(std::string file, const toml::table& root) : file_(std::move(file)), root_(root) {}
@@ -30,47 +33,66 @@ public:
     const toml::table& root() const { return root_; }
 
     Diagnostic at(const toml::node* node, std::string message) const;
-    [[noreturn]] void fail(const toml::node* node, std::string message) const;
+    // The value at a dotted path ("scenes.SceneBoss1.focus", "spawns[0]"), or the file's top.
+    const toml::node* nodeAt(std::string_view dottedPath) const;
+    // Records a problem at the node; nothing for the stand-in of a value already reported.
+    void problem(const toml::node* node, std::string message) const;
+    // Records a problem with a value that was still read as it stands (an unknown key, a value
+    // out of order), so the relations between the values can still be checked.
+    void note(const toml::node* node, std::string message) const;
+    // Every problem recorded so far, in the order found.
+    const Problems& problems() const { return problems_; }
+    bool clean() const { return problems_.empty(); }
+    // No value was replaced by a stand-in: the definition is whole, if not right.
+    bool whole() const { return standIns_ == 0; }
+    // What a reading returns in place of a table, array or node that is missing or of the wrong
+    // type; reading it yields stand-ins and no further problems.
+    static bool standIn(const toml::node& n);
 
-    // Refuses keys the schema does not know, so a misspelt key is never silently ignored.
-    void onlyKeys(const toml::table& t, std::initializer_list<std::string_view> known) const;
+    // Refuses keys the table's declarations do not know, so a misspelt key is never ignored.
+    void onlyKeys(const toml::table& t, Keys known) const;
 
-    const toml::node& need(const toml::table& t, std::string_view key) const;
-    bool has(const toml::table& t, std::string_view key) const { return t.contains(key); }
+    // The key's value; a missing required key is a problem reported at its table. Absent keys
+    // give nullptr from find() and the stand-in from need().
+    const toml::node* find(const toml::table& t, const Key& k) const;
+    const toml::node& need(const toml::table& t, const Key& k) const;
+    bool has(const toml::table& t, const Key& k) const { return t.contains(k.name); }
 
     int integer(const toml::node& n, std::string_view what, long long lo, long long hi) const;
-    int integer(const toml::table& t, std::string_view key, long long lo, long long hi) const;
-    std::optional<int> optInteger(const toml::table& t, std::string_view key, long long lo, long long hi) const;
+    int integer(const toml::table& t, const Key& k) const;
+    // Present or not; bad values are problems and read as nullopt.
+    std::optional<int> optInteger(const toml::table& t, const Key& k) const;
     double number(const toml::node& n, std::string_view what, double lo, double hi) const;
-    // A string that can be passed to the host and written to a trace as it stands.
+    double number(const toml::table& t, const Key& k) const;
+    // A string that can be passed to the host and written to a trace as it stands; "" when bad.
     std::string string(const toml::node& n, std::string_view what) const;
-    std::string string(const toml::table& t, std::string_view key) const;
-    bool boolean(const toml::table& t, std::string_view key, bool fallback) const;
+    std::string string(const toml::table& t, const Key& k) const;
+    bool boolean(const toml::table& t, const Key& k) const;
+    // The index of the value among the key's choices.
+    int choice(const toml::table& t, const Key& k) const;
 
     const toml::table& table(const toml::node& n, std::string_view what) const;
-    const toml::table& table(const toml::table& t, std::string_view key) const;
+    const toml::table& table(const toml::table& t, const Key& k) const;
     const toml::array& array(const toml::node& n, std::string_view what) const;
-    const toml::array& array(const toml::table& t, std::string_view key) const;
+    const toml::array& array(const toml::table& t, const Key& k) const;
 
-    // [x, y, ...] arrays of integers of a fixed length.
+    // [x, y, ...] arrays of integers of a fixed length; always `count` values.
     std::vector<int> ints(const toml::node& n, std::string_view what, std::size_t count) const;
-    Pos pos(const toml::table& t, std::string_view key) const;
+    std::vector<int> ints(const toml::table& t, const Key& k) const;
+    Pos pos(const toml::table& t, const Key& k) const;
     int facing(const toml::node& n, std::string_view what) const;
-    int facing(const toml::table& t, std::string_view key) const;
+    int facing(const toml::table& t, const Key& k) const;
     // [x, y, facing]
-    void posFacing(const toml::table& t, std::string_view key, Pos& p, int& facing) const;
+    void posFacing(const toml::table& t, const Key& k, Pos& p, int& facing) const;
     // [x1, y1, x2, y2] with x1 < x2 and y1 < y2.
     Rect rect(const toml::node& n, std::string_view what) const;
-    Rect rect(const toml::table& t, std::string_view key) const;
+    Rect rect(const toml::table& t, const Key& k) const;
 
 private:
     std::string file_;
     const toml::table& root_;
+    mutable Problems problems_;
+    mutable std::size_t standIns_ = 0;
 };
-
-// Coordinates and codes stay well inside the host's integer range.
-inline constexpr long long kCoordMin = -1'000'000;
-inline constexpr long long kCoordMax = 1'000'000;
-inline constexpr long long kCodeMax = 1'000'000;
 
 }  // namespace ss

@@ -2,8 +2,9 @@
 // The host contract: every operation a stage or scene may call, in the argument order the
 // stages pass them, and the entry points the host calls on a stage.
 //
-// Adding an operation: declare it here, list it in host/operations.cpp (name, signature and
-// dispatch, so scene files can call it), and implement it in sim/sim_host and sim/null_host.
+// Adding an operation: declare it here, add its line to host/operation_list.hpp (the operation
+// table, scene dispatch, trace line and the benchmark's null host come from it), and write what
+// our host does with it as an `on` overload in sim/sim_host, if it changes the world or answers.
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -53,6 +54,8 @@ public:
     virtual void Log(std::int64_t value) = 0;
     // 1 when the story is to be shown; stages test for exactly 1.
     virtual int CanDoStory() = 0;
+    // A whole number from 0 to count - 1; a stage picks a map by it.
+    virtual int GetRand(int count) = 0;
     // Shows tutorial page 0..5.
     virtual void Tutorial(int page) = 0;
     // A picture at x, y.

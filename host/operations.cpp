@@ -1,75 +1,46 @@
 #include "host/operations.hpp"
 
-#include <array>
 #include <charconv>
 #include <cmath>
+#include <iterator>
+#include <type_traits>
 
 namespace ss {
 namespace {
 
-constexpr std::array kOps{
-    OpInfo{Op::LoadMap, "Script", "LoadMap", "s", false},
-    OpInfo{Op::SetScriptDir, "Script", "SetScriptDir", "s", false},
-    OpInfo{Op::SetStartPos, "Script", "SetStartPos", "iii", false},
-    OpInfo{Op::SetLocationName, "Script", "SetLocationName", "s", false},
-    OpInfo{Op::SetMapBGLayer, "Script", "SetMapBGLayer", "isiin", false},
-    OpInfo{Op::SetMapBGColor, "Script", "SetMapBGColor", "iiii", false},
-    OpInfo{Op::SetBGM, "Script", "SetBGM", "i", false},
-    OpInfo{Op::CreateMon, "Script", "CreateMon", "iiii", false},
-    OpInfo{Op::SetFinalBoss, "Script", "SetFinalBoss", "i", false},
-    OpInfo{Op::SetScrollRect, "Script", "SetScrollRect", "iiii", false},
-    OpInfo{Op::SetObjectAction, "Script", "SetObjectAction", "iiii", false},
-    OpInfo{Op::SetEnemyDirection, "Script", "SetEnemyDirection", "ii", false},
-    OpInfo{Op::SetDeathTimer, "Script", "SetDeathTimer", "ii", false},
-    OpInfo{Op::WeatherEffect, "Script", "WeatherEffect", "ii", false},
-    OpInfo{Op::CheckRectAll, "Script", "CheckRectAll", "iiii", true},
-    OpInfo{Op::RegisterCore, "Script", "RegisterCore", "si", false},
-    OpInfo{Op::SetBossHPBar, "Script", "SetBossHPBar", "ii", false},
-    OpInfo{Op::CommonMes, "Script", "CommonMes", "i", false},
-    OpInfo{Op::SetGameFlagAll, "Script", "SetGameFlagAll", "ii", false},
-    OpInfo{Op::Log, "Script", "Log", "i", false},
-    OpInfo{Op::CanDoStory, "Script", "CanDoStory", "", true},
-    OpInfo{Op::Tutorial, "Script", "Tutorial", "i", false},
-    OpInfo{Op::AddFreeTile, "Script", "AddFreeTile", "siii", false},
-    OpInfo{Op::SetOutPos, "Script", "SetOutPos", "ii", false},
-    OpInfo{Op::SetOutScrollRect, "Script", "SetOutScrollRect", "iiiii", false},
-    OpInfo{Op::GetMajor, "Script", "GetMajor", "", true},
-    OpInfo{Op::EnableDrawMon, "Script", "EnableDrawMon", "i", false},
-    OpInfo{Op::SetFocus, "Script", "SetFocus", "i", false},
-    OpInfo{Op::SetFocus2, "Script", "SetFocus2", "iii", false},
-    OpInfo{Op::SetDelay, "Script", "SetDelay", "i", false},
-    OpInfo{Op::ShakeCamera, "Script", "ShakeCamera", "i", false},
-    OpInfo{Op::SetEffect, "Script", "SetEffect", "iii", false},
-    OpInfo{Op::Mes, "Script", "Mes", "s", false},
-    OpInfo{Op::MesEnd, "Script", "MesEnd", "", false},
-    OpInfo{Op::Name, "Script", "Name", "iii", false},
-    OpInfo{Op::FadeIn, "Script", "FadeIn", "iii", false},
-    OpInfo{Op::FadeOut, "Script", "FadeOut", "", false},
-    OpInfo{Op::PlaySound, "Script", "PlaySound", "s", false},
-    OpInfo{Op::End, "Script", "End", "", false},
-    OpInfo{Op::NpcCreate, "NPC", "Create", "iiiiiii", false},
-    OpInfo{Op::NpcSetDirection, "NPC", "SetDirection", "ii", false},
-    OpInfo{Op::NpcSetPosAllPlayer, "NPC", "SetPosAllPlayer", "iii", false},
-    OpInfo{Op::NpcSetVisible, "NPC", "SetVisible", "ii", false},
-    OpInfo{Op::NpcMove, "NPC", "Move", "iii", false},
-    OpInfo{Op::NpcJump, "NPC", "Jump", "iiii", false},
+constexpr OpInfo kOps[] = {
+#define SS_OP_INFO(iface, op, name, answer, params) \
+    OpInfo{Op::op, #iface, #name, OpSignature<answer params>::sig, OpSignature<answer params>::answers},
+    SS_HOST_OPERATIONS(SS_OP_INFO)
+#undef SS_OP_INFO
 };
 
-// The dispatcher indexes the table by the enumerator.
-constexpr bool tableInEnumOrder() {
-    for (std::size_t i = 0; i < kOps.size(); ++i)
+// The dispatcher indexes the table by the enumerator; scene files find an overloaded
+// operation's forms side by side, one per argument count.
+constexpr bool tableWellFormed() {
+    const std::size_t n = std::size(kOps);
+    for (std::size_t i = 0; i < n; ++i) {
         if (static_cast<std::size_t>(kOps[i].op) != i) return false;
+        bool sameAsPrevious = i > 0 && kOps[i - 1].iface == kOps[i].iface && kOps[i - 1].name == kOps[i].name;
+        if (sameAsPrevious && kOps[i - 1].sig.size() >= kOps[i].sig.size()) return false;
+        for (std::size_t j = 0; j + 1 < i && !sameAsPrevious; ++j)
+            if (kOps[j].iface == kOps[i].iface && kOps[j].name == kOps[i].name) return false;
+    }
     return true;
 }
-static_assert(tableInEnumOrder());
+static_assert(tableWellFormed(), "the forms of an overloaded operation stand together, by growing argument count");
 
-int I(std::span<const Arg> a, std::size_t k) { return static_cast<int>(std::get<std::int64_t>(a[k])); }
-std::int64_t L(std::span<const Arg> a, std::size_t k) { return std::get<std::int64_t>(a[k]); }
-double N(std::span<const Arg> a, std::size_t k) {
-    if (auto* i = std::get_if<std::int64_t>(&a[k])) return static_cast<double>(*i);
-    return std::get<double>(a[k]);
+template <class Iface>
+Iface& part(Host& h) {
+    if constexpr (std::is_same_v<Iface, Script>) return h.script;
+    else if constexpr (std::is_same_v<Iface, NPC>) return h.npc;
+    else return h.game;
 }
-std::string_view S(std::span<const Arg> a, std::size_t k) { return std::get<std::string>(a[k]); }
+
+template <class Iface, class R, class... P>
+std::optional<int> call(Host& h, R (Iface::*fn)(P...), std::span<const Arg> a) {
+    return callOperation(part<Iface>(h), fn, a);
+}
 
 }  // namespace
 
@@ -77,61 +48,30 @@ std::span<const OpInfo> operations() { return kOps; }
 
 const OpInfo& info(Op op) { return kOps[static_cast<std::size_t>(op)]; }
 
-const OpInfo* findOp(std::string_view iface, std::string_view name) {
-    for (const auto& o : kOps)
-        if (o.iface == iface && o.name == name) return &o;
+std::span<const OpInfo> findOp(std::string_view iface, std::string_view name) {
+    const std::span<const OpInfo> all = kOps;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (all[i].iface != iface || all[i].name != name) continue;
+        std::size_t n = 1;
+        while (i + n < all.size() && all[i + n].iface == iface && all[i + n].name == name) ++n;
+        return all.subspan(i, n);
+    }
+    return {};
+}
+
+const OpInfo* formFor(std::span<const OpInfo> forms, std::size_t argCount) {
+    for (const OpInfo& f : forms)
+        if (f.sig.size() == argCount) return &f;
     return nullptr;
 }
 
 std::optional<int> invoke(Host& h, Op op, std::span<const Arg> a) {
-    Script& s = h.script;
-    NPC& n = h.npc;
     switch (op) {
-        case Op::LoadMap: s.LoadMap(S(a, 0)); break;
-        case Op::SetScriptDir: s.SetScriptDir(S(a, 0)); break;
-        case Op::SetStartPos: s.SetStartPos(I(a, 0), I(a, 1), I(a, 2)); break;
-        case Op::SetLocationName: s.SetLocationName(S(a, 0)); break;
-        case Op::SetMapBGLayer: s.SetMapBGLayer(I(a, 0), S(a, 1), I(a, 2), I(a, 3), N(a, 4)); break;
-        case Op::SetMapBGColor: s.SetMapBGColor(I(a, 0), I(a, 1), I(a, 2), I(a, 3)); break;
-        case Op::SetBGM: s.SetBGM(I(a, 0)); break;
-        case Op::CreateMon: s.CreateMon(I(a, 0), I(a, 1), I(a, 2), I(a, 3)); break;
-        case Op::SetFinalBoss: s.SetFinalBoss(I(a, 0)); break;
-        case Op::SetScrollRect: s.SetScrollRect(I(a, 0), I(a, 1), I(a, 2), I(a, 3)); break;
-        case Op::SetObjectAction: s.SetObjectAction(I(a, 0), I(a, 1), I(a, 2), I(a, 3)); break;
-        case Op::SetEnemyDirection: s.SetEnemyDirection(I(a, 0), I(a, 1)); break;
-        case Op::SetDeathTimer: s.SetDeathTimer(I(a, 0), I(a, 1)); break;
-        case Op::WeatherEffect: s.WeatherEffect(I(a, 0), I(a, 1)); break;
-        case Op::CheckRectAll: return s.CheckRectAll(I(a, 0), I(a, 1), I(a, 2), I(a, 3));
-        case Op::RegisterCore: s.RegisterCore(S(a, 0), I(a, 1)); break;
-        case Op::SetBossHPBar: s.SetBossHPBar(I(a, 0), I(a, 1)); break;
-        case Op::CommonMes: s.CommonMes(I(a, 0)); break;
-        case Op::SetGameFlagAll: s.SetGameFlagAll(I(a, 0), I(a, 1)); break;
-        case Op::Log: s.Log(L(a, 0)); break;
-        case Op::CanDoStory: return s.CanDoStory();
-        case Op::Tutorial: s.Tutorial(I(a, 0)); break;
-        case Op::AddFreeTile: s.AddFreeTile(S(a, 0), I(a, 1), I(a, 2), I(a, 3)); break;
-        case Op::SetOutPos: s.SetOutPos(I(a, 0), I(a, 1)); break;
-        case Op::SetOutScrollRect: s.SetOutScrollRect(I(a, 0), I(a, 1), I(a, 2), I(a, 3), I(a, 4)); break;
-        case Op::GetMajor: return s.GetMajor();
-        case Op::EnableDrawMon: s.EnableDrawMon(I(a, 0)); break;
-        case Op::SetFocus: s.SetFocus(I(a, 0)); break;
-        case Op::SetFocus2: s.SetFocus2(I(a, 0), I(a, 1), I(a, 2)); break;
-        case Op::SetDelay: s.SetDelay(I(a, 0)); break;
-        case Op::ShakeCamera: s.ShakeCamera(I(a, 0)); break;
-        case Op::SetEffect: s.SetEffect(I(a, 0), I(a, 1), I(a, 2)); break;
-        case Op::Mes: s.Mes(S(a, 0)); break;
-        case Op::MesEnd: s.MesEnd(); break;
-        case Op::Name: s.Name(I(a, 0), I(a, 1), I(a, 2)); break;
-        case Op::FadeIn: s.FadeIn(I(a, 0), I(a, 1), I(a, 2)); break;
-        case Op::FadeOut: s.FadeOut(); break;
-        case Op::PlaySound: s.PlaySound(S(a, 0)); break;
-        case Op::End: s.End(); break;
-        case Op::NpcCreate: n.Create(I(a, 0), I(a, 1), I(a, 2), I(a, 3), I(a, 4), I(a, 5), I(a, 6)); break;
-        case Op::NpcSetDirection: n.SetDirection(I(a, 0), I(a, 1)); break;
-        case Op::NpcSetPosAllPlayer: n.SetPosAllPlayer(I(a, 0), I(a, 1), I(a, 2)); break;
-        case Op::NpcSetVisible: n.SetVisible(I(a, 0), I(a, 1)); break;
-        case Op::NpcMove: n.Move(I(a, 0), I(a, 1), I(a, 2)); break;
-        case Op::NpcJump: n.Jump(I(a, 0), I(a, 1), I(a, 2), I(a, 3)); break;
+    // The cast names the declaration in host/contract.hpp; a line that disagrees with it does not build.
+#define SS_OP_CASE(iface, op, name, answer, params) \
+        case Op::op: return call(h, static_cast<answer (iface::*) params>(&iface::name), a);
+        SS_HOST_OPERATIONS(SS_OP_CASE)
+#undef SS_OP_CASE
     }
     return std::nullopt;
 }

@@ -6,21 +6,24 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <variant>
 
 #include "host/contract.hpp"
+#include "host/operation_list.hpp"
 
 namespace ss {
 
 enum class Op : std::uint8_t {
-    LoadMap, SetScriptDir, SetStartPos, SetLocationName, SetMapBGLayer, SetMapBGColor, SetBGM,
-    CreateMon, SetFinalBoss, SetScrollRect, SetObjectAction, SetEnemyDirection, SetDeathTimer,
-    WeatherEffect, CheckRectAll, RegisterCore, SetBossHPBar, CommonMes, SetGameFlagAll, Log,
-    CanDoStory, Tutorial, AddFreeTile, SetOutPos, SetOutScrollRect,
-    GetMajor, EnableDrawMon, SetFocus, SetFocus2, SetDelay, ShakeCamera, SetEffect, Mes, MesEnd,
-    Name, FadeIn, FadeOut, PlaySound, End,
-    NpcCreate, NpcSetDirection, NpcSetPosAllPlayer, NpcSetVisible, NpcMove, NpcJump,
+#define SS_OP_ENUMERATOR(iface, op, name, answer, params) op,
+    SS_HOST_OPERATIONS(SS_OP_ENUMERATOR)
+#undef SS_OP_ENUMERATOR
 };
+
+// Names an operation at compile time, so our host can keep one overload per operation.
+template <Op O>
+struct OpTag {};
 
 struct OpInfo {
     Op op;
@@ -33,13 +36,64 @@ struct OpInfo {
 
 std::span<const OpInfo> operations();
 const OpInfo& info(Op op);
-// nullptr when the interface has no such operation.
-const OpInfo* findOp(std::string_view iface, std::string_view name);
+// Every form of the interface's operation of that name (several for an overloaded one, by
+// argument count); empty when it has none.
+std::span<const OpInfo> findOp(std::string_view iface, std::string_view name);
+// The form among `forms` that takes `argCount` arguments; nullptr when none does.
+const OpInfo* formFor(std::span<const OpInfo> forms, std::size_t argCount);
 
 using Arg = std::variant<std::int64_t, double, std::string>;
 
 // Calls the operation on the host with arguments already checked against its signature.
 std::optional<int> invoke(Host& host, Op op, std::span<const Arg> args);
+
+template <class T>
+constexpr char argKind() {
+    if constexpr (std::is_same_v<T, std::string_view>) return 's';
+    else if constexpr (std::is_same_v<T, double>) return 'n';
+    else {
+        static_assert(std::is_same_v<T, int> || std::is_same_v<T, std::int64_t>,
+                      "a host operation takes int, std::int64_t, double or std::string_view");
+        return 'i';
+    }
+}
+
+// What an operation list line's answer and parameter types make of the operation.
+template <class F>
+struct OpSignature;
+template <class R, class... P>
+struct OpSignature<R(P...)> {
+    static_assert(std::is_void_v<R> || std::is_same_v<R, int>, "a host operation answers int or nothing");
+    static constexpr char kinds[sizeof...(P) + 1] = {argKind<P>()..., '\0'};
+    static constexpr std::string_view sig{kinds, sizeof...(P)};
+    static constexpr bool answers = !std::is_void_v<R>;
+};
+
+template <class T>
+T argAs(const Arg& a) {
+    if constexpr (std::is_same_v<T, std::string_view>) {
+        return std::get<std::string>(a);
+    } else if constexpr (std::is_same_v<T, double>) {
+        if (auto* i = std::get_if<std::int64_t>(&a)) return static_cast<double>(*i);
+        return std::get<double>(a);
+    } else {
+        return static_cast<T>(std::get<std::int64_t>(a));
+    }
+}
+
+// Calls one operation of an interface with arguments already checked against its signature
+// (the member pointer names one form of an overloaded operation); its answer, if it has one.
+template <class Iface, class R, class... P>
+std::optional<int> callOperation(Iface& on, R (Iface::*fn)(P...), std::span<const Arg> a) {
+    return [&]<std::size_t... K>(std::index_sequence<K...>) -> std::optional<int> {
+        if constexpr (std::is_void_v<R>) {
+            (on.*fn)(argAs<P>(a[K])...);
+            return std::nullopt;
+        } else {
+            return (on.*fn)(argAs<P>(a[K])...);
+        }
+    }(std::index_sequence_for<P...>{});
+}
 
 // Trace spelling of one argument: integers in decimal, other numbers in shortest round-trip
 // form, strings in double quotes.

@@ -61,42 +61,38 @@ Scene bossScene(std::string name, const BossForm& f) {
 }
 
 Scene readFormScene(const Reader& r, std::string name, const toml::table& t) {
-    const std::string form = r.string(t, "form");
     Scene s;
+    if (Reader::standIn(t)) return s;
+    const toml::node* formNode = r.find(t, keys::kForm);
+    const std::string form = formNode ? r.string(*formNode, keys::kForm.name) : std::string();
     if (form == "door") {
-        r.onlyKeys(t, {"form", "focus"});
-        s = doorScene(std::move(name), DoorForm{r.pos(t, "focus")});
+        r.onlyKeys(t, keys::kDoorFormFields);
+        s = doorScene(std::move(name), DoorForm{r.pos(t, keys::kDoorFocus)});
     } else if (form == "boss") {
-        r.onlyKeys(t, {"form", "door", "spawn", "players", "focus", "effect2", "weather", "arena_scroll", "arena_scroll_at"});
+        r.onlyKeys(t, keys::kBossFormFields);
         BossForm f;
-        f.door = r.integer(t, "door", 1, 5);
-        f.spawn = r.integer(t, "spawn", 0, 4);
-        r.posFacing(t, "players", f.players, f.playersFacing);
-        f.focus = r.pos(t, "focus");
-        f.effect2 = r.pos(t, "effect2");
-        if (r.has(t, "weather")) {
-            const auto& w = r.table(t, "weather");
-            r.onlyKeys(w, {"element", "variant", "at"});
+        f.door = r.integer(t, keys::kBossDoor);
+        f.spawn = r.integer(t, keys::kBossSpawn);
+        r.posFacing(t, keys::kPlayers, f.players, f.playersFacing);
+        f.focus = r.pos(t, keys::kBossFocus);
+        f.effect2 = r.pos(t, keys::kEffect2);
+        if (r.has(t, keys::kWeather)) {
+            const auto& w = r.table(t, keys::kWeather);
+            r.onlyKeys(w, keys::kWeatherFields);
             WeatherCall wc;
-            wc.element = r.integer(w, "element", WEATHER_FIRE, WEATHER_WIND);
-            wc.variant = r.integer(w, "variant", 0, 1);
-            const std::string at = r.string(w, "at");
-            if (at != "before" && at != "after") r.fail(&r.need(w, "at"), "weather 'at' must be \"before\" or \"after\" the player placement");
-            wc.beforePlacement = at == "before";
+            wc.element = r.integer(w, keys::kWeatherElement);
+            wc.variant = r.integer(w, keys::kWeatherVariant);
+            wc.beforePlacement = r.choice(w, keys::kWeatherAt) == 0;
             f.weather = wc;
         }
-        if (r.has(t, "arena_scroll")) f.arenaScroll = r.rect(t, "arena_scroll");
-        if (r.has(t, "arena_scroll_at")) {
-            const std::string at = r.string(t, "arena_scroll_at");
-            if (!f.arenaScroll) r.fail(&r.need(t, "arena_scroll_at"), "arena_scroll_at needs an arena_scroll");
-            if (at == "fade") f.arenaScrollAt = BossForm::ScrollAt::Fade;
-            else if (at == "before_release") f.arenaScrollAt = BossForm::ScrollAt::BeforeRelease;
-            else if (at == "before_hp_bar") f.arenaScrollAt = BossForm::ScrollAt::BeforeHpBar;
-            else r.fail(&r.need(t, "arena_scroll_at"), "arena_scroll_at must be \"fade\", \"before_release\" or \"before_hp_bar\"");
+        if (r.has(t, keys::kArenaScroll)) f.arenaScroll = r.rect(t, keys::kArenaScroll);
+        if (r.has(t, keys::kArenaScrollAt)) {
+            if (!r.has(t, keys::kArenaScroll)) r.problem(&r.need(t, keys::kArenaScrollAt), "arena_scroll_at needs an arena_scroll");
+            f.arenaScrollAt = static_cast<BossForm::ScrollAt>(r.choice(t, keys::kArenaScrollAt));
         }
         s = bossScene(std::move(name), f);
-    } else {
-        r.fail(&r.need(t, "form"), "unknown scene form \"" + form + "\" (known: door, boss)");
+    } else if (!form.empty()) {
+        r.problem(formNode, "unknown scene form \"" + form + "\" (known: door, boss)");
     }
     s.file = r.file();
     return s;

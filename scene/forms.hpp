@@ -5,9 +5,53 @@
 #include "datafile/toml.hpp"
 
 #include "scene/scene.hpp"
+#include "datafile/keys.hpp"
 #include "datafile/reader.hpp"
+#include "host/codes.hpp"
 
 namespace ss {
+
+// The keys of a [scenes.<Name>] table, by form.
+namespace keys {
+inline constexpr Named kFormChoices[] = {
+    {"door", "the door scene: the camera on the opened door, the door message, back to the players"},
+    {"boss", "the boss scene: players placed, the camera on the boss, the door closed, the boss released, its HP bar"},
+};
+inline constexpr Key kForm{.name = "form", .type = KeyType::Choice, .meaning = "which form the scene follows", .choices = kFormChoices};
+inline constexpr Key kDoorFocus{.name = "focus", .type = KeyType::Tuple, .meaning = "the point the camera shows: the opened door",
+                                .fields = shape::kPos};
+inline constexpr const Key* kDoorFormFields[] = {&kForm, &kDoorFocus};
+
+inline constexpr Key kBossDoor{.name = "door", .type = KeyType::Integer, .meaning = "the door object closed behind the players", .lo = 1, .hi = 5};
+inline constexpr Key kBossSpawn{.name = "spawn", .type = KeyType::Integer,
+                                .meaning = "the boss's spawn index: released, and its HP-bar slot", .lo = 0, .hi = 4};
+inline constexpr Key kPlayers{.name = "players", .type = KeyType::Tuple,
+                              .meaning = "where all players are placed and which way they face (NPC.SetPosAllPlayer)", .fields = shape::kPosFacing};
+inline constexpr Key kBossFocus{.name = "focus", .type = KeyType::Tuple,
+                                .meaning = "the point the camera shows and effect 1 (boss top) plays at", .fields = shape::kPos};
+inline constexpr Key kEffect2{.name = "effect2", .type = KeyType::Tuple, .meaning = "where effect 2 (boss foot) plays: the boss",
+                              .fields = shape::kPos};
+inline constexpr Key kWeatherElement{.name = "element", .type = KeyType::Integer, .meaning = "0 fire, 1 water, 2 earth, 3 wind",
+                                     .lo = WEATHER_FIRE, .hi = WEATHER_WIND};
+inline constexpr Key kWeatherVariant{.name = "variant", .type = KeyType::Integer, .meaning = "Script.WeatherEffect's second value",
+                                     .lo = 0, .hi = 1};
+inline constexpr Named kWeatherAtChoices[] = {{"before", "before the players are placed"}, {"after", "after the players are placed"}};
+inline constexpr Key kWeatherAt{.name = "at", .type = KeyType::Choice, .meaning = "when the weather is set", .choices = kWeatherAtChoices};
+inline constexpr const Key* kWeatherFields[] = {&kWeatherElement, &kWeatherVariant, &kWeatherAt};
+inline constexpr Key kWeather{.name = "weather", .type = KeyType::Table, .meaning = "a weather effect in the scene",
+                              .presence = Presence::Optional, .absent = "no weather", .fields = kWeatherFields};
+inline constexpr Key kArenaScroll{.name = "arena_scroll", .type = KeyType::Tuple, .meaning = "a scroll rectangle the scene sets for the arena",
+                                  .presence = Presence::Optional, .absent = "the scroll rectangle stays", .fields = shape::kRect};
+inline constexpr Named kArenaScrollAtChoices[] = {
+    {"fade", "right after the camera moves to the placed players"},
+    {"before_release", "right before the boss is released"},
+    {"before_hp_bar", "right before the HP bar shows"},
+};
+inline constexpr Key kArenaScrollAt{.name = "arena_scroll_at", .type = KeyType::Choice, .meaning = "when the arena scroll rectangle is set",
+                                    .presence = Presence::Default, .fallback = 0, .choices = kArenaScrollAtChoices};
+inline constexpr const Key* kBossFormFields[] = {&kForm,    &kBossDoor, &kBossSpawn,   &kPlayers,       &kBossFocus,
+                                                 &kEffect2, &kWeather,  &kArenaScroll, &kArenaScrollAt};
+}  // namespace keys
 
 Scene doorScene(std::string name, const DoorForm& f);
 Scene bossScene(std::string name, const BossForm& f);

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -94,6 +95,15 @@ Arg parseArg(Cursor& c) {
     return dv;
 }
 
+// The argument counts an operation's forms take: "2 arguments", "1, 2 or 4 arguments".
+std::string argumentCounts(std::span<const OpInfo> forms) {
+    if (forms.size() == 1) return plural(forms[0].sig.size(), "argument");
+    std::string counts;
+    for (std::size_t i = 0; i < forms.size(); ++i)
+        counts += (i == 0 ? "" : i + 1 < forms.size() ? ", " : " or ") + std::to_string(forms[i].sig.size());
+    return counts + " arguments";
+}
+
 }  // namespace
 
 SceneCall parseCall(const std::string& file, int line, int column, std::string_view text) {
@@ -102,8 +112,8 @@ SceneCall parseCall(const std::string& file, int line, int column, std::string_v
     if (iface.empty() || !c.eat('.')) c.fail("expected Interface.Operation(...)");
     std::size_t opAt = c.i;
     std::string_view name = c.word();
-    const OpInfo* op = findOp(iface, name);
-    if (!op) {
+    const std::span<const OpInfo> forms = findOp(iface, name);
+    if (forms.empty()) {
         c.i = 0;
         std::vector<std::string_view> names;
         for (const auto& o : operations()) names.push_back(o.name);
@@ -126,9 +136,11 @@ SceneCall parseCall(const std::string& file, int line, int column, std::string_v
         if (!c.eat(')')) c.fail("',' or ')' expected");
     }
     const std::size_t end = c.i;
-    if (args.size() != op->sig.size()) {
+    // An overloaded operation's form is the one that takes as many arguments as the call passes.
+    const OpInfo* op = formFor(forms, args.size());
+    if (!op) {
         c.i = opAt;
-        c.fail(opName + " takes " + plural(op->sig.size(), "argument") + ", not " + std::to_string(args.size()));
+        c.fail(opName + " takes " + argumentCounts(forms) + ", not " + std::to_string(args.size()));
     }
     SceneCall call{op->op, {}};
     for (auto& [a, at] : args) {
@@ -152,12 +164,15 @@ SceneCall parseCall(const std::string& file, int line, int column, std::string_v
     return call;
 }
 
-Scene parseScene(const std::string& file, std::string name, std::string_view text) {
+Scene parseScene(const std::string& file, std::string name, std::string_view text, Problems* problems) {
     requireUtf8(file, text);
     Scene s{std::move(name), file, {}, {}};
+    Problems found;
+    auto problem = [&](int atLine, int atColumn, std::string message) { found.push_back({file, atLine, atColumn, std::move(message)}); };
     int line = 0;
     int gate = -1;  // index of the open gate step
     int gateLine = 0, gateColumn = 0;
+    bool ended = false;
     std::size_t pos = 0;
     while (pos <= text.size()) {
         std::size_t nl = text.find('\n', pos);
@@ -168,35 +183,53 @@ Scene parseScene(const std::string& file, std::string name, std::string_view tex
         std::string_view l = trim(uncomment(raw), lead);
         int col = static_cast<int>(lead) + 1;
         if (l.empty()) continue;
-        if (!s.steps.empty() && s.steps.back().call.op == Op::End)
-            throw DataError({file, line, col, "nothing may follow Script.End()"});
+        // Said once: every line after the end would repeat it.
+        if (ended) {
+            problem(line, col, "nothing may follow Script.End()");
+            break;
+        }
         if (l.substr(0, 3) == "if ") {
-            if (gate >= 0) throw DataError({file, line, col, "blocks do not nest"});
             std::size_t lead2 = 0;
             std::string_view cond = trim(l.substr(3), lead2);
-            if (cond != "Script.CanDoStory() == 1")
-                throw DataError({file, line, col + 3 + static_cast<int>(lead2), "the only block is 'if Script.CanDoStory() == 1'"});
-            SceneStep st{{Op::CanDoStory, {}}, 0, line};
-            gate = static_cast<int>(s.steps.size());
-            gateLine = line;
-            gateColumn = col;
-            s.steps.push_back(std::move(st));
+            if (gate >= 0) {
+                problem(line, col, "blocks do not nest");
+            } else if (cond != "Script.CanDoStory() == 1") {
+                problem(line, col + 3 + static_cast<int>(lead2), "the only block is 'if Script.CanDoStory() == 1'");
+            } else {
+                gate = static_cast<int>(s.steps.size());
+                gateLine = line;
+                gateColumn = col;
+                s.steps.push_back({{Op::CanDoStory, {}}, 0, line});
+            }
             continue;
         }
         if (l == "end") {
-            if (gate < 0) throw DataError({file, line, col, "'end' without 'if'"});
+            if (gate < 0) {
+                problem(line, col, "'end' without 'if'");
+                continue;
+            }
             s.steps[static_cast<std::size_t>(gate)].gateLength = static_cast<int>(s.steps.size()) - gate - 1;
             gate = -1;
             continue;
         }
-        SceneCall c = parseCall(file, line, col, l);
-        if (c.op == Op::End && gate >= 0) throw DataError({file, line, col, "Script.End() cannot stand inside a block"});
-        s.steps.push_back({std::move(c), -1, line});
+        // A bad line is reported and left out; the lines after it are read on their own.
+        try {
+            SceneCall c = parseCall(file, line, col, l);
+            if (c.op == Op::End && gate >= 0) problem(line, col, "Script.End() cannot stand inside a block");
+            ended = c.op == Op::End && gate < 0;
+            s.steps.push_back({std::move(c), -1, line});
+        } catch (const DataError& e) {
+            found.push_back(e.where());
+        }
     }
     if (gate >= 0)
-        throw DataError({file, gateLine, gateColumn,
-                         "the 'if Script.CanDoStory() == 1' on line " + std::to_string(gateLine) + " is not closed with 'end'"});
-    if (s.steps.empty() || s.steps.back().call.op != Op::End) throw DataError({file, line, 1, "a scene must end with Script.End()"});
+        problem(gateLine, gateColumn, "the 'if Script.CanDoStory() == 1' on line " + std::to_string(gateLine) + " is not closed with 'end'");
+    else if (!ended)
+        problem(line, 1, "a scene must end with Script.End()");
+    if (!found.empty()) {
+        if (!problems) throw DataError(found.front());
+        problems->insert(problems->end(), found.begin(), found.end());
+    }
     return s;
 }
 

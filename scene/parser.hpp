@@ -4,12 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include "datafile/diagnostic.hpp"
 #include "scene/scene.hpp"
 
 namespace ss {
 
-// Throws DataError naming file, line and column.
-Scene parseScene(const std::string& file, std::string name, std::string_view text);
+// With `problems`, every problem of the file is appended there, naming file, line and column, and
+// the scene is of no use when there are any; without, the first is thrown as a DataError.
+Scene parseScene(const std::string& file, std::string name, std::string_view text, Problems* problems = nullptr);
 
 // Parses "Interface.Operation(args)" as written in a scene file or scenario; `column` is the
 // 1-based column of the text's first character, for messages.

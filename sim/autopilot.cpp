@@ -13,14 +13,13 @@ std::string timeText(double ms) {
     return s + " ms";
 }
 
-// The boss the players go for next: the first boss scene, in the stage's scene order, whose
-// door stands open and whose boss still waits held.
-const BossForm* nextBoss(const StageDef& def, const World& w) {
-    for (const auto& [name, scene] : def.scenes) {
-        const BossForm* b = scene->boss();
-        if (!b || !w.validSpawn(b->spawn)) continue;
-        const SpawnSim& s = w.spawns[static_cast<std::size_t>(b->spawn)];
-        if (s.held && !s.dead && w.isOpen(b->door)) return b;
+// The boss the players go for next: the first row of the stage's encounter table whose door
+// stands open and whose boss still waits held.
+const Encounter* nextBoss(std::span<const Encounter> rows, const World& w) {
+    for (const Encounter& e : rows) {
+        if (!w.validSpawn(e.spawn)) continue;
+        const SpawnSim& s = w.spawns[static_cast<std::size_t>(e.spawn)];
+        if (s.held && !s.dead && w.isOpen(e.door)) return &e;
     }
     return nullptr;
 }
@@ -92,11 +91,12 @@ PlayResult play(StagePtr stage, const PlayOptions& opt, const LineSink& out) {
             r.summary = "reached its end: loaded and ticked without error (no spawns)";
             return r;
         }
-        if (const BossForm* b = nextBoss(s.stage(), w)) {
+        if (const Encounter* b = nextBoss(s.instance().encounters(), w)) {
             Pos target = w.spawns[static_cast<std::size_t>(b->spawn)].pos;
-            // Where the stage watches a rectangle off the boss spot, the players step into it.
-            if (const auto trig = s.instance().bossTrigger(b->spawn))
-                target = {std::clamp(target.x, trig->x1, trig->x2), std::clamp(target.y, trig->y1, trig->y2)};
+            if (b->approach == Approach::IntoTrigger) {
+                const Rect& trig = b->trigger;
+                target = {std::clamp(target.x, trig.x1, trig.x2), std::clamp(target.y, trig.y1, trig.y2)};
+            }
             if (!(w.players == target)) {
                 idle = 0;
                 w.players = target;

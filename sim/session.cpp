@@ -25,16 +25,11 @@ void Session::tick(double ms) {
     Host h = host_.host();
     std::string a;
     appendNumber(a, ms);
-    World& w = host_.world();
-    w.timeMs += ms;
-    ++w.ticks;
-    entered("Update", a);
-    returned("Update", instance_.Update(h, ms));
-    host_.stepScenes();
-    if (w.deathTimerMs && !w.deathTimerExpired && w.timeMs >= *w.deathTimerMs) {
-        w.deathTimerExpired = true;
-        host_.note("boss time attack ran out");
-    }
+    host_.tick(ms, [&] {
+        entered("Update", a);
+        returned("Update", instance_.Update(h, ms));
+    });
+    if (const auto outcome = host_.takeMissionOutcome()) mission(*outcome);
 }
 
 void Session::event(std::int64_t code, std::int64_t who, std::int64_t parm1, std::int64_t parm2) {

@@ -1,6 +1,8 @@
 #include "sim/sim_host.hpp"
 
 #include <algorithm>
+#include <iterator>
+#include <type_traits>
 
 namespace ss {
 namespace {
@@ -38,18 +40,63 @@ std::string speakerText(std::optional<int> speaker) {
     return *speaker == 0 ? std::string("the player") : "NPC " + std::to_string(*speaker);
 }
 
+// What each countdown is: where the world keeps it, the timeline line of its expiry, and the
+// MissionProcess outcome its expiry hands the stage, where it has one.
+struct CountdownKind {
+    Countdown countdown;
+    std::optional<double> World::*dueMs;
+    bool World::*expired;
+    std::string_view ranOut;
+    std::optional<std::int64_t> missionOutcome;
+};
+
+constexpr CountdownKind kCountdowns[] = {
+    // Script.SetDeathTimer; the playthrough then ends the instance as lost.
+    {Countdown::BossTimeAttack, &World::deathTimerMs, &World::deathTimerExpired, "boss time attack ran out", std::nullopt},
+};
+
+// A countdown's row is found by its enumerator.
+constexpr bool countdownsInEnumOrder() {
+    for (std::size_t i = 0; i < std::size(kCountdowns); ++i)
+        if (static_cast<std::size_t>(kCountdowns[i].countdown) != i) return false;
+    return true;
+}
+static_assert(countdownsInEnumOrder());
+
 }  // namespace
 
-template <class... A>
-void SimHost::rec(Op op, const A&... args) {
-    if (trace_) trace_(callText(origin_, op, args...));
+void SimHost::startCountdown(Countdown c, int ms) {
+    // A countdown that already ran out stays run out: it expires once.
+    world_.*kCountdowns[static_cast<std::size_t>(c)].dueMs = world_.timeMs + ms;
 }
 
-template <class... A>
-int SimHost::recAnswer(Op op, int answer, const A&... args) {
-    if (trace_) trace_(callText(origin_, op, args...) + " -> " + std::to_string(answer));
-    return answer;
+void SimHost::expireCountdowns() {
+    for (const CountdownKind& k : kCountdowns) {
+        const std::optional<double>& due = world_.*k.dueMs;
+        bool& expired = world_.*k.expired;
+        if (!due || expired || world_.timeMs < *due) continue;
+        expired = true;
+        note(std::string(k.ranOut));
+        if (k.missionOutcome) missionOutcome_ = k.missionOutcome;
+    }
 }
+
+template <Op O, class R, class... A>
+R SimHost::perform(const A&... args) {
+    if constexpr (std::is_void_v<R>) {
+        if (trace_) trace_(callText(origin_, O, args...));
+        if constexpr (requires { on(OpTag<O>{}, args...); }) on(OpTag<O>{}, args...);
+    } else {
+        const R answer = on(OpTag<O>{}, args...);
+        if (trace_) trace_(callText(origin_, O, args...) + " -> " + std::to_string(answer));
+        return answer;
+    }
+}
+
+#define SS_SIM_OP(iface, op, name, answer, params) \
+    answer SimHost::name(SS_OP_PARAMS(params)) { return perform<Op::op, answer>(SS_OP_ARGS(params)); }
+SS_HOST_OPERATIONS(SS_SIM_OP)
+#undef SS_SIM_OP
 
 void SimHost::note(const std::string& s) {
     if (timeline_) timeline_(s);
@@ -101,45 +148,24 @@ void SimHost::runScenes() {
 
 // ---- Script: stage operations
 
-void SimHost::LoadMap(std::string_view f) {
-    rec(Op::LoadMap, f);
-    world_.map = f;
-}
-void SimHost::SetScriptDir(std::string_view s) {
-    rec(Op::SetScriptDir, s);
-    world_.scriptDir = s;
-}
-void SimHost::SetStartPos(int x, int y, int facing) {
-    rec(Op::SetStartPos, x, y, facing);
+void SimHost::on(OpTag<Op::LoadMap>, std::string_view f) { world_.map = f; }
+void SimHost::on(OpTag<Op::SetScriptDir>, std::string_view s) { world_.scriptDir = s; }
+void SimHost::on(OpTag<Op::SetStartPos>, int x, int y, int facing) {
     world_.start = {x, y};
     world_.startFacing = facing;
     world_.players = {x, y};
     world_.playersFacing = facing;
 }
-void SimHost::SetLocationName(std::string_view t) { rec(Op::SetLocationName, t); }
-void SimHost::SetMapBGLayer(int layer, std::string_view image, int x, int y, double factor) {
-    rec(Op::SetMapBGLayer, layer, image, x, y, factor);
-}
-void SimHost::SetMapBGColor(int layer, int r, int g, int b) { rec(Op::SetMapBGColor, layer, r, g, b); }
-void SimHost::SetBGM(int bgm) {
-    rec(Op::SetBGM, bgm);
+void SimHost::on(OpTag<Op::SetBGM>, int bgm) {
     if (world_.bgm != bgm) note("music " + std::to_string(bgm));
     world_.bgm = bgm;
 }
-void SimHost::CreateMon(int code, int x, int y, int fourth) {
-    rec(Op::CreateMon, code, x, y, fourth);
+void SimHost::on(OpTag<Op::CreateMon>, int code, int x, int y, int fourth) {
     world_.spawns.push_back({code, {x, y}, fourth});
 }
-void SimHost::SetFinalBoss(int code) {
-    rec(Op::SetFinalBoss, code);
-    world_.finalBoss = code;
-}
-void SimHost::SetScrollRect(int x1, int y1, int x2, int y2) {
-    rec(Op::SetScrollRect, x1, y1, x2, y2);
-    world_.scroll = Rect{x1, y1, x2, y2};
-}
-void SimHost::SetObjectAction(int kind, int id, int a, int b) {
-    rec(Op::SetObjectAction, kind, id, a, b);
+void SimHost::on(OpTag<Op::SetFinalBoss>, int code) { world_.finalBoss = code; }
+void SimHost::on(OpTag<Op::SetScrollRect>, int x1, int y1, int x2, int y2) { world_.scroll = Rect{x1, y1, x2, y2}; }
+void SimHost::on(OpTag<Op::SetObjectAction>, int kind, int id, int a, int) {
     if (kind == OBJECT_KIND_MAP) {
         const bool open = a == OBJECT_OPEN.a;
         world_.doorOpen[id] = open;
@@ -150,125 +176,92 @@ void SimHost::SetObjectAction(int kind, int id, int a, int b) {
         note(std::string("spawn ") + std::to_string(id) + (hold ? " held" : " released"));
     }
 }
-void SimHost::SetEnemyDirection(int spawn, int facing) {
-    rec(Op::SetEnemyDirection, spawn, facing);
+void SimHost::on(OpTag<Op::SetEnemyDirection>, int spawn, int facing) {
     if (world_.validSpawn(spawn)) world_.spawns[static_cast<std::size_t>(spawn)].facing = facing;
 }
-void SimHost::SetDeathTimer(int zero, int ms) {
-    rec(Op::SetDeathTimer, zero, ms);
-    world_.deathTimerMs = world_.timeMs + ms;
+void SimHost::on(OpTag<Op::SetDeathTimer>, int, int ms) {
+    startCountdown(Countdown::BossTimeAttack, ms);
     note("boss time attack: " + std::to_string(ms) + " ms");
 }
-void SimHost::WeatherEffect(int element, int variant) {
-    rec(Op::WeatherEffect, element, variant);
-    world_.weather = {element, variant};
+void SimHost::on(OpTag<Op::WeatherEffect>, int element, int variant) { world_.weather = {element, variant}; }
+int SimHost::on(OpTag<Op::CheckRectAll>, int x1, int y1, int x2, int y2) {
+    if (answers_.checkRectAll) return *answers_.checkRectAll;
+    const Pos p = world_.players;
+    return p.x >= x1 && p.x <= x2 && p.y >= y1 && p.y <= y2 + kRectFootSlack ? 1 : 0;
 }
-int SimHost::CheckRectAll(int x1, int y1, int x2, int y2) {
-    int answer;
-    if (answers_.checkRectAll) {
-        answer = *answers_.checkRectAll;
-    } else {
-        const Pos p = world_.players;
-        answer = p.x >= x1 && p.x <= x2 && p.y >= y1 && p.y <= y2 + kRectFootSlack ? 1 : 0;
-    }
-    return recAnswer(Op::CheckRectAll, answer, x1, y1, x2, y2);
-}
-void SimHost::RegisterCore(std::string_view scene, int arg) {
-    rec(Op::RegisterCore, scene, arg);
+void SimHost::on(OpTag<Op::RegisterCore>, std::string_view scene, int) {
     if (world_.scriptDir.empty()) throw SimError("Script.RegisterCore(\"" + std::string(scene) + "\") before Script.SetScriptDir");
-    // Only queued: the caller's next statements run before the scene's first call.
     if (world_.scriptDir != stage_->name)
         throw SimError("Script.RegisterCore(\"" + std::string(scene) + "\") from Script/" + world_.scriptDir + ", but the host runs " + stage_->name);
+    // Only queued: the caller's next statements run before the scene's first call.
     startScene(scene);
 }
-void SimHost::SetBossHPBar(int show, int slot) {
-    rec(Op::SetBossHPBar, show, slot);
+void SimHost::on(OpTag<Op::SetBossHPBar>, int show, int slot) {
     if (show == 1) world_.hpBars.insert(slot); else world_.hpBars.erase(slot);
     note("HP bar " + std::to_string(slot) + (show == 1 ? " shown" : " hidden"));
 }
-void SimHost::CommonMes(int id) { rec(Op::CommonMes, id); }
-void SimHost::SetGameFlagAll(int who, int flag) { rec(Op::SetGameFlagAll, who, flag); }
-void SimHost::Log(std::int64_t v) { rec(Op::Log, v); }
-int SimHost::CanDoStory() { return recAnswer(Op::CanDoStory, answers_.canDoStory); }
-void SimHost::Tutorial(int page) {
-    rec(Op::Tutorial, page);
+int SimHost::on(OpTag<Op::CanDoStory>) { return answers_.canDoStory; }
+int SimHost::on(OpTag<Op::GetRand>, int count) {
+    if (answers_.getRand) return *answers_.getRand;
+    if (count < 1) return 0;
+    return std::uniform_int_distribution<int>(0, count - 1)(rng_);
+}
+void SimHost::on(OpTag<Op::Tutorial>, int page) {
     world_.tutorialPages.push_back(page);
     note("tutorial page " + std::to_string(page));
 }
-void SimHost::AddFreeTile(std::string_view image, int x, int y, int layer) { rec(Op::AddFreeTile, image, x, y, layer); }
-void SimHost::SetOutPos(int x, int y) { rec(Op::SetOutPos, x, y); }
-void SimHost::SetOutScrollRect(int zero, int x1, int y1, int x2, int y2) { rec(Op::SetOutScrollRect, zero, x1, y1, x2, y2); }
 
 // ---- Script: scene operations
 
-int SimHost::GetMajor() { return recAnswer(Op::GetMajor, answers_.getMajor); }
-void SimHost::EnableDrawMon(int flag) { rec(Op::EnableDrawMon, flag); }
-void SimHost::SetFocus(int code) { rec(Op::SetFocus, code); }
-void SimHost::SetFocus2(int x, int y, int mode) { rec(Op::SetFocus2, x, y, mode); }
-void SimHost::SetDelay(int steps) {
-    rec(Op::SetDelay, steps);
+int SimHost::on(OpTag<Op::GetMajor>) { return answers_.getMajor; }
+void SimHost::on(OpTag<Op::SetDelay>, int steps) {
     if (current_) current_->wait = std::max(steps, 0);
 }
-void SimHost::ShakeCamera(int ms) { rec(Op::ShakeCamera, ms); }
-void SimHost::SetEffect(int id, int x, int y) { rec(Op::SetEffect, id, x, y); }
-void SimHost::Mes(std::string_view t) {
-    rec(Op::Mes, t);
+void SimHost::on(OpTag<Op::Mes>, std::string_view t) {
     world_.dialogueOpen = true;
     world_.spoken.push_back({world_.speaker, std::string(t)});
     note(speakerText(world_.speaker) + " says line \"" + std::string(t) + "\"");
     if (current_) current_->wait = kMesSteps;
 }
-void SimHost::MesEnd() {
-    rec(Op::MesEnd);
+void SimHost::on(OpTag<Op::MesEnd>) {
     if (world_.dialogueOpen) note("dialogue closed");
     world_.dialogueOpen = false;
 }
-void SimHost::Name(int speaker, int side, int style) {
-    rec(Op::Name, speaker, side, style);
+void SimHost::on(OpTag<Op::Name>, int speaker, int, int) {
     // Any id may speak, whether or not an NPC of that id stands in the map.
     world_.speaker = speaker;
 }
-void SimHost::FadeIn(int r, int g, int b) { rec(Op::FadeIn, r, g, b); }
-void SimHost::FadeOut() { rec(Op::FadeOut); }
-void SimHost::PlaySound(std::string_view f) {
-    rec(Op::PlaySound, f);
+void SimHost::on(OpTag<Op::PlaySound>, std::string_view f) {
     world_.voices.emplace_back(f);
     note("voice " + std::string(f));
 }
-void SimHost::End() { rec(Op::End); }
 
 // ---- NPC
 
-void SimHost::Create(int id, int x, int y, int a, int b, int c, int flag) {
-    rec(Op::NpcCreate, id, x, y, a, b, c, flag);
+void SimHost::on(OpTag<Op::NpcCreate>, int id, int x, int y, int, int, int, int flag) {
     world_.npcs[id] = NpcSim{{x, y}, -1, flag == 1};
 }
-void SimHost::SetDirection(int id, int facing) {
-    rec(Op::NpcSetDirection, id, facing);
+void SimHost::on(OpTag<Op::NpcSetDirection>, int id, int facing) {
     if (NpcSim* n = npcOrNote(id, "turned")) n->facing = facing;
 }
-void SimHost::SetPosAllPlayer(int x, int y, int facing) {
-    rec(Op::NpcSetPosAllPlayer, x, y, facing);
+void SimHost::on(OpTag<Op::NpcSetPosAllPlayer>, int x, int y, int facing) {
     world_.players = {x, y};
     world_.playersFacing = facing;
     note("players placed at " + posText({x, y}));
 }
-void SimHost::SetVisible(int id, int flag) {
-    rec(Op::NpcSetVisible, id, flag);
+void SimHost::on(OpTag<Op::NpcSetVisible>, int id, int flag) {
     if (NpcSim* n = npcOrNote(id, "shown or hidden")) {
         n->visible = flag == 1;
         note("NPC " + std::to_string(id) + (n->visible ? " shown" : " hidden"));
     }
 }
-void SimHost::Move(int id, int dx, int dy) {
-    rec(Op::NpcMove, id, dx, dy);
+void SimHost::on(OpTag<Op::NpcMove>, int id, int dx, int dy) {
     if (NpcSim* n = npcOrNote(id, "moved")) {
         n->pos = {n->pos.x + dx, n->pos.y + dy};
         note("NPC " + std::to_string(id) + " moves to " + posText(n->pos));
     }
 }
-void SimHost::Jump(int id, int a, int b, int c) {
-    rec(Op::NpcJump, id, a, b, c);
+void SimHost::on(OpTag<Op::NpcJump>, int id, int, int, int) {
     if (NpcSim* n = npcOrNote(id, "jumped")) {
         ++n->jumps;
         note("NPC " + std::to_string(id) + " jumps");

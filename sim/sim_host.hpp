@@ -7,8 +7,10 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "host/contract.hpp"
+#include "host/operation_list.hpp"
 #include "host/operations.hpp"
 #include "scene/scene.hpp"
 #include "sim/world.hpp"
@@ -34,6 +36,9 @@ struct Answers {
     std::optional<int> getRand;    // nullopt: a seeded generator
 };
 
+// The countdowns our host keeps for the stages (sim_host.cpp lists what each is and does).
+enum class Countdown : std::uint8_t { BossTimeAttack };
+
 // A Script.Mes line holds its scene for this many scene steps.
 inline constexpr int kMesSteps = 30;
 // Script.CheckRectAll counts players standing up to this far below a rectangle's bottom edge.
@@ -57,6 +62,19 @@ public:
 
     void setOrigin(std::string_view origin) { origin_ = origin; }
 
+    // One tick of our host: tick time advances, `update` runs the stage's Update, one scene step
+    // runs, and then every countdown the tick's summed time reached expires, once.
+    template <class Update>
+    void tick(double ms, Update&& update) {
+        world_.timeMs += ms;
+        ++world_.ticks;
+        update();
+        stepScenes();
+        expireCountdowns();
+    }
+    // The MissionProcess outcome a countdown that expired on the last tick hands the stage.
+    std::optional<std::int64_t> takeMissionOutcome() { return std::exchange(missionOutcome_, std::nullopt); }
+
     // One host scene step: the scene at the head of the queue runs until it pauses or ends.
     void stepScenes();
     // Every started scene to its end.
@@ -65,53 +83,10 @@ public:
     // Starts one of the stage's scenes directly, as `stagescript scene` does.
     void startScene(std::string_view scene);
 
-    // ---- Script
-    void LoadMap(std::string_view mapFile) override;
-    void SetScriptDir(std::string_view stage) override;
-    void SetStartPos(int x, int y, int facing) override;
-    void SetLocationName(std::string_view textId) override;
-    void SetMapBGLayer(int layer, std::string_view image, int x, int y, double factor) override;
-    void SetMapBGColor(int layer, int r, int g, int b) override;
-    void SetBGM(int bgm) override;
-    void CreateMon(int code, int x, int y, int fourth) override;
-    void SetFinalBoss(int code) override;
-    void SetScrollRect(int x1, int y1, int x2, int y2) override;
-    void SetObjectAction(int kind, int id, int a, int b) override;
-    void SetEnemyDirection(int spawn, int facing) override;
-    void SetDeathTimer(int zero, int ms) override;
-    void WeatherEffect(int element, int variant) override;
-    int CheckRectAll(int x1, int y1, int x2, int y2) override;
-    void RegisterCore(std::string_view scene, int arg) override;
-    void SetBossHPBar(int show, int slot) override;
-    void CommonMes(int id) override;
-    void SetGameFlagAll(int who, int flag) override;
-    void Log(std::int64_t value) override;
-    int CanDoStory() override;
-    void Tutorial(int page) override;
-    void AddFreeTile(std::string_view image, int x, int y, int layer) override;
-    void SetOutPos(int x, int y) override;
-    void SetOutScrollRect(int zero, int x1, int y1, int x2, int y2) override;
-    int GetMajor() override;
-    void EnableDrawMon(int flag) override;
-    void SetFocus(int code) override;
-    void SetFocus2(int x, int y, int mode) override;
-    void SetDelay(int steps) override;
-    void ShakeCamera(int ms) override;
-    void SetEffect(int id, int x, int y) override;
-    void Mes(std::string_view textId) override;
-    void MesEnd() override;
-    void Name(int speaker, int side, int style) override;
-    void FadeIn(int r, int g, int b) override;
-    void FadeOut() override;
-    void PlaySound(std::string_view file) override;
-    void End() override;
-    // ---- NPC
-    void Create(int id, int x, int y, int a, int b, int c, int flag) override;
-    void SetDirection(int id, int facing) override;
-    void SetPosAllPlayer(int x, int y, int facing) override;
-    void SetVisible(int id, int flag) override;
-    void Move(int id, int dx, int dy) override;
-    void Jump(int id, int a, int b, int c) override;
+    // Every operation is recorded as a trace line; what it does to the world is `on` below.
+#define SS_SIM_OP(iface, op, name, answer, params) answer name params override;
+    SS_HOST_OPERATIONS(SS_SIM_OP)
+#undef SS_SIM_OP
 
 private:
     struct Running {
@@ -120,12 +95,48 @@ private:
         int wait = 0;
     };
 
-    template <class... A>
-    void rec(Op op, const A&... args);
+    // Records the call and does what it does to the world: an operation that answers is
+    // recorded with its answer; one without an `on` overload changes nothing.
+    template <Op O, class R, class... A>
+    R perform(const A&... args);
+
+    // What each operation does to the world model, and what a query answers.
+    void on(OpTag<Op::LoadMap>, std::string_view mapFile);
+    void on(OpTag<Op::SetScriptDir>, std::string_view stage);
+    void on(OpTag<Op::SetStartPos>, int x, int y, int facing);
+    void on(OpTag<Op::SetBGM>, int bgm);
+    void on(OpTag<Op::CreateMon>, int code, int x, int y, int fourth);
+    void on(OpTag<Op::SetFinalBoss>, int code);
+    void on(OpTag<Op::SetScrollRect>, int x1, int y1, int x2, int y2);
+    void on(OpTag<Op::SetObjectAction>, int kind, int id, int a, int b);
+    void on(OpTag<Op::SetEnemyDirection>, int spawn, int facing);
+    void on(OpTag<Op::SetDeathTimer>, int zero, int ms);
+    void on(OpTag<Op::WeatherEffect>, int element, int variant);
+    int on(OpTag<Op::CheckRectAll>, int x1, int y1, int x2, int y2);
+    void on(OpTag<Op::RegisterCore>, std::string_view scene, int arg);
+    void on(OpTag<Op::SetBossHPBar>, int show, int slot);
+    int on(OpTag<Op::CanDoStory>);
+    int on(OpTag<Op::GetRand>, int count);
+    void on(OpTag<Op::Tutorial>, int page);
+    int on(OpTag<Op::GetMajor>);
+    void on(OpTag<Op::SetDelay>, int steps);
+    void on(OpTag<Op::Mes>, std::string_view textId);
+    void on(OpTag<Op::MesEnd>);
+    void on(OpTag<Op::Name>, int speaker, int side, int style);
+    void on(OpTag<Op::PlaySound>, std::string_view file);
+    void on(OpTag<Op::NpcCreate>, int id, int x, int y, int a, int b, int c, int flag);
+    void on(OpTag<Op::NpcSetDirection>, int id, int facing);
+    void on(OpTag<Op::NpcSetPosAllPlayer>, int x, int y, int facing);
+    void on(OpTag<Op::NpcSetVisible>, int id, int flag);
+    void on(OpTag<Op::NpcMove>, int id, int dx, int dy);
+    void on(OpTag<Op::NpcJump>, int id, int a, int b, int c);
+
+    // Counted in tick time from now.
+    void startCountdown(Countdown c, int ms);
+    void expireCountdowns();
+
     // The NPC of that id, or nullptr (with a timeline note) when the map holds none.
     NpcSim* npcOrNote(int id, std::string_view what);
-    template <class... A>
-    int recAnswer(Op op, int answer, const A&... args);
 
     StagePtr stage_;
     World world_;
@@ -137,6 +148,7 @@ private:
     // Set while a scene's call runs, so its pauses land on that scene.
     Running* current_ = nullptr;
     std::mt19937 rng_{12345};
+    std::optional<std::int64_t> missionOutcome_;
 };
 
 }  // namespace ss

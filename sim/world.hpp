@@ -53,8 +53,10 @@ struct World {
     std::vector<SpokenLine> spoken;
     std::vector<std::string> voices;
     std::vector<int> tutorialPages;
-    std::optional<double> deathTimerMs;  // boss time attack, counted in tick time
-    bool deathTimerExpired = false;      // set once, on the tick whose time reaches it
+    // Countdowns (sim_host.cpp): when each is due, in tick time, and whether it ran out, which
+    // is set once, on the tick whose time reaches it.
+    std::optional<double> deathTimerMs;  // the boss time attack
+    bool deathTimerExpired = false;
     double timeMs = 0;                   // tick time summed since Load2
     long long ticks = 0;
 

@@ -21,12 +21,14 @@ bool stageOrder(const std::string& a, const std::string& b) {
 }
 
 void readScenes(const Reader& r, StageDef& def) {
-    const toml::node* node = r.root().get("scenes");
+    const toml::node* node = r.find(r.root(), kScenesKey);
     if (!node) return;
-    const auto& t = r.table(*node, "scenes");
-    for (const auto& [k, v] : t) {
+    for (const auto& [k, v] : r.table(*node, kScenesKey.name)) {
         std::string name(k.str());
-        if (!validSceneName(name)) r.fail(&v, "scene name '" + name + "' must be letters, digits and '_'");
+        if (!validSceneName(name)) {
+            r.problem(&v, "scene name '" + name + "' must be letters, digits and '_'");
+            continue;
+        }
         auto scene = std::make_shared<Scene>(readFormScene(r, name, r.table(v, "scene")));
         def.scenes.emplace(name, std::move(scene));
     }
@@ -40,7 +42,8 @@ std::string displayPath(const fs::path& p) {
     return p.string();
 }
 
-void readSceneFiles(const fs::path& dir, StageDef& def) {
+// Scene files beside the stage file; their problems go to `out`.
+void readSceneFiles(const Reader& r, const fs::path& dir, StageDef& def, Problems& out) {
     std::error_code ec;
     std::vector<fs::path> files;
     for (const auto& e : fs::directory_iterator(dir, ec))
@@ -49,19 +52,49 @@ void readSceneFiles(const fs::path& dir, StageDef& def) {
     for (const auto& p : files) {
         const std::string file = displayPath(p);
         const std::string name = p.stem().string();
-        if (!validSceneName(name)) throw DataError({file, 0, 0, "scene file names must be letters, digits and '_'"});
-        if (def.scenes.count(name)) throw DataError({file, 0, 0, "scene " + name + " is also declared in " + def.file});
-        std::string bytes = readFileBytes(p.string());
-        auto scene = std::make_shared<Scene>(parseScene(file, name, bytes));
-        def.scenes.emplace(name, std::move(scene));
+        if (!validSceneName(name)) {
+            out.push_back({file, 0, 0, "scene file names must be letters, digits and '_'"});
+            continue;
+        }
+        if (def.scenes.count(name)) {
+            r.problem(r.nodeAt("scenes." + name), "scene " + name + " is declared both here and in " + file);
+            continue;
+        }
+        // A scene file with problems still counts as there, so the stage is not also told it lacks it.
+        try {
+            def.scenes.emplace(name, std::make_shared<Scene>(parseScene(file, name, readFileBytes(p.string()), &out)));
+        } catch (const DataError& e) {
+            out.push_back(e.where());
+        }
     }
 }
 
+// A person reads problems top to bottom: the stage file first, then its scene files, each in the
+// order of its lines.
+void fileOrder(Problems& p, std::size_t from, const std::string& stageFile) {
+    auto key = [&](const Diagnostic& d) { return std::make_tuple(d.file != stageFile, std::cref(d.file), d.line, d.column); };
+    std::stable_sort(p.begin() + static_cast<std::ptrdiff_t>(from), p.end(),
+                     [&](const Diagnostic& a, const Diagnostic& b) { return key(a) < key(b); });
+}
+
+// A stage with problems: the check hears of every one in file order; a load, of the first
+// found, which is the cause where later ones follow from it.
+StagePtr refuse(const Reader& r, Problems sceneFiles, Problems* out) {
+    Problems all = r.problems();
+    all.insert(all.end(), sceneFiles.begin(), sceneFiles.end());
+    if (!out) throw DataError(all.front());
+    fileOrder(all, 0, r.file());
+    out->insert(out->end(), all.begin(), all.end());
+    return nullptr;
+}
+
 // A scene nothing starts is dead data, most often a misspelt name.
-void reportUnstarted(const Reader& r, const StageDef& def, const std::vector<std::string>& started, Problems& out) {
-    const toml::table* declared = r.root().get_as<toml::table>("scenes");
+void reportUnstarted(const Reader& r, const StageDef& def, const std::vector<StartedScene>& started, Problems& out) {
+    const toml::table* declared = r.root().get_as<toml::table>(kScenesKey.name);
     for (const auto& [name, scene] : def.scenes) {
-        if (std::find(started.begin(), started.end(), name) != started.end()) continue;
+        bool isStarted = false;
+        for (const StartedScene& s : started) isStarted = isStarted || s.name == name;
+        if (isStarted) continue;
         const std::string message = "scene " + name + " is never started by this stage";
         const toml::node* node = declared ? declared->get(name) : nullptr;
         out.push_back(node ? r.at(node, message) : Diagnostic{scene->file, 1, 1, message});
@@ -101,20 +134,35 @@ StagePtr parseStageText(const TemplateRegistry& templates, const std::string& fi
                         Problems* relations) {
     toml::table root = parseToml(file, text);
     Reader r(file, root);
-    const std::string tname = r.string(root, "template");
-    const Template* rules = templates.find(tname);
-    if (!rules) r.fail(&r.need(root, "template"), "unknown template \"" + tname + "\"");
+    const Template* rules = nullptr;
+    if (const toml::node* n = r.find(root, kTemplateKey)) {
+        const std::string tname = r.string(*n, kTemplateKey.name);
+        rules = templates.find(tname);
+        if (!rules && !tname.empty()) r.problem(n, "unknown template \"" + tname + "\"");
+    }
+    if (!rules) return refuse(r, {}, relations);
+    r.onlyKeys(root, rules->keys());
     std::unique_ptr<StageDef> def = rules->parse(r);
     def->name = stage;
     def->file = file;
     def->rules = rules;
+    def->timeAttackMs = r.optInteger(root, kTimeAttackKey);
     readScenes(r, *def);
-    if (sceneDir) readSceneFiles(*sceneDir, *def);
+    Problems sceneFiles;
+    if (sceneDir) readSceneFiles(r, *sceneDir, *def, sceneFiles);
     for (const auto& s : rules->startedScenes(*def))
-        if (!def->scene(s)) throw DataError({file, 0, 0, "the stage starts scene " + s + ", which is neither a [scenes." + s + "] table nor a " + s + ".scene file"});
+        if (!s.name.empty() && !def->scene(s.name))
+            r.problem(r.nodeAt(s.namedAt), "the stage starts scene " + s.name + ", which is neither a [scenes." + s.name + "] table nor a " + s.name + ".scene file");
+    // The relations need every value read; a value noted but read as it stands still counts.
+    if (!r.whole() || !sceneFiles.empty() || (!r.clean() && !relations)) return refuse(r, std::move(sceneFiles), relations);
     if (relations) {
+        const std::size_t from = relations->size();
+        relations->insert(relations->end(), r.problems().begin(), r.problems().end());
         rules->check(r, *def, *relations);
         reportUnstarted(r, *def, rules->startedScenes(*def), *relations);
+        fileOrder(*relations, from, file);
+        // A definition with problems of reading is never kept for a run.
+        if (!r.clean()) return nullptr;
     }
     return StagePtr(std::move(def));
 }
@@ -149,15 +197,12 @@ StagePtr Catalog::get(std::string_view stage) {
 }
 
 void Catalog::check(std::string_view stage, Problems& out) {
-    const auto first = static_cast<std::ptrdiff_t>(out.size());
+    const std::size_t first = out.size();
     StagePtr def = loadStageFrom(templates_, dir_, std::string(stage), &out);
+    if (!def) return;
     loaded_.insert_or_assign(std::string(stage), def);
     if (!def->sameScenesAs.empty()) checkSameScenes(*def, out);
-    // A person reads problems top to bottom: the stage file first, then its scene files, each
-    // in the order of its lines.
-    std::stable_sort(out.begin() + first, out.end(), [&](const Diagnostic& a, const Diagnostic& b) {
-        return std::make_tuple(a.file != def->file, a.file, a.line, a.column) < std::make_tuple(b.file != def->file, b.file, b.line, b.column);
-    });
+    fileOrder(out, first, def->file);
 }
 
 void Catalog::checkSameScenes(const StageDef& def, Problems& out) {

@@ -48,7 +48,9 @@ std::optional<std::size_t> firstDifference(const Scene& a, const Scene& b);
 // Loads one stage directory: the stage file and every scene file beside it.
 StagePtr loadStageFrom(const TemplateRegistry& templates, const std::filesystem::path& dir, const std::string& stage, Problems* relations);
 
-// Parses a stage file's text; scenes are read from `sceneDir` when given.
+// Parses a stage file's text; scenes are read from `sceneDir` when given. With `relations`,
+// every problem of the files is appended there in file order (nullptr returned when the files
+// have problems of reading, whose definition cannot be used); without, the first is thrown.
 StagePtr parseStageText(const TemplateRegistry& templates, const std::string& file, std::string_view text, const std::string& stage,
                         const std::filesystem::path* sceneDir, Problems* relations);
 

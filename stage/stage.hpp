@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -15,12 +16,32 @@
 
 #include "host/contract.hpp"
 #include "scene/scene.hpp"
+#include "stage/encounter.hpp"
+#include "stage/selection.hpp"
 #include "datafile/diagnostic.hpp"
+#include "datafile/keys.hpp"
 #include "datafile/reader.hpp"
 
 namespace ss {
 
 class Template;
+
+// Keys the loader itself reads from every stage file.
+inline constexpr Key kTemplateKey{.name = "template", .type = KeyType::String,
+                                  .meaning = "the rule template the stage is built to: one of the templates on this page"};
+inline constexpr Key kScenesKey{.name = "scenes", .type = KeyType::Table,
+                                .meaning = "scenes declared by form, one [scenes.<Name>] table each (see the scene forms)",
+                                .presence = Presence::Optional, .absent = "only the stage's .scene files"};
+inline constexpr Key kTimeAttackKey{.name = "time_attack", .type = KeyType::Integer,
+                                    .meaning = "the boss time attack in ms: Script.SetDeathTimer(0, time_attack) as the last call of Load2",
+                                    .lo = 1000, .hi = 3'600'000, .presence = Presence::Optional, .absent = "no time attack"};
+
+// A scene a stage starts, with the key whose value names it (the template key where the
+// template itself names the scene).
+struct StartedScene {
+    std::string name;
+    std::string namedAt = "template";
+};
 
 struct StageDef {
     virtual ~StageDef() = default;
@@ -33,6 +54,13 @@ struct StageDef {
     // check compares the two and reports a difference at sameScenesAt.
     std::string sameScenesAs;
     Diagnostic sameScenesAt;
+    // The stage-level layer: which map variant and monster set an instance plays, chosen in Load;
+    // the bosses of each map variant, in rows the derived definition holds; the boss time attack
+    // Load2 arms last, where the stage has one.
+    Selection maps;
+    Selection sets;
+    std::vector<std::span<const Encounter>> encounters;
+    std::optional<int> timeAttackMs;
 
     const Scene* scene(std::string_view sceneName) const {
         auto it = scenes.find(sceneName);
@@ -45,31 +73,41 @@ using StagePtr = std::shared_ptr<const StageDef>;
 // Instance state never outgrows this; templates assert it at compile time.
 inline constexpr std::size_t kMaxStateBytes = 96;
 
+// What an instance keeps of its own: the stage-level choice made in Load, and the template's
+// state. Entry points are handed the two as one, so a tick or an event takes no extra argument.
+struct InstanceState {
+    Choice choice;
+    alignas(std::max_align_t) std::array<std::byte, kMaxStateBytes> rules{};
+};
+
 class Template {
 public:
     virtual ~Template() = default;
     virtual std::string_view name() const = 0;
 
-    // Builds the definition from the stage file's root table; throws DataError.
+    // Every key its stage files may hold, each declared once; the loader refuses any other.
+    virtual Keys keys() const = 0;
+    // The deviations from the family's relations that a stage may name under `exceptions`.
+    virtual std::span<const Named> exceptions() const { return {}; }
+
+    // Builds the definition from the stage file's root table, recording every problem in the
+    // reader; a definition read with problems is never used.
     virtual std::unique_ptr<StageDef> parse(const Reader& r) const = 0;
     // The scenes this stage starts; the loader makes sure each exists.
-    virtual std::vector<std::string> startedScenes(const StageDef& def) const = 0;
+    virtual std::vector<StartedScene> startedScenes(const StageDef& def) const = 0;
     // Relations every stage of the template's family keeps; reported, not thrown.
     virtual void check(const Reader& r, const StageDef& def, Problems& out) const = 0;
 
     virtual std::size_t stateBytes() const = 0;
     // The top level: every state variable gets its initial value.
-    virtual void start(const StageDef& def, std::byte* state) const = 0;
-    virtual EntryResult Load(const StageDef& def, std::byte* state, Host& host, double num) const = 0;
-    virtual EntryResult Load2(const StageDef& def, std::byte* state, Host& host, double num) const = 0;
-    virtual EntryResult Update(const StageDef& def, std::byte* state, Host& host, double timeDelta) const = 0;
-    virtual EntryResult EventCall(const StageDef& def, std::byte* state, Host& host, std::int64_t event, std::int64_t who,
+    virtual void start(const StageDef& def, InstanceState& state) const = 0;
+    virtual EntryResult Load(const StageDef& def, InstanceState& state, Host& host, double num) const = 0;
+    virtual EntryResult Load2(const StageDef& def, InstanceState& state, Host& host, double num) const = 0;
+    virtual EntryResult Update(const StageDef& def, InstanceState& state, Host& host, double timeDelta) const = 0;
+    virtual EntryResult EventCall(const StageDef& def, InstanceState& state, Host& host, std::int64_t event, std::int64_t who,
                                   std::int64_t parm1, std::int64_t parm2) const = 0;
     virtual bool hasMissionProcess() const { return false; }
-    virtual EntryResult MissionProcess(const StageDef&, std::byte*, Host&, std::int64_t) const { return 0; }
-    // The rectangle the stage, in its present state, waits for the players in before it starts
-    // the boss scene of `spawn`, for a playthrough to walk into; nullopt where the boss spot will do.
-    virtual std::optional<Rect> bossTrigger(const StageDef&, const std::byte*, int) const { return std::nullopt; }
+    virtual EntryResult MissionProcess(const StageDef&, InstanceState&, Host&, std::int64_t) const { return 0; }
 };
 
 // The rule templates stages may name. The loaders are handed one by whoever wires the program
@@ -89,66 +127,100 @@ private:
     std::vector<const Template*> all_;
 };
 
-// Binds a template's own definition and state types to the untyped interface.
-template <class Derived, class Def, class State>
-class TemplateOf : public Template {
+// Binds a template's rules to the untyped interface. `Rules` names its definition and state types
+// (`Def`, derived from StageDef, and `State`) and has the interface's hooks under the same names,
+// taking its own types: name, keys, parse, startedScenes, check, Load, Load2, Update, EventCall
+// and, where its stages may name deviations, exceptions.
+template <class Rules>
+class TemplateOf final : public Template {
+    using Def = typename Rules::Def;
+    using State = typename Rules::State;
+    static_assert(std::is_base_of_v<StageDef, Def>);
     static_assert(std::is_trivially_copyable_v<State> && sizeof(State) <= kMaxStateBytes &&
                   alignof(State) <= alignof(std::max_align_t));
 
 public:
-    std::size_t stateBytes() const final { return sizeof(State); }
-    void start(const StageDef&, std::byte* s) const final { ::new (s) State{}; }
-    EntryResult Load(const StageDef& d, std::byte* s, Host& h, double num) const final {
-        return self().load(def(d), state(s), h, num);
+    std::string_view name() const override { return rules_.name(); }
+    Keys keys() const override { return rules_.keys(); }
+    std::span<const Named> exceptions() const override {
+        if constexpr (requires { rules_.exceptions(); }) return rules_.exceptions();
+        else return {};
     }
-    EntryResult Load2(const StageDef& d, std::byte* s, Host& h, double num) const final {
-        return self().load2(def(d), state(s), h, num);
+    std::unique_ptr<StageDef> parse(const Reader& r) const override { return rules_.parse(r); }
+    std::vector<StartedScene> startedScenes(const StageDef& d) const override {
+        auto named = rules_.startedScenes(def(d));
+        if constexpr (std::is_same_v<decltype(named), std::vector<StartedScene>>) {
+            return named;
+        } else {
+            std::vector<StartedScene> out;
+            for (auto& n : named) out.push_back({std::move(n)});
+            return out;
+        }
     }
-    EntryResult Update(const StageDef& d, std::byte* s, Host& h, double dt) const final {
-        return self().update(def(d), state(s), h, dt);
-    }
-    EntryResult EventCall(const StageDef& d, std::byte* s, Host& h, std::int64_t ev, std::int64_t who, std::int64_t p1,
-                          std::int64_t p2) const final {
-        return self().eventCall(def(d), state(s), h, ev, who, p1, p2);
-    }
-    std::vector<std::string> startedScenes(const StageDef& d) const final { return self().scenesOf(def(d)); }
-    void check(const Reader& r, const StageDef& d, Problems& out) const final { self().checkDef(r, def(d), out); }
+    void check(const Reader& r, const StageDef& d, Problems& out) const override { rules_.check(r, def(d), out); }
 
-protected:
-    static const Def& def(const StageDef& d) { return static_cast<const Def&>(d); }
-    static State& state(std::byte* s) { return *std::launder(reinterpret_cast<State*>(s)); }
+    std::size_t stateBytes() const override { return sizeof(State); }
+    void start(const StageDef&, InstanceState& s) const override { ::new (s.rules.data()) State{}; }
+    EntryResult Load(const StageDef& d, InstanceState& s, Host& h, double num) const override {
+        return rules_.Load(def(d), s.choice, state(s), h, num);
+    }
+    EntryResult Load2(const StageDef& d, InstanceState& s, Host& h, double num) const override {
+        return rules_.Load2(def(d), s.choice, state(s), h, num);
+    }
+    EntryResult Update(const StageDef& d, InstanceState& s, Host& h, double dt) const override {
+        return rules_.Update(def(d), s.choice, state(s), h, dt);
+    }
+    EntryResult EventCall(const StageDef& d, InstanceState& s, Host& h, std::int64_t ev, std::int64_t who, std::int64_t p1,
+                          std::int64_t p2) const override {
+        return rules_.EventCall(def(d), s.choice, state(s), h, ev, who, p1, p2);
+    }
 
 private:
-    const Derived& self() const { return static_cast<const Derived&>(*this); }
+    static const Def& def(const StageDef& d) { return static_cast<const Def&>(d); }
+    static State& state(InstanceState& s) { return *std::launder(reinterpret_cast<State*>(s.rules.data())); }
+
+    Rules rules_;
 };
 
-// One running copy of a stage: the shared definition and state of its own. The definition's
-// rules are looked up once, so an entry point costs one indirect call.
+// One running copy of a stage: the shared definition, what the stage-level selection chose in
+// Load, and state of its own. The definition's rules are looked up once, so an entry point costs
+// one indirect call.
 class Instance {
 public:
-    explicit Instance(StagePtr def) : def_(std::move(def)), raw_(def_.get()), rules_(raw_->rules) {
-        rules_->start(*raw_, state_.data());
-    }
+    explicit Instance(StagePtr def) : def_(std::move(def)), raw_(def_.get()), rules_(raw_->rules) { rules_->start(*raw_, state_); }
 
-    EntryResult Load(Host& h, double num) { return rules_->Load(*raw_, state_.data(), h, num); }
-    EntryResult Load2(Host& h, double num) { return rules_->Load2(*raw_, state_.data(), h, num); }
-    EntryResult Update(Host& h, double dt) { return rules_->Update(*raw_, state_.data(), h, dt); }
+    EntryResult Load(Host& h, double num) {
+        state_.choice.map = static_cast<std::int8_t>(choose(raw_->maps, h.script, num));
+        state_.choice.set = static_cast<std::int8_t>(choose(raw_->sets, h.script, num));
+        return rules_->Load(*raw_, state_, h, num);
+    }
+    EntryResult Load2(Host& h, double num) {
+        const EntryResult r = rules_->Load2(*raw_, state_, h, num);
+        // The stage's time attack is armed last, whatever the template did before it.
+        if (raw_->timeAttackMs) h.script.SetDeathTimer(0, *raw_->timeAttackMs);
+        return r;
+    }
+    EntryResult Update(Host& h, double dt) { return rules_->Update(*raw_, state_, h, dt); }
     EntryResult EventCall(Host& h, std::int64_t ev, std::int64_t who, std::int64_t p1, std::int64_t p2) {
-        return rules_->EventCall(*raw_, state_.data(), h, ev, who, p1, p2);
+        return rules_->EventCall(*raw_, state_, h, ev, who, p1, p2);
     }
     bool hasMissionProcess() const { return rules_->hasMissionProcess(); }
-    EntryResult MissionProcess(Host& h, std::int64_t outcome) { return rules_->MissionProcess(*raw_, state_.data(), h, outcome); }
-
-    std::optional<Rect> bossTrigger(int spawn) const { return rules_->bossTrigger(*raw_, state_.data(), spawn); }
+    EntryResult MissionProcess(Host& h, std::int64_t outcome) { return rules_->MissionProcess(*raw_, state_, h, outcome); }
 
     const StageDef& def() const { return *raw_; }
-    const std::byte* state() const { return state_.data(); }
+    const Choice& choice() const { return state_.choice; }
+    // The bosses of the chosen map, in arming order; none when the selection chose no map.
+    std::span<const Encounter> encounters() const {
+        const int map = state_.choice.map;
+        if (map < 0 || static_cast<std::size_t>(map) >= raw_->encounters.size()) return {};
+        return raw_->encounters[static_cast<std::size_t>(map)];
+    }
 
 private:
     StagePtr def_;
     const StageDef* raw_;
     const Template* rules_;
-    alignas(std::max_align_t) std::array<std::byte, kMaxStateBytes> state_{};
+    InstanceState state_;
 };
 
 }  // namespace ss

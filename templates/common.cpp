@@ -8,33 +8,31 @@ Look readLook(const Reader& r) { return readLook(r, r.root()); }
 
 Look readLook(const Reader& r, const toml::table& t) {
     Look l;
-    l.map = r.string(t, "map");
-    r.posFacing(t, "start", l.start, l.startFacing);
+    l.map = r.string(t, keys::kMap);
+    r.posFacing(t, keys::kStart, l.start, l.startFacing);
     int last = -1;
-    for (const auto& n : r.array(t, "layers")) {
+    const auto& layers = r.array(t, keys::kLayers);
+    for (const auto& n : layers) {
         const auto& e = r.table(n, "layer");
-        r.onlyKeys(e, {"layer", "image", "x", "y", "factor"});
-        BgLayer b{r.integer(e, "layer", 0, 3), r.string(e, "image"), r.integer(e, "x", kCoordMin, kCoordMax),
-                  r.integer(e, "y", kCoordMin, kCoordMax), r.number(r.need(e, "factor"), "factor", -0.5, -0.01)};
-        if (b.layer <= last) r.fail(&n, "layers must be given in ascending layer order, each once");
+        r.onlyKeys(e, keys::kLayerFields);
+        BgLayer b{r.integer(e, keys::kLayerNumber), r.string(e, keys::kLayerImage), r.integer(e, keys::kLayerX),
+                  r.integer(e, keys::kLayerY), r.number(e, keys::kLayerFactor)};
+        if (b.layer <= last) r.note(&n, "layers must be given in ascending layer order, each once");
         last = b.layer;
         l.layers.push_back(std::move(b));
     }
-    if (l.layers.empty()) r.fail(&r.need(t, "layers"), "a stage pictures at least one background layer");
+    if (l.layers.empty() && !Reader::standIn(layers)) r.problem(&layers, "a stage pictures at least one background layer");
     last = -1;
-    for (const auto& n : r.array(t, "colors")) {
+    for (const auto& n : r.array(t, keys::kColors)) {
         const auto& e = r.table(n, "color");
-        r.onlyKeys(e, {"layer", "rgb"});
-        const auto& rgbNode = r.need(e, "rgb");
-        const auto& rgb = r.array(rgbNode, "rgb");
-        if (rgb.size() != 3) r.fail(&rgbNode, "rgb must be [r, g, b]");
-        BgColor c{r.integer(e, "layer", 0, 3), r.integer(*rgb.get(0), "red", 0, 255), r.integer(*rgb.get(1), "green", 0, 255),
-                  r.integer(*rgb.get(2), "blue", 0, 255)};
-        if (c.layer <= last) r.fail(&n, "colors must be given in ascending layer order, each once");
+        r.onlyKeys(e, keys::kColorFields);
+        const auto rgb = r.ints(e, keys::kRgb);
+        BgColor c{r.integer(e, keys::kLayerNumber), rgb[0], rgb[1], rgb[2]};
+        if (c.layer <= last) r.note(&n, "colors must be given in ascending layer order, each once");
         last = c.layer;
         l.colors.push_back(c);
     }
-    l.bgm = readBgm(r, t, "bgm");
+    l.bgm = readBgm(r, t, keys::kBgm);
     return l;
 }
 
@@ -52,16 +50,26 @@ void emitBackground(const Look& l, Script& s) {
     s.SetBGM(l.bgm);
 }
 
-std::vector<Spawn> readSpawns(const Reader& r, const toml::table& t, std::string_view key) {
+std::vector<Spawn> readSpawns(const Reader& r, const toml::table& t, const Key& key) {
     std::vector<Spawn> out;
-    for (const auto& n : r.array(t, key)) {
+    const auto& list = r.array(t, key);
+    for (const auto& n : list) {
         const auto& a = r.array(n, "spawn");
-        if (a.size() != 4) r.fail(&n, "a spawn is [code, x, y, fourth]");
-        out.push_back({r.integer(*a.get(0), "monster code", 0, kCodeMax), r.integer(*a.get(1), "spawn x", kCoordMin, kCoordMax),
-                       r.integer(*a.get(2), "spawn y", kCoordMin, kCoordMax),
-                       r.integer(*a.get(3), "fourth value", -1, 10'000'000)});
+        if (Reader::standIn(a)) continue;
+        // A malformed spawn keeps its index, so the spawns after it are not misjudged.
+        if (a.size() != std::size(keys::kSpawnFields)) {
+            r.problem(&n, "a spawn is [code, x, y, fourth]");
+            out.push_back({0, 0, 0, SPAWN_PLAIN});
+            continue;
+        }
+        int v[4];
+        for (std::size_t i = 0; i < 4; ++i) {
+            const Key& part = *keys::kSpawnFields[i];
+            v[i] = r.integer(*a.get(i), part.name, static_cast<long long>(part.lo), static_cast<long long>(part.hi));
+        }
+        out.push_back({v[0], v[1], v[2], v[3]});
     }
-    if (out.size() > 200) r.fail(&r.need(t, key), "more than 200 spawns");
+    if (out.size() > 200) r.problem(&list, "more than 200 spawns");
     return out;
 }
 
@@ -71,19 +79,24 @@ void emitSpawns(const std::vector<Spawn>& spawns, Script& s) {
 
 void createNpc(NPC& npc, int id, Pos at, bool shown) { npc.Create(id, at.x, at.y, 27, 100, 500, shown ? 1 : 0); }
 
-int readBgm(const Reader& r, const toml::table& t, std::string_view key) {
-    int v = r.integer(t, key, BGM_MIN, BGM_MAX);
-    if (v == 3) r.fail(&r.need(t, key), "BGM 3 is not a piece of music");
+int readBgm(const Reader& r, const toml::table& t, const Key& key) {
+    const int v = r.integer(t, key);
+    if (v == 3) r.note(&r.need(t, key), "BGM 3 is not a piece of music");
     return v;
 }
 
-std::vector<std::string> readExceptions(const Reader& r, std::initializer_list<std::string_view> known) {
+std::vector<std::string> readExceptions(const Reader& r, const toml::table& t, const Key& key, std::span<const Named> known) {
     std::vector<std::string> out;
-    const toml::node* n = r.root().get("exceptions");
-    if (!n) return out;
-    for (const auto& e : r.array(*n, "exceptions")) {
+    for (const auto& e : r.array(t, key)) {
         std::string v = r.string(e, "exception");
-        if (std::find(known.begin(), known.end(), v) == known.end()) r.fail(&e, "unknown exception \"" + v + "\"");
+        if (v.empty()) continue;
+        const bool ok = std::any_of(known.begin(), known.end(), [&](const Named& n) { return n.name == v; });
+        if (!ok) {
+            std::string names;
+            for (const auto& n : known) names += (names.empty() ? "" : ", ") + std::string(n.name);
+            r.note(&e, "unknown exception \"" + v + "\" (known: " + (names.empty() ? "none" : names) + ")");
+            continue;
+        }
         out.push_back(std::move(v));
     }
     return out;
@@ -97,15 +110,14 @@ bool inside(const Rect& r, Pos p) { return p.x >= r.x1 && p.x <= r.x2 && p.y >= 
 
 bool rectMet(Script& s, const Rect& r) { return s.CheckRectAll(r.x1, r.y1, r.x2, r.y2) == 1; }
 
-void readCounting(const Reader& r, const toml::table& t, int lastSpawn, BossFlow& f) {
-    const auto& node = r.need(t, "counted");
-    const auto counted = r.ints(node, "counted", 2);
+void readCounting(const Reader& r, const toml::table& t, int lastSpawn, Encounter& f) {
+    const auto counted = r.ints(t, keys::kCounted);
     f.countedLo = counted[0];
     f.countedHi = counted[1];
-    if (f.countedLo < 1 || f.countedLo > f.countedHi || f.countedHi > lastSpawn)
-        r.fail(&node, "counted must be lo..hi within spawn indexes 1 to " + std::to_string(lastSpawn));
-    f.doorThreshold = r.integer(t, "door_threshold", 1, 1000);
-    f.bossTrigger = r.rect(t, "boss_trigger");
+    if (f.countedLo > f.countedHi || f.countedHi > lastSpawn)
+        r.problem(&r.need(t, keys::kCounted), "counted must be lo..hi within spawn indexes 1 to " + std::to_string(lastSpawn));
+    f.doorThreshold = r.integer(t, keys::kDoorThreshold);
+    f.trigger = r.rect(t, keys::kBossTrigger);
 }
 
 void holdBosses(Script& s, int count) {
@@ -117,54 +129,81 @@ void faceBosses(Script& s, int count, int facing) {
 }
 
 void readSameScenesAs(const Reader& r, StageDef& def) {
-    const toml::node* n = r.root().get("same_scenes_as");
+    const toml::node* n = r.find(r.root(), keys::kSameScenesAs);
     if (!n) return;
-    def.sameScenesAs = r.string(*n, "same_scenes_as");
+    def.sameScenesAs = r.string(*n, keys::kSameScenesAs.name);
     def.sameScenesAt = r.at(n, "");
 }
 
+std::string spawnAt(std::size_t i) { return std::string("spawns[").append(std::to_string(i)).append("]"); }
+
+std::string str(Pos p) {
+    std::string s(1, '[');
+    s.append(std::to_string(p.x)).append(", ").append(std::to_string(p.y)).push_back(']');
+    return s;
+}
+
+void relationRange(const Reader& r, Problems& out, long long found, long long lo, long long hi, std::string_view key, std::string message) {
+    if (found >= lo && found <= hi) return;
+    out.push_back(r.at(nodeAt(r, key), std::move(message) + "; found " + std::to_string(found) + ", asked " + std::to_string(lo) + " to " +
+                                            std::to_string(hi)));
+}
+
+Diagnostic sceneAt(const Reader& r, const StageDef& d, std::string_view scene, std::string_view key, std::string message) {
+    const std::string table = "scenes." + std::string(scene);
+    if (r.root().at_path(table).node()) return r.at(nodeAt(r, key.empty() ? table : table + "." + std::string(key)), std::move(message));
+    // A scene of its own file: the file names it; one the stage starts but lacks: its template does.
+    if (const Scene* s = d.scene(scene); s && s->file != r.file()) return {s->file, 1, 1, std::move(message)};
+    return r.at(nodeAt(r, "template"), std::move(message));
+}
+
 const BossForm* bossFormOf(const Reader& r, Problems& out, const StageDef& d, std::string_view scene, int door, int spawn) {
-    const std::string key = "scenes." + std::string(scene);
     const Scene* s = d.scene(scene);
     if (!s || !s->boss()) {
-        out.push_back(r.at(nodeAt(r, key), std::string(scene) + " must be declared with form \"boss\""));
+        out.push_back(sceneAt(r, d, scene, "", std::string(scene) + " must be declared with form \"boss\""));
         return nullptr;
     }
     const BossForm& b = *s->boss();
-    relation(r, out, b.door == door && b.spawn == spawn, key,
-             std::string(scene) + " closes door " + std::to_string(door) + " and releases spawn " + std::to_string(spawn));
+    if (b.door != door || b.spawn != spawn)
+        out.push_back(sceneAt(r, d, scene, b.door != door ? "door" : "spawn",
+                              std::string(scene) + " closes door " + std::to_string(door) + " and releases spawn " + std::to_string(spawn) +
+                                  "; found door " + std::to_string(b.door) + " and spawn " + std::to_string(b.spawn)));
     return &b;
 }
 
 const DoorForm* doorFormOf(const Reader& r, Problems& out, const StageDef& d, std::string_view scene) {
     const Scene* s = d.scene(scene);
     if (s && s->door()) return s->door();
-    out.push_back(r.at(nodeAt(r, "scenes." + std::string(scene)), std::string(scene) + " must be declared with form \"door\""));
+    out.push_back(sceneAt(r, d, scene, "", std::string(scene) + " must be declared with form \"door\""));
     return nullptr;
 }
 
-void checkBossScene(const Reader& r, Problems& out, std::string_view scene, const BossForm& b, const Spawn& boss,
+void checkBossScene(const Reader& r, Problems& out, std::string_view scene, const BossForm& b, std::size_t bossIndex, const Spawn& boss,
                     bool startRight, const BossSceneLimits& lim) {
     const std::string key = "scenes." + std::string(scene);
-    relation(r, out, b.effect2 == boss.pos(), key + ".effect2", "the effect 2 point is the boss position");
+    // Values measured from the boss are reported at its spawn, where a moved boss is fixed.
+    const std::string at = spawnAt(bossIndex);
+    relation(r, out, b.effect2 == boss.pos(), at,
+             "the effect 2 point is the boss position; " + std::string(scene) + " has " + str(b.effect2) + ", the boss stands at " + str(boss.pos()));
     const int above = b.effect2.y - b.focus.y;
-    relation(r, out, b.focus.x == b.effect2.x && above >= lim.focusAboveMin && above <= lim.focusAboveMax, key + ".focus",
-             "the boss focus point lies " + std::to_string(lim.focusAboveMin) + " to " + std::to_string(lim.focusAboveMax) +
-                 " px straight above the effect 2 point");
-    relation(r, out, b.players.y == boss.y, key + ".players", "the players are placed on the boss's y");
+    const std::string focusMessage = "the boss focus point lies " + std::to_string(lim.focusAboveMin) + " to " +
+                                     std::to_string(lim.focusAboveMax) + " px straight above the effect 2 point";
+    relation(r, out, b.focus.x == b.effect2.x, key + ".focus", focusMessage + "; found x " + std::to_string(b.focus.x) + " over x " + std::to_string(b.effect2.x));
+    relationRange(r, out, above, lim.focusAboveMin, lim.focusAboveMax, key + ".focus", focusMessage);
+    relation(r, out, b.players.y == boss.y, at,
+             "the players are placed on the boss's y; " + std::string(scene) + " places them at y " + std::to_string(b.players.y) +
+                 ", the boss stands at y " + std::to_string(boss.y));
     const int dx = b.players.x - boss.x;
     const int dist = dx < 0 ? -dx : dx;
-    relation(r, out, (dx > 0) == startRight && dist >= lim.playersMin && dist <= lim.playersMax, key + ".players",
-             "the players stand " + std::to_string(lim.playersMin) + " to " + std::to_string(lim.playersMax) +
-                 " px from the boss on the start side");
+    const std::string playersMessage = "the players stand " + std::to_string(lim.playersMin) + " to " + std::to_string(lim.playersMax) +
+                                       " px from the boss on the start side";
+    relation(r, out, (dx > 0) == startRight, at, playersMessage + "; " + std::string(scene) + " places them on the other side");
+    if ((dx > 0) == startRight) relationRange(r, out, dist, lim.playersMin, lim.playersMax, at, playersMessage);
     relation(r, out, b.playersFacing == (dx < 0 ? DIR_RIGHT : DIR_LEFT), key + ".players", "the players face the boss");
     relation(r, out, !b.weather, key + ".weather", "no boss scene of this family sets weather");
 }
 
-const toml::node* nodeAt(const Reader& r, std::string_view path) {
-    toml::node_view<const toml::node> v = r.root().at_path(path);
-    return v.node() ? v.node() : &r.root();
-}
+const toml::node* nodeAt(const Reader& r, std::string_view path) { return r.nodeAt(path); }
 
 void relation(const Reader& r, Problems& out, bool ok, std::string_view key, std::string message) {
     if (!ok) out.push_back(r.at(nodeAt(r, key), std::move(message)));

@@ -2,13 +2,15 @@
 // Pieces of stage data that every template reads and emits the same way.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "host/contract.hpp"
 #include "datafile/reader.hpp"
 #include "scene/scene.hpp"
-#include "templates/boss_flow.hpp"
+#include "templates/encounter_flow.hpp"
+#include "templates/keys.hpp"
 #include "stage/stage.hpp"
 
 namespace ss {
@@ -39,9 +41,6 @@ struct Spawn {
     Pos pos() const { return {x, y}; }
 };
 
-// Keys that the loader itself reads from every stage file.
-inline constexpr std::string_view kCommonKeys[] = {"template", "scenes"};
-
 Look readLook(const Reader& r);
 // The same keys from a table of their own (a map variant, say).
 Look readLook(const Reader& r, const toml::table& t);
@@ -51,17 +50,18 @@ void emitLook(const Look& look, std::string_view stage, Script& s);
 void emitBackground(const Look& look, Script& s);
 
 // [[code, x, y, fourth], ...] in spawn-index order.
-std::vector<Spawn> readSpawns(const Reader& r, const toml::table& t, std::string_view key);
+std::vector<Spawn> readSpawns(const Reader& r, const toml::table& t, const Key& key);
 void emitSpawns(const std::vector<Spawn>& spawns, Script& s);
 
 // NPC.Create with the three values every stage passes; shown at once, or hidden until a scene
 // shows it.
 void createNpc(NPC& npc, int id, Pos at, bool shown);
 
-int readBgm(const Reader& r, const toml::table& t, std::string_view key);
+// A BGM id that is a piece of music.
+int readBgm(const Reader& r, const toml::table& t, const Key& key);
 
-// Named deviations a stage's data may declare from its family's relations.
-std::vector<std::string> readExceptions(const Reader& r, std::initializer_list<std::string_view> known);
+// Named deviations a stage's data may declare from its family's relations, each one of `known`.
+std::vector<std::string> readExceptions(const Reader& r, const toml::table& t, const Key& key, std::span<const Named> known);
 bool hasException(const std::vector<std::string>& list, std::string_view name);
 
 bool inside(const Rect& r, Pos p);
@@ -69,9 +69,9 @@ bool inside(const Rect& r, Pos p);
 // Script.CheckRectAll over the rectangle, met only by the answer 1.
 bool rectMet(Script& s, const Rect& r);
 
-// counted = [lo, hi], door_threshold and boss_trigger of table `t` into `f`; lo..hi within
+// counted = [lo, hi], door_threshold and boss_trigger of table `t` into `e`; lo..hi within
 // spawn indexes 1..lastSpawn.
-void readCounting(const Reader& r, const toml::table& t, int lastSpawn, BossFlow& f);
+void readCounting(const Reader& r, const toml::table& t, int lastSpawn, Encounter& e);
 
 // SPAWN_HOLD on spawns 0..count-1, in that order; then their facings, in the same order.
 void holdBosses(Script& s, int count);
@@ -80,7 +80,7 @@ void faceBosses(Script& s, int count, int facing);
 // same_scenes_as = "X_...": the stage's scenes equal another stage's, value for value.
 void readSameScenesAs(const Reader& r, StageDef& def);
 
-// The declared form of a scene, or a problem reported at its table when it has another.
+// The declared form of a scene, or a problem reported where the scene is declared when it has another.
 const BossForm* bossFormOf(const Reader& r, Problems& out, const StageDef& d, std::string_view scene, int door, int spawn);
 const DoorForm* doorFormOf(const Reader& r, Problems& out, const StageDef& d, std::string_view scene);
 
@@ -90,8 +90,19 @@ struct BossSceneLimits {
     int focusAboveMin, focusAboveMax;
     int playersMin, playersMax;  // x distance from the boss; 0 and a large number for "any"
 };
-void checkBossScene(const Reader& r, Problems& out, std::string_view scene, const BossForm& b, const Spawn& boss,
+void checkBossScene(const Reader& r, Problems& out, std::string_view scene, const BossForm& b, std::size_t bossIndex, const Spawn& boss,
                     bool startRight, const BossSceneLimits& lim);
+
+// The key path of spawn i's own entry, where a problem with that spawn is reported.
+std::string spawnAt(std::size_t i);
+// "[x, y]", for naming a point in a message.
+std::string str(Pos p);
+// A relation on a measured value: when `found` lies outside lo..hi, a problem at `key` naming
+// the value found and the range asked.
+void relationRange(const Reader& r, Problems& out, long long found, long long lo, long long hi, std::string_view key, std::string message);
+// A problem with a scene's value: at its key in the stage file's [scenes.<Name>] table, at the
+// top of its own scene file, or, for a scene the stage lacks, at the template that starts it.
+Diagnostic sceneAt(const Reader& r, const StageDef& d, std::string_view scene, std::string_view key, std::string message);
 
 // Adds a relation problem at the node of `key` (or the file's top) when `ok` is false.
 void relation(const Reader& r, Problems& out, bool ok, std::string_view key, std::string message);

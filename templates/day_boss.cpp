@@ -9,7 +9,6 @@
 #include <set>
 
 #include "stage/names.hpp"
-#include "templates/boss_flow.hpp"
 #include "templates/common.hpp"
 #include "templates/templates.hpp"
 
@@ -26,7 +25,8 @@ struct DayVariant {
     Pos boss;
     int bossFacing = DIR_LEFT;
     Rect scroll;
-    BossFlow flow;
+    // Counted range, door threshold, boss trigger, music and scenes of the variant's boss.
+    Encounters<1> bosses;
     std::vector<Pos> positions;  // regular monsters, spawns 1..N
     std::vector<Spawn> chests;   // created after the monster set
     std::vector<int> slots;      // code slot of each regular spawn, where the stage has slots
@@ -52,38 +52,114 @@ struct DayBossDef : StageDef {
     bool loadReturnsNothing = false;
     int regularFourth = -1;
     std::vector<DayVariant> variants;
-    std::vector<MonsterSet> sets;
-    std::array<int, kDays> setOfDay{-1, -1, -1, -1, -1, -1, -1, -1, -1};
+    std::vector<MonsterSet> monsterSets;
+
+    const Encounter& boss(std::size_t v) const { return variants[v].bosses[0]; }
 };
 
-// `variant` is the map variant number the top level starts with; -1 once a day code selected none.
-struct DayBossState : BossState {
-    std::int8_t variant = 0;
-};
+struct DayBossState : EncounterState<1> {};
 
-// Floored modulo, so every whole day code, negative ones too, lands on 0, 1 or 2; a day code with
-// a fraction lands on none.
-int variantOfDay(double num) {
-    double m = std::fmod(num, 3.0);
-    if (m < 0) m += 3.0;
-    for (int v = 0; v < kVariants; ++v)
-        if (m == v) return v;
-    return -1;
-}
+constexpr Key kBossSpot{.name = "boss", .type = KeyType::Tuple, .meaning = "where spawn 0, the final boss, stands", .fields = shape::kPos};
+constexpr Key kDoorScene{.name = "door_scene", .type = KeyType::String, .meaning = "the scene the door opening starts"};
+constexpr Key kBossScene{.name = "boss_scene", .type = KeyType::String, .meaning = "the scene the boss trigger starts"};
+constexpr Key kRowFirst{.name = "first", .type = KeyType::Integer, .meaning = "the row's first spawn index", .lo = kCoordMin, .hi = kCoordMax};
+constexpr Key kRowLast{.name = "last", .type = KeyType::Integer, .meaning = "the row's last spawn index", .lo = kCoordMin, .hi = kCoordMax};
+constexpr const Key* kRowRangeFields[] = {&kRowFirst, &kRowLast};
+constexpr Key kRowSpawns{.name = "spawns", .type = KeyType::Tuple,
+                         .meaning = "the spawn indexes of the row, running on from the previous row's", .fields = kRowRangeFields};
+constexpr Key kRowY{.name = "y", .type = KeyType::Integer, .meaning = "the y of every spawn of the row", .lo = kCoordMin, .hi = kCoordMax};
+constexpr Key kRowX{.name = "x", .type = KeyType::Integer, .meaning = "the x of the row's first spawn", .lo = kCoordMin, .hi = kCoordMax,
+                    .presence = Presence::Optional, .absent = "xs is given"};
+constexpr Key kRowStep{.name = "step", .type = KeyType::Integer, .meaning = "how far each further spawn stands from the one before",
+                       .lo = -100000, .hi = 100000, .presence = Presence::Optional, .absent = "a row of one spawn"};
+constexpr Key kRowXsElement{.name = "x", .type = KeyType::Integer, .meaning = "map x", .lo = kCoordMin, .hi = kCoordMax};
+constexpr Key kRowXs{.name = "xs", .type = KeyType::List, .meaning = "one x per spawn of the row, in place of x and step",
+                     .presence = Presence::Optional, .absent = "x (and step) are given", .element = &kRowXsElement};
+constexpr const Key* kRowFields[] = {&kRowSpawns, &kRowY, &kRowX, &kRowStep, &kRowXs};
+constexpr Key kRows{.name = "rows", .type = KeyType::TableList,
+                    .meaning = "the regular monsters (spawns 1..N) in rows at one y: equally spaced, one spawn, or x by x", .fields = kRowFields};
+constexpr Key kChests{.name = "chests", .type = KeyType::List, .meaning = "treasure chests created after the monster set",
+                      .presence = Presence::Optional, .absent = "no chests", .element = &keys::kSpawn};
+constexpr Key kSlot{.name = "code slot", .type = KeyType::Integer, .meaning = "which of a monster set's slot_codes the spawn takes",
+                    .lo = 0, .hi = kSlots - 1};
+constexpr Key kSlotsKey{.name = "slots", .type = KeyType::List, .meaning = "the code slot of each regular spawn, spawn 1 first",
+                        .presence = Presence::Optional, .absent = "the monster sets give codes one by one", .element = &kSlot};
+constexpr Key kRareSpawn{.name = "spawn index", .type = KeyType::Integer, .meaning = "a regular spawn, each once", .lo = 1, .hi = 200};
+constexpr Key kRareSpawns{.name = "rare_spawns", .type = KeyType::List, .meaning = "the regular spawns that take the rare codes",
+                          .presence = Presence::Optional, .absent = "none (in a monster set: the map variant's)", .element = &kRareSpawn};
+constexpr Named kVariantExceptionNames[] = {{"players_off_by_one", "the boss scene places the players 1 px off the boss's y"}};
+constexpr Key kVariantExceptions{.name = "exceptions", .type = KeyType::Names, .meaning = "named deviations of this map variant",
+                                 .presence = Presence::Optional, .absent = "none", .choices = kVariantExceptionNames};
+constexpr const Key* kVariantFields[] = {&keys::kMap,     &keys::kStart,        &keys::kLayers,      &keys::kColors,  &keys::kBgm,
+                                         &kBossSpot,      &keys::kBossFacing,   &keys::kScroll,      &keys::kBossTrigger, &keys::kBossBgm,
+                                         &keys::kBossDeathBgm, &keys::kCounted, &keys::kDoorThreshold, &kDoorScene,  &kBossScene,
+                                         &kRows,          &kChests,             &kSlotsKey,          &kRareSpawns,    &kVariantExceptions};
+constexpr Key kVariantsKey{.name = "variants", .type = KeyType::TableList,
+                        .meaning = "the map variants ([[variants]]): three (A, B, C) by the day code modulo 3, or one on a fixed map",
+                        .fields = kVariantFields};
 
-std::vector<int> readIndexList(const Reader& r, const toml::table& t, std::string_view key, int hi) {
+constexpr Key kDay{.name = "day", .type = KeyType::Integer, .meaning = "the day code that selects this monster set", .lo = 0,
+                   .hi = kDays - 1, .presence = Presence::Optional, .absent = "on a fixed map, where it must be absent"};
+constexpr Key kSetVariant{.name = "variant", .type = KeyType::Integer, .meaning = "the map variant the set stands on, 0 for A",
+                          .lo = 0, .hi = kVariants - 1};
+constexpr Key kSetBoss{.name = "boss", .type = KeyType::Integer, .meaning = "the final boss's monster code", .lo = 0, .hi = kCodeMax};
+constexpr Key kCodes{.name = "codes", .type = KeyType::List, .meaning = "one monster code per regular spawn, spawn 1 first",
+                     .presence = Presence::Optional, .absent = "slot_codes is given", .element = &keys::kMonsterCode};
+constexpr Key kSlotCodes{.name = "slot_codes", .type = KeyType::List,
+                         .meaning = "the monster codes of the six code slots of the variant's slots; slot 5 the second special",
+                         .presence = Presence::Optional, .absent = "codes is given", .element = &keys::kMonsterCode};
+constexpr Key kSecondSpecial{.name = "second_special", .type = KeyType::List, .meaning = "the regular spawns that take slot 5's code",
+                             .presence = Presence::Optional, .absent = "none", .element = &kRareSpawn};
+constexpr Key kOverrideSpawn{.name = "spawn", .type = KeyType::Integer, .meaning = "a regular spawn", .lo = 1, .hi = 200};
+constexpr const Key* kOverrideFields[] = {&kOverrideSpawn, &keys::kMonsterCode};
+constexpr Key kOverride{.name = "override", .type = KeyType::Tuple, .meaning = "a spawn whose code differs from its slot's",
+                        .fields = kOverrideFields};
+constexpr Key kOverrides{.name = "overrides", .type = KeyType::List, .meaning = "codes given spawn by spawn, over the slots' codes",
+                         .presence = Presence::Optional, .absent = "none", .element = &kOverride};
+constexpr const Key* kSetFields[] = {&kDay, &kSetVariant, &kSetBoss, &kCodes, &kSlotCodes, &kSecondSpecial, &kOverrides, &kRareSpawns};
+constexpr Key kDaysKey{.name = "days", .type = KeyType::TableList,
+                       .meaning = "the monster sets ([[days]]): one per day code 0 to 8, or one on a fixed map", .fields = kSetFields};
+
+constexpr Named kDispatchChoices[] = {{"day", "map variant by the day code modulo 3, monster set by the exact day code"},
+                                      {"fixed", "one map variant and one monster set, whatever the day code"}};
+constexpr Key kDispatch{.name = "dispatch", .type = KeyType::Choice, .meaning = "what selects the map and the monsters",
+                        .choices = kDispatchChoices};
+constexpr Named kLoadOrderChoices[] = {{"map_first", "Load begins with Script.LoadMap"},
+                                       {"dir_first", "Load names the script directory and location first, then loads the map"}};
+constexpr Key kLoadOrder{.name = "load_order", .type = KeyType::Choice, .meaning = "the order of Load's first calls",
+                         .choices = kLoadOrderChoices};
+constexpr Named kFinalBossChoices[] = {{"last", "Script.SetFinalBoss after every spawn"},
+                                       {"after_boss", "Script.SetFinalBoss right after the boss's Script.CreateMon"}};
+constexpr Key kFinalBossKey{.name = "final_boss", .type = KeyType::Choice, .meaning = "where Load names the final boss",
+                         .choices = kFinalBossChoices};
+constexpr Named kLoadResultChoices[] = {{"none", "Load returns nothing"}};
+constexpr Key kLoadResult{.name = "load_result", .type = KeyType::Choice, .meaning = "what Load returns",
+                          .presence = Presence::Optional, .absent = "Load returns 0", .choices = kLoadResultChoices};
+constexpr Key kRegularFourth{.name = "regular_fourth", .type = KeyType::Integer,
+                             .meaning = "the fourth Script.CreateMon value of every regular spawn (the host's meaning)", .lo = -1,
+                             .hi = 10'000'000};
+constexpr Key kTriggerNeedsDoor{.name = "boss_trigger_needs_door", .type = KeyType::Boolean,
+                                .meaning = "false: the boss trigger starts the boss scene without waiting for the door",
+                                .presence = Presence::Default, .fallback = 1};
+constexpr const Key* kKeys[] = {&kTemplateKey, &kScenesKey, &kTimeAttackKey, &kDispatch,         &kLoadOrder, &kFinalBossKey,
+                                &kLoadResult,  &kRegularFourth, &kTriggerNeedsDoor, &kVariantsKey, &kDaysKey};
+
+std::vector<int> readIndexList(const Reader& r, const toml::table& t, const Key& key, int hi) {
     std::vector<int> out;
     for (const auto& n : r.array(t, key)) {
-        int i = r.integer(n, key, 1, hi);
-        if (std::find(out.begin(), out.end(), i) != out.end()) r.fail(&n, std::string(key) + ": spawn " + std::to_string(i) + " given twice");
-        out.push_back(i);
+        const int i = r.integer(n, key.name, 1, hi);
+        if (std::find(out.begin(), out.end(), i) != out.end()) r.problem(&n, std::string(key.name) + ": spawn " + std::to_string(i) + " given twice");
+        else out.push_back(i);
     }
     return out;
 }
 
-std::string sceneName(const Reader& r, const toml::table& t, std::string_view key) {
+std::string sceneName(const Reader& r, const toml::table& t, const Key& key) {
     std::string s = r.string(t, key);
-    if (!validSceneName(s)) r.fail(&r.need(t, key), "scene name '" + s + "' must be letters, digits and '_'");
+    if (!s.empty() && !validSceneName(s)) {
+        r.problem(&r.need(t, key), "scene name '" + s + "' must be letters, digits and '_'");
+        s.clear();
+    }
     return s;
 }
 
@@ -91,101 +167,119 @@ std::string sceneName(const Reader& r, const toml::table& t, std::string_view ke
 // (x and step), one spawn (x alone), or x values listed one by one (xs).
 std::vector<Pos> readRows(const Reader& r, const toml::table& t) {
     std::vector<Pos> out;
-    for (const auto& n : r.array(t, "rows")) {
+    const auto& rows = r.array(t, kRows);
+    for (const auto& n : rows) {
         const auto& row = r.table(n, "row");
-        r.onlyKeys(row, {"spawns", "y", "x", "step", "xs"});
-        const auto range = r.ints(r.need(row, "spawns"), "spawns", 2);
+        if (Reader::standIn(row)) continue;
+        r.onlyKeys(row, kRowFields);
+        const std::size_t before = r.problems().size();
+        const auto range = r.ints(row, kRowSpawns);
         const int first = static_cast<int>(out.size()) + 1;
-        if (range[0] != first || range[1] < range[0])
-            r.fail(&r.need(row, "spawns"), "rows must run on from spawn " + std::to_string(first) + " without gaps");
-        const int count = range[1] - range[0] + 1;
-        const int y = r.integer(row, "y", kCoordMin, kCoordMax);
-        if (r.has(row, "xs")) {
-            if (r.has(row, "x") || r.has(row, "step")) r.fail(&n, "a row gives either xs or x (and step)");
-            const auto& xs = r.array(row, "xs");
-            if (static_cast<int>(xs.size()) != count) r.fail(&r.need(row, "xs"), "xs must hold one x per spawn of the row");
-            for (const auto& x : xs) out.push_back({r.integer(x, "x", kCoordMin, kCoordMax), y});
+        if (r.problems().size() == before && (range[0] != first || range[1] < range[0]))
+            r.problem(&r.need(row, kRowSpawns), "rows must run on from spawn " + std::to_string(first) + " without gaps");
+        // A row out of place still places its spawns, so the rows after it are judged on their own.
+        const int count = r.problems().size() == before || range[1] >= range[0] ? std::min(range[1] - range[0] + 1, 201) : 0;
+        const int y = r.integer(row, kRowY);
+        if (r.has(row, kRowXs)) {
+            if (r.has(row, kRowX) || r.has(row, kRowStep)) r.problem(&n, "a row gives either xs or x (and step)");
+            const auto& xs = r.array(row, kRowXs);
+            if (static_cast<int>(xs.size()) != count && count > 0) r.problem(&xs, "xs must hold one x per spawn of the row");
+            for (int k = 0; k < count; ++k)
+                out.push_back({k < static_cast<int>(xs.size()) ? r.integer(*xs.get(static_cast<std::size_t>(k)), "x", kCoordMin, kCoordMax) : 0, y});
         } else {
-            const int x = r.integer(row, "x", kCoordMin, kCoordMax);
-            const auto step = r.optInteger(row, "step", -100000, 100000);
-            if (!step && count != 1) r.fail(&n, "a row of more than one spawn needs a step");
+            const int x = r.integer(row, kRowX);
+            if (!r.has(row, kRowX)) r.problem(&row, "missing key 'x'");
+            const auto step = r.optInteger(row, kRowStep);
+            if (!r.has(row, kRowStep) && count > 1) r.problem(&n, "a row of more than one spawn needs a step");
             for (int k = 0; k < count; ++k) out.push_back({x + k * step.value_or(0), y});
         }
-        if (out.size() > 200) r.fail(&n, "more than 200 regular monsters");
+        if (out.size() > 200) {
+            r.problem(&n, "more than 200 regular monsters");
+            break;
+        }
     }
-    if (out.empty()) r.fail(&r.need(t, "rows"), "a map variant places at least one regular monster");
+    if (out.empty() && !rows.empty()) return out;
+    if (out.empty() && !Reader::standIn(rows)) r.problem(&rows, "a map variant places at least one regular monster");
     return out;
 }
 
 DayVariant readVariant(const Reader& r, const toml::table& t) {
-    r.onlyKeys(t, {"map", "start", "layers", "colors", "bgm", "boss", "boss_facing", "scroll", "boss_trigger", "boss_bgm",
-                   "boss_death_bgm", "counted", "door_threshold", "door_scene", "boss_scene", "rows", "chests", "slots",
-                   "rare_spawns", "exceptions"});
+    r.onlyKeys(t, kVariantFields);
     DayVariant v;
     v.look = readLook(r, t);
-    v.boss = r.pos(t, "boss");
-    v.bossFacing = r.facing(t, "boss_facing");
-    v.scroll = r.rect(t, "scroll");
+    v.boss = r.pos(t, kBossSpot);
+    v.bossFacing = r.facing(t, keys::kBossFacing);
+    v.scroll = r.rect(t, keys::kScroll);
     v.positions = readRows(r, t);
     const int n = static_cast<int>(v.positions.size());
-    BossFlow& f = v.flow;
-    const auto counted = r.ints(r.need(t, "counted"), "counted", 2);
+    Encounter& f = v.bosses[0];
+    const auto counted = r.ints(t, keys::kCounted);
     f.countedLo = counted[0];
     f.countedHi = counted[1];
-    if (f.countedLo > f.countedHi) r.fail(&r.need(t, "counted"), "counted must be lo..hi");
-    f.doorThreshold = r.integer(t, "door_threshold", 1, 1000);
-    f.bossBgm = readBgm(r, t, "boss_bgm");
-    f.bossDeathBgm = readBgm(r, t, "boss_death_bgm");
-    f.bossTrigger = r.rect(t, "boss_trigger");
-    f.doorScene = sceneName(r, t, "door_scene");
-    f.bossScene = sceneName(r, t, "boss_scene");
-    if (r.has(t, "chests")) v.chests = readSpawns(r, t, "chests");
-    if (r.has(t, "slots")) {
-        const auto& a = r.array(t, "slots");
-        if (static_cast<int>(a.size()) != n) r.fail(&r.need(t, "slots"), "slots must give one code slot per regular monster (" + std::to_string(n) + ")");
-        for (const auto& s : a) v.slots.push_back(r.integer(s, "code slot", 0, kSlots - 1));
+    if (f.countedLo > f.countedHi) r.problem(&r.need(t, keys::kCounted), "counted must be lo..hi");
+    f.doorThreshold = r.integer(t, keys::kDoorThreshold);
+    f.bossBgm = readBgm(r, t, keys::kBossBgm);
+    f.deathBgm = readBgm(r, t, keys::kBossDeathBgm);
+    f.trigger = r.rect(t, keys::kBossTrigger);
+    f.doorScene = sceneName(r, t, kDoorScene);
+    f.bossScene = sceneName(r, t, kBossScene);
+    v.chests = readSpawns(r, t, kChests);
+    if (r.has(t, kSlotsKey)) {
+        const auto& a = r.array(t, kSlotsKey);
+        // Slots of the wrong count read as slot 0 each, so the monster sets still read.
+        if (static_cast<int>(a.size()) != n) r.problem(&a, "slots must give one code slot per regular monster (" + std::to_string(n) + ")");
+        for (int i = 0; i < n; ++i)
+            v.slots.push_back(i < static_cast<int>(a.size()) ? r.integer(*a.get(static_cast<std::size_t>(i)), kSlot.name, 0, kSlots - 1) : 0);
     }
-    if (r.has(t, "rare_spawns")) v.rareSpawns = readIndexList(r, t, "rare_spawns", n);
-    if (r.has(t, "exceptions"))
-        for (const auto& e : r.array(t, "exceptions")) {
-            if (r.string(e, "exception") != "players_off_by_one") r.fail(&e, "unknown exception (known: players_off_by_one)");
-            v.playersOffByOne = true;
-        }
+    v.rareSpawns = readIndexList(r, t, kRareSpawns, n);
+    v.playersOffByOne = !readExceptions(r, t, kVariantExceptions, kVariantExceptionNames).empty();
     return v;
 }
 
 MonsterSet readSet(const Reader& r, const toml::table& t, const DayBossDef& d) {
-    r.onlyKeys(t, {"day", "variant", "boss", "codes", "slot_codes", "second_special", "overrides", "rare_spawns"});
+    r.onlyKeys(t, kSetFields);
     MonsterSet m;
-    if (d.byDay) m.day = r.integer(t, "day", 0, kDays - 1);
-    else if (r.has(t, "day")) r.fail(&r.need(t, "day"), "a stage on a fixed map has one monster set for every day code");
-    m.variant = r.integer(t, "variant", 0, static_cast<long long>(d.variants.size()) - 1);
+    if (d.byDay) {
+        m.day = r.integer(t, kDay);
+        if (!r.has(t, kDay)) r.problem(&t, "missing key 'day'");
+    } else if (r.has(t, kDay)) {
+        r.problem(&r.need(t, kDay), "a stage on a fixed map has one monster set for every day code");
+    }
+    if (d.variants.empty()) return m;
+    m.variant = r.integer(r.need(t, kSetVariant), kSetVariant.name, 0, static_cast<long long>(d.variants.size()) - 1);
     const DayVariant& v = d.variants[static_cast<std::size_t>(m.variant)];
     const int n = static_cast<int>(v.positions.size());
-    m.bossCode = r.integer(t, "boss", 0, kCodeMax);
-    if (r.has(t, "codes") == r.has(t, "slot_codes")) r.fail(&t, "a monster set gives either codes or slot_codes");
-    if (r.has(t, "codes")) {
-        const auto& a = r.array(t, "codes");
-        if (static_cast<int>(a.size()) != n) r.fail(&r.need(t, "codes"), "codes must give one code per regular monster (" + std::to_string(n) + ")");
-        for (const auto& c : a) m.regularCodes.push_back(r.integer(c, "monster code", 0, kCodeMax));
-        if (r.has(t, "second_special")) r.fail(&r.need(t, "second_special"), "second_special goes with slot_codes");
-    } else {
-        if (v.slots.empty()) r.fail(&r.need(t, "slot_codes"), "slot_codes needs the map variant's slots");
-        const auto& a = r.array(t, "slot_codes");
-        if (a.size() != kSlots) r.fail(&r.need(t, "slot_codes"), "slot_codes gives the codes of the " + std::to_string(kSlots) + " code slots");
-        for (const auto& c : a) m.slotCodes.push_back(r.integer(c, "monster code", 0, kCodeMax));
+    m.bossCode = r.integer(t, kSetBoss);
+    if (r.has(t, kCodes) == r.has(t, kSlotCodes)) r.problem(&t, "a monster set gives either codes or slot_codes");
+    if (r.has(t, kCodes)) {
+        const auto& a = r.array(t, kCodes);
+        if (static_cast<int>(a.size()) != n) r.problem(&a, "codes must give one code per regular monster (" + std::to_string(n) + ")");
+        for (const auto& c : a) m.regularCodes.push_back(r.integer(c, keys::kMonsterCode.name, 0, kCodeMax));
+        if (r.has(t, kSecondSpecial)) r.problem(&r.need(t, kSecondSpecial), "second_special goes with slot_codes");
+    } else if (r.has(t, kSlotCodes)) {
+        const auto& a = r.array(t, kSlotCodes);
+        if (v.slots.empty()) r.problem(&a, "slot_codes needs the map variant's slots");
+        else if (a.size() != kSlots) r.problem(&a, "slot_codes gives the codes of the " + std::to_string(kSlots) + " code slots");
+        for (const auto& c : a) m.slotCodes.push_back(r.integer(c, keys::kMonsterCode.name, 0, kCodeMax));
+        m.slotCodes.resize(kSlots);
         for (int s : v.slots) m.regularCodes.push_back(m.slotCodes[static_cast<std::size_t>(s)]);
-        m.secondSpecial = readIndexList(r, t, "second_special", n);
+        m.regularCodes.resize(static_cast<std::size_t>(n));
+        m.secondSpecial = readIndexList(r, t, kSecondSpecial, n);
         for (int i : m.secondSpecial) m.regularCodes[static_cast<std::size_t>(i - 1)] = m.slotCodes[kSecondSpecialSlot];
     }
-    if (r.has(t, "overrides"))
-        for (const auto& o : r.array(t, "overrides")) {
-            const auto& pair = r.array(o, "override");
-            if (pair.size() != 2) r.fail(&o, "an override is [spawn, code]");
-            const int i = r.integer(*pair.get(0), "spawn", 1, n);
-            m.regularCodes[static_cast<std::size_t>(i - 1)] = r.integer(*pair.get(1), "monster code", 0, kCodeMax);
+    // Codes of the wrong count are reported above; the set still reads spawn by spawn.
+    m.regularCodes.resize(static_cast<std::size_t>(n));
+    for (const auto& o : r.array(t, kOverrides)) {
+        const auto& pair = r.array(o, kOverride.name);
+        if (Reader::standIn(pair)) continue;
+        if (pair.size() != 2) {
+            r.problem(&o, "an override is [spawn, code]");
+            continue;
         }
-    m.rareSpawns = r.has(t, "rare_spawns") ? readIndexList(r, t, "rare_spawns", n) : v.rareSpawns;
+        const int i = r.integer(*pair.get(0), kOverrideSpawn.name, 1, n);
+        m.regularCodes[static_cast<std::size_t>(i - 1)] = r.integer(*pair.get(1), keys::kMonsterCode.name, 0, kCodeMax);
+    }
+    m.rareSpawns = r.has(t, kRareSpawns) ? readIndexList(r, t, kRareSpawns, n) : v.rareSpawns;
     m.spawns.push_back({m.bossCode, v.boss.x, v.boss.y, SPAWN_PLAIN});
     for (int i = 0; i < n; ++i) {
         const Pos p = v.positions[static_cast<std::size_t>(i)];
@@ -194,57 +288,70 @@ MonsterSet readSet(const Reader& r, const toml::table& t, const DayBossDef& d) {
     return m;
 }
 
-class DayBoss final : public TemplateOf<DayBoss, DayBossDef, DayBossState> {
+class DayBoss {
 public:
-    std::string_view name() const override { return "day_boss"; }
+    using Def = DayBossDef;
+    using State = DayBossState;
 
-    std::unique_ptr<StageDef> parse(const Reader& r) const override {
+    std::string_view name() const { return "day_boss"; }
+
+    Keys keys() const { return kKeys; }
+
+    std::unique_ptr<StageDef> parse(const Reader& r) const {
         const auto& t = r.root();
-        r.onlyKeys(t, {"template", "scenes", "dispatch", "load_order", "final_boss", "load_result", "regular_fourth",
-                       "boss_trigger_needs_door", "variants", "days"});
         auto d = std::make_unique<DayBossDef>();
-        d->byDay = choice(r, t, "dispatch", {"day", "fixed"}) == 0;
-        d->dirFirst = choice(r, t, "load_order", {"map_first", "dir_first"}) == 1;
-        d->finalBossAfterBoss = choice(r, t, "final_boss", {"last", "after_boss"}) == 1;
-        if (r.has(t, "load_result")) d->loadReturnsNothing = choice(r, t, "load_result", {"none"}) == 0;
-        d->regularFourth = r.integer(t, "regular_fourth", -1, 10'000'000);
-        const bool needsDoor = r.boolean(t, "boss_trigger_needs_door", true);
+        d->byDay = r.choice(t, kDispatch) == 0;
+        d->dirFirst = r.choice(t, kLoadOrder) == 1;
+        d->finalBossAfterBoss = r.choice(t, kFinalBossKey) == 1;
+        d->loadReturnsNothing = r.has(t, kLoadResult) && r.choice(t, kLoadResult) == 0;
+        d->regularFourth = r.integer(t, kRegularFourth);
+        const bool needsDoor = r.boolean(t, kTriggerNeedsDoor);
 
-        const auto& vs = r.array(t, "variants");
+        const auto& vs = r.array(t, kVariantsKey);
         const std::size_t want = d->byDay ? kVariants : 1;
-        if (vs.size() != want)
-            r.fail(&r.need(t, "variants"), d->byDay ? "a stage dispatched by day code has three map variants (A, B, C)"
-                                                    : "a stage on a fixed map has one map variant");
+        if (vs.size() != want && !Reader::standIn(vs))
+            r.problem(&vs, d->byDay ? "a stage dispatched by day code has three map variants (A, B, C)"
+                                    : "a stage on a fixed map has one map variant");
         for (const auto& n : vs) {
-            d->variants.push_back(readVariant(r, r.table(n, "variant")));
-            d->variants.back().flow.triggerNeedsDoor = needsDoor;
+            const auto& vt = r.table(n, "variant");
+            if (Reader::standIn(vt)) continue;
+            d->variants.push_back(readVariant(r, vt));
+            d->variants.back().bosses[0].triggerNeedsDoor = needsDoor;
         }
-        const auto& ds = r.array(t, "days");
+        // Taken once the variants stand where they stay.
+        for (const auto& v : d->variants) d->encounters.emplace_back(v.bosses);
+        // The day code modulo 3 picks the map variant, the exact day code the monster set.
+        if (d->byDay) {
+            d->maps = {Selection::By::DayModulo, 0, kVariants, {}};
+            d->sets = {Selection::By::DayExact, 0, 1, std::vector<int>(kDays, kNoChoice)};
+        }
+        const auto& ds = r.array(t, kDaysKey);
         for (const auto& n : ds) {
-            d->sets.push_back(readSet(r, r.table(n, "monster set"), *d));
-            const int day = d->sets.back().day;
+            const auto& st = r.table(n, "monster set");
+            if (Reader::standIn(st)) continue;
+            d->monsterSets.push_back(readSet(r, st, *d));
+            const int day = d->monsterSets.back().day;
             if (!d->byDay) continue;
-            int& slot = d->setOfDay[static_cast<std::size_t>(day)];
-            if (slot >= 0) r.fail(&n, "day code " + std::to_string(day) + " has a second monster set");
-            slot = static_cast<int>(d->sets.size()) - 1;
+            int& slot = d->sets.ofDay[static_cast<std::size_t>(day)];
+            if (slot >= 0) r.problem(&n, "day code " + std::to_string(day) + " has a second monster set");
+            else slot = static_cast<int>(d->monsterSets.size()) - 1;
         }
-        if (!d->byDay && d->sets.size() != 1) r.fail(&r.need(t, "days"), "a stage on a fixed map has exactly one monster set");
+        if (!d->byDay && d->monsterSets.size() != 1 && !Reader::standIn(ds)) r.problem(&ds, "a stage on a fixed map has exactly one monster set");
         return d;
     }
 
-    std::vector<std::string> scenesOf(const DayBossDef& d) const {
-        std::vector<std::string> out;
-        for (const auto& v : d.variants) {
-            out.push_back(v.flow.doorScene);
-            out.push_back(v.flow.bossScene);
+    std::vector<StartedScene> startedScenes(const DayBossDef& d) const {
+        std::vector<StartedScene> out;
+        for (std::size_t i = 0; i < d.variants.size(); ++i) {
+            const std::string at = "variants[" + std::to_string(i) + "].";
+            out.push_back({d.boss(i).doorScene, at + std::string(kDoorScene.name)});
+            out.push_back({d.boss(i).bossScene, at + std::string(kBossScene.name)});
         }
         return out;
     }
 
-    EntryResult load(const DayBossDef& d, DayBossState& st, Host& h, double num) const {
-        const int v = d.byDay ? variantOfDay(num) : 0;
-        st.variant = static_cast<std::int8_t>(v);
-        const DayVariant* var = v >= 0 ? &d.variants[static_cast<std::size_t>(v)] : nullptr;
+    EntryResult Load(const DayBossDef& d, const Choice& pick, DayBossState&, Host& h, double) const {
+        const DayVariant* var = pick.map >= 0 ? &d.variants[static_cast<std::size_t>(pick.map)] : nullptr;
         if (d.dirFirst || !var) {
             h.script.SetScriptDir(d.name);
             h.script.SetLocationName("1");
@@ -256,7 +363,8 @@ public:
         } else {
             emitLook(var->look, d.name, h.script);
         }
-        if (const MonsterSet* m = setFor(d, num)) {
+        if (pick.set >= 0) {
+            const MonsterSet* m = &d.monsterSets[static_cast<std::size_t>(pick.set)];
             h.script.CreateMon(m->spawns[0].code, m->spawns[0].x, m->spawns[0].y, m->spawns[0].fourth);
             if (d.finalBossAfterBoss) h.script.SetFinalBoss(m->bossCode);
             for (std::size_t i = 1; i < m->spawns.size(); ++i) {
@@ -272,87 +380,66 @@ public:
         return 0;
     }
 
-    EntryResult load2(const DayBossDef& d, DayBossState& st, Host& h, double) const {
-        if (st.variant < 0) return 0;
-        const DayVariant& v = d.variants[static_cast<std::size_t>(st.variant)];
+    EntryResult Load2(const DayBossDef& d, const Choice& pick, DayBossState&, Host& h, double) const {
+        if (pick.map < 0) return 0;
+        const DayVariant& v = d.variants[static_cast<std::size_t>(pick.map)];
         h.script.SetScrollRect(v.scroll.x1, v.scroll.y1, v.scroll.x2, v.scroll.y2);
-        h.script.SetObjectAction(SPAWN_HOLD.kind, kFlowBoss, SPAWN_HOLD.a, SPAWN_HOLD.b);
-        h.script.SetEnemyDirection(kFlowBoss, v.bossFacing);
+        h.script.SetObjectAction(SPAWN_HOLD.kind, kFinalBoss, SPAWN_HOLD.a, SPAWN_HOLD.b);
+        h.script.SetEnemyDirection(kFinalBoss, v.bossFacing);
         return 0;
     }
 
-    EntryResult update(const DayBossDef& d, DayBossState& st, Host& h, double dt) const {
-        if (st.variant >= 0) flowTick(d.variants[static_cast<std::size_t>(st.variant)].flow, st, h, dt);
+    EntryResult Update(const DayBossDef& d, const Choice& pick, DayBossState& st, Host& h, double dt) const {
+        if (pick.map >= 0) encounterTick(d.variants[static_cast<std::size_t>(pick.map)].bosses, st, h, dt);
         return 0;
     }
 
-    EntryResult eventCall(const DayBossDef& d, DayBossState& st, Host& h, std::int64_t event, std::int64_t, std::int64_t parm1,
-                          std::int64_t) const {
-        if (st.variant >= 0) flowEvent(d.variants[static_cast<std::size_t>(st.variant)].flow, st, h, event, parm1);
+    EntryResult EventCall(const DayBossDef& d, const Choice& pick, DayBossState& st, Host& h, std::int64_t event, std::int64_t,
+                          std::int64_t parm1, std::int64_t) const {
+        if (pick.map >= 0) encounterEvent(d.variants[static_cast<std::size_t>(pick.map)].bosses, st, h, event, parm1);
         return 0;
     }
 
-    std::optional<Rect> bossTrigger(const StageDef& sd, const std::byte* s, int spawn) const override {
-        const auto& st = *std::launder(reinterpret_cast<const DayBossState*>(s));
-        if (spawn != kFlowBoss || st.variant < 0) return std::nullopt;
-        return def(sd).variants[static_cast<std::size_t>(st.variant)].flow.bossTrigger;
-    }
-
-    void checkDef(const Reader& r, const DayBossDef& d, Problems& out) const;
-
-private:
-    static int choice(const Reader& r, const toml::table& t, std::string_view key, std::initializer_list<std::string_view> options) {
-        const std::string v = r.string(t, key);
-        int i = 0;
-        std::string known;
-        for (auto o : options) {
-            if (v == o) return i;
-            known += (i++ ? ", \"" : "\"") + std::string(o) + "\"";
-        }
-        r.fail(&r.need(t, key), std::string(key) + " must be " + known);
-    }
-
-    // The monster set the exact day code selects; a fixed map has one for every day code.
-    static const MonsterSet* setFor(const DayBossDef& d, double num) {
-        if (!d.byDay) return &d.sets[0];
-        for (int day = 0; day < kDays; ++day)
-            if (num == day) {
-                const int i = d.setOfDay[static_cast<std::size_t>(day)];
-                return i >= 0 ? &d.sets[static_cast<std::size_t>(i)] : nullptr;
-            }
-        return nullptr;
-    }
+    void check(const Reader& r, const DayBossDef& d, Problems& out) const;
 };
 
-void DayBoss::checkDef(const Reader& r, const DayBossDef& d, Problems& out) const {
+void DayBoss::check(const Reader& r, const DayBossDef& d, Problems& out) const {
     if (d.byDay)
         for (int day = 0; day < kDays; ++day)
-            relation(r, out, d.setOfDay[static_cast<std::size_t>(day)] >= 0, "days", "day code " + std::to_string(day) + " has no monster set");
+            relation(r, out, d.sets.ofDay[static_cast<std::size_t>(day)] >= 0, "days", "day code " + std::to_string(day) + " has no monster set");
 
     for (std::size_t vi = 0; vi < d.variants.size(); ++vi) {
         const DayVariant& v = d.variants[vi];
         const std::string at = "variants[" + std::to_string(vi) + "]";
         const std::string tag = d.byDay ? "map variant " + std::string(1, static_cast<char>('A' + vi)) + ": " : "";
-        const BossFlow& f = v.flow;
+        const Encounter& f = d.boss(vi);
         const int n = static_cast<int>(v.positions.size());
         relation(r, out, f.countedLo == 1 && f.countedHi == n, at + ".counted",
-                 tag + "the counted range must cover exactly the regular monsters (1.." + std::to_string(n) + ")");
+                 tag + "the counted range must cover exactly the regular monsters (1.." + std::to_string(n) + "); found " +
+                     std::to_string(f.countedLo) + ".." + std::to_string(f.countedHi));
         relation(r, out, f.doorThreshold == n, at + ".door_threshold",
-                 tag + "the door threshold must equal the number of regular monsters (" + std::to_string(n) + ")");
-        relation(r, out, inside(v.scroll, v.look.start) && inside(v.scroll, v.boss), at + ".scroll",
-                 tag + "the scroll rectangle holds the start and the boss spot");
+                 tag + "the door threshold must equal the number of regular monsters (" + std::to_string(n) + "); found " +
+                     std::to_string(f.doorThreshold));
+        relation(r, out, inside(v.scroll, v.look.start), at + ".start", tag + "the scroll rectangle holds the start, at " + str(v.look.start));
+        // Values measured from the boss are reported at its spot, where a moved boss is fixed.
+        const std::string bossAt = at + ".boss";
+        relation(r, out, inside(v.scroll, v.boss), bossAt, tag + "the scroll rectangle holds the boss spot, at " + str(v.boss));
         for (std::size_t i = 0; i < v.positions.size(); ++i)
-            relation(r, out, inside(v.scroll, v.positions[i]), at + ".rows", tag + "spawn " + std::to_string(i + 1) + " stands outside the scroll rectangle");
+            relation(r, out, inside(v.scroll, v.positions[i]), at + ".rows",
+                     tag + "spawn " + std::to_string(i + 1) + " stands outside the scroll rectangle, at " + str(v.positions[i]));
         for (std::size_t i = 0; i < v.chests.size(); ++i) {
-            relation(r, out, inside(v.scroll, v.chests[i].pos()), at + ".chests", tag + "a chest stands outside the scroll rectangle");
-            relation(r, out, v.chests[i].fourth == SPAWN_PLAIN, at + ".chests", tag + "chests take the fourth value -1");
+            const std::string chestAt = at + ".chests[" + std::to_string(i) + "]";
+            relation(r, out, inside(v.scroll, v.chests[i].pos()), chestAt, tag + "a chest stands outside the scroll rectangle, at " + str(v.chests[i].pos()));
+            relation(r, out, v.chests[i].fourth == SPAWN_PLAIN, chestAt, tag + "chests take the fourth value -1; found " + std::to_string(v.chests[i].fourth));
         }
-        const Rect& trig = f.bossTrigger;
-        relation(r, out, v.boss.x >= trig.x1 && v.boss.x <= trig.x2, at + ".boss_trigger", tag + "the boss's x lies inside the boss-trigger rectangle");
+        const Rect& trig = f.trigger;
+        relation(r, out, v.boss.x >= trig.x1 && v.boss.x <= trig.x2, bossAt,
+                 tag + "the boss's x lies inside the boss-trigger rectangle; found x " + std::to_string(v.boss.x) + ", the rectangle spans " +
+                     std::to_string(trig.x1) + " to " + std::to_string(trig.x2));
         relation(r, out, v.scroll.x1 <= trig.x1 && trig.x2 <= v.scroll.x2, at + ".scroll", tag + "the scroll rectangle holds the boss-trigger rectangle's x range");
         for (int s = 0; s < static_cast<int>(v.slots.size()); ++s)
             if (v.slots[static_cast<std::size_t>(s)] == kSecondSpecialSlot)
-                for (const auto& m : d.sets)
+                for (const auto& m : d.monsterSets)
                     if (&d.variants[static_cast<std::size_t>(m.variant)] == &v && !m.slotCodes.empty())
                         relation(r, out, std::find(m.secondSpecial.begin(), m.secondSpecial.end(), s + 1) != m.secondSpecial.end(), at + ".slots",
                                  tag + "spawn " + std::to_string(s + 1) + " takes the second special on every day");
@@ -361,7 +448,7 @@ void DayBoss::checkDef(const Reader& r, const DayBossDef& d, Problems& out) cons
         const Scene* boss = d.scene(f.bossScene);
         const bool startRight = v.look.start.x > v.boss.x;
         if (!door || !door->door()) {
-            out.push_back(r.at(&r.root(), tag + f.doorScene + " must be declared with form \"door\""));
+            out.push_back(sceneAt(r, d, f.doorScene, "", tag + f.doorScene + " must be declared with form \"door\""));
         } else {
             const Pos df = door->door()->focus;
             const bool doorRight = df.x > v.boss.x;
@@ -369,19 +456,26 @@ void DayBoss::checkDef(const Reader& r, const DayBossDef& d, Problems& out) cons
             relation(r, out, startRight == doorRight, at + ".start", tag + "the start lies on the door's side of the boss");
         }
         if (!boss || !boss->boss()) {
-            out.push_back(r.at(&r.root(), tag + f.bossScene + " must be declared with form \"boss\""));
+            out.push_back(sceneAt(r, d, f.bossScene, "", tag + f.bossScene + " must be declared with form \"boss\""));
             continue;
         }
         const BossForm& b = *boss->boss();
         const std::string sk = "scenes." + f.bossScene;
-        relation(r, out, b.door == kFlowDoor && b.spawn == kFlowBoss, sk, tag + f.bossScene + " closes door 1 and releases spawn 0");
-        relation(r, out, b.effect2 == v.boss, sk + ".effect2", tag + "the boss foot point is the boss spot");
-        relation(r, out, b.focus.x == v.boss.x && b.focus.y < v.boss.y, sk + ".focus", tag + "the boss focus point stands straight above the boss spot");
+        relation(r, out, b.door == f.door && b.spawn == kFinalBoss, sk, tag + f.bossScene + " closes door 1 and releases spawn 0");
+        relation(r, out, b.effect2 == v.boss, bossAt,
+                 tag + "the boss foot point is the boss spot; " + f.bossScene + " has " + str(b.effect2) + ", the boss spot is " + str(v.boss));
+        relation(r, out, b.focus.x == v.boss.x && b.focus.y < v.boss.y, bossAt,
+                 tag + "the boss focus point stands straight above the boss spot; " + f.bossScene + " has " + str(b.focus) + ", the boss spot is " +
+                     str(v.boss));
         const int dy = b.players.y - v.boss.y;
-        relation(r, out, v.playersOffByOne ? std::abs(dy) == 1 : dy == 0, sk + ".players", tag + "the players are placed on the boss's y");
+        relation(r, out, v.playersOffByOne ? std::abs(dy) == 1 : dy == 0, bossAt,
+                 tag + "the players are placed on the boss's y; " + f.bossScene + " places them at y " + std::to_string(b.players.y) +
+                     ", the boss stands at y " + std::to_string(v.boss.y));
         const int dx = b.players.x - v.boss.x;
         relation(r, out, dx != 0 && (dx > 0) == startRight && b.players.x >= trig.x1 && b.players.x <= trig.x2, sk + ".players",
-                 tag + "the players are placed on the side they come from, inside the boss-trigger rectangle's x range");
+                 tag + "the players are placed on the side they come from, inside the boss-trigger rectangle's x range; found x " +
+                     std::to_string(b.players.x) + ", the boss at x " + std::to_string(v.boss.x) + ", the rectangle from " + std::to_string(trig.x1) +
+                     " to " + std::to_string(trig.x2));
         relation(r, out, b.playersFacing == (dx < 0 ? DIR_RIGHT : DIR_LEFT), sk + ".players", tag + "the players face the boss");
         relation(r, out, !b.weather, sk + ".weather", tag + "these boss scenes set no weather");
         if (b.arenaScroll)
@@ -389,8 +483,8 @@ void DayBoss::checkDef(const Reader& r, const DayBossDef& d, Problems& out) cons
                      tag + "the arena scroll rectangle holds the boss and the placed players");
     }
 
-    for (std::size_t si = 0; si < d.sets.size(); ++si) {
-        const MonsterSet& m = d.sets[si];
+    for (std::size_t si = 0; si < d.monsterSets.size(); ++si) {
+        const MonsterSet& m = d.monsterSets[si];
         const std::string at = "days[" + std::to_string(si) + "]";
         const std::string tag = d.byDay ? "day code " + std::to_string(m.day) + ": " : "";
         if (d.byDay)
@@ -423,7 +517,7 @@ void DayBoss::checkDef(const Reader& r, const DayBossDef& d, Problems& out) cons
 }  // namespace
 
 const Template& dayBossTemplate() {
-    static const DayBoss t;
+    static const TemplateOf<DayBoss> t;
     return t;
 }
 

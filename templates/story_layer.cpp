@@ -10,12 +10,12 @@ namespace ss {
 namespace {
 
 // Ids of the NPCs a stage can create; higher ones only speak.
-constexpr int kNpcIdMin = 30000;
-constexpr int kNpcIdMax = 30010;
+constexpr int kNpcIdMin = static_cast<int>(keys::kNpcId.lo);
+constexpr int kNpcIdMax = static_cast<int>(keys::kNpcId.hi);
 // How far ahead of the start a story NPC stands.
 constexpr int kNpcAheadMin = 149;
 constexpr int kNpcAheadMax = 532;
-constexpr int kPageMax = 5;
+constexpr int kPageMax = static_cast<int>(keys::kTutorialPage.hi);
 
 int intArg(const SceneCall& c, std::size_t k) { return static_cast<int>(std::get<std::int64_t>(c.args[k])); }
 
@@ -74,34 +74,34 @@ void collectPages(const Scene& s, std::vector<int>& pages) {
 }  // namespace
 
 std::optional<StoryLayer> readStory(const Reader& r) {
-    const toml::node* node = r.root().get("story");
+    const toml::node* node = r.find(r.root(), keys::kStory);
     if (!node) return std::nullopt;
-    const auto& t = r.table(*node, "story");
-    r.onlyKeys(t, {"npcs", "npcs_gated", "tutorial_tile", "tutorial_rect", "door_page"});
+    const auto& t = r.table(*node, keys::kStory.name);
+    r.onlyKeys(t, keys::kStoryFields);
     StoryLayer s;
-    if (r.has(t, "npcs")) {
-        for (const auto& n : r.array(t, "npcs")) {
-            const auto v = r.ints(n, "story NPC [id, x, y]", 3);
-            if (v[0] < kNpcIdMin || v[0] > kNpcIdMax)
-                r.fail(&n, "a story NPC's id is " + std::to_string(kNpcIdMin) + " to " + std::to_string(kNpcIdMax));
-            for (const auto& o : s.npcs)
-                if (o.id == v[0]) r.fail(&n, "story NPC " + std::to_string(v[0]) + " is given twice");
-            s.npcs.push_back({v[0], {v[1], v[2]}});
+    for (const auto& n : r.array(t, keys::kStoryNpcs)) {
+        const auto v = r.ints(n, "story NPC [id, x, y]", 3);
+        if (v[0] < kNpcIdMin || v[0] > kNpcIdMax) {
+            r.problem(&n, "a story NPC's id is " + std::to_string(kNpcIdMin) + " to " + std::to_string(kNpcIdMax));
+            continue;
         }
+        const bool twice = std::any_of(s.npcs.begin(), s.npcs.end(), [&](const auto& o) { return o.id == v[0]; });
+        if (twice) r.problem(&n, "story NPC " + std::to_string(v[0]) + " is given twice");
+        else s.npcs.push_back({v[0], {v[1], v[2]}});
     }
-    s.npcsGated = r.boolean(t, "npcs_gated", true);
-    if (r.has(t, "npcs_gated") && s.npcs.empty()) r.fail(&r.need(t, "npcs_gated"), "npcs_gated without npcs");
-    if (r.has(t, "tutorial_tile")) {
-        const auto& e = r.table(t, "tutorial_tile");
-        r.onlyKeys(e, {"image", "at", "layer"});
-        s.tile = StoryLayer::Tile{r.string(e, "image"), r.pos(e, "at"), r.integer(e, "layer", 0, 255)};
+    s.npcsGated = r.boolean(t, keys::kNpcsGated);
+    if (r.has(t, keys::kNpcsGated) && s.npcs.empty()) r.problem(&r.need(t, keys::kNpcsGated), "npcs_gated without npcs");
+    if (r.has(t, keys::kTutorialTile)) {
+        const auto& e = r.table(t, keys::kTutorialTile);
+        r.onlyKeys(e, keys::kTileFields);
+        s.tile = StoryLayer::Tile{r.string(e, keys::kTileImage), r.pos(e, keys::kTileAt), r.integer(e, keys::kTileLayer)};
     }
-    if (r.has(t, "tutorial_rect")) {
-        const auto& e = r.table(t, "tutorial_rect");
-        r.onlyKeys(e, {"rect", "page"});
-        s.tutorialRect = StoryLayer::TutorialRect{r.rect(e, "rect"), r.integer(e, "page", 0, kPageMax)};
+    if (r.has(t, keys::kTutorialRect)) {
+        const auto& e = r.table(t, keys::kTutorialRect);
+        r.onlyKeys(e, keys::kTutorialRectFields);
+        s.tutorialRect = StoryLayer::TutorialRect{r.rect(e, keys::kTutorialRectRect), r.integer(e, keys::kTutorialPage)};
     }
-    s.doorPage = r.optInteger(t, "door_page", 0, kPageMax);
+    s.doorPage = r.optInteger(t, keys::kDoorPage);
     return s;
 }
 
@@ -163,11 +163,12 @@ std::optional<DoorForm> dialogueDoorForm(const Scene& s) {
 void checkStory(const Reader& r, const StageDef& def, const StoryLayer& story, const Look& look, bool npcTurnsAway,
                 std::string_view doorSceneName, Problems& out) {
     const int ahead = look.startFacing == DIR_RIGHT ? 1 : -1;
-    for (const auto& n : story.npcs) {
-        const int dx = (n.pos.x - look.start.x) * ahead;
-        relation(r, out, dx >= kNpcAheadMin && dx <= kNpcAheadMax, "story.npcs",
-                 "story NPC " + std::to_string(n.id) + " must stand ahead of the start, on the side it faces, " +
-                     std::to_string(kNpcAheadMin) + " to " + std::to_string(kNpcAheadMax) + " px away");
+    // NPCs are kept in file order, so an NPC's index is its entry in `npcs`.
+    for (std::size_t i = 0; i < story.npcs.size(); ++i) {
+        const auto& n = story.npcs[i];
+        relationRange(r, out, (n.pos.x - look.start.x) * ahead, kNpcAheadMin, kNpcAheadMax, "story.npcs[" + std::to_string(i) + "]",
+                      "story NPC " + std::to_string(n.id) + " must stand ahead of the start, on the side it faces, " +
+                          std::to_string(kNpcAheadMin) + " to " + std::to_string(kNpcAheadMax) + " px away");
     }
 
     const Scene* scene = def.scene(kStoryScene);

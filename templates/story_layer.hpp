@@ -15,6 +15,36 @@ namespace ss {
 
 inline constexpr std::string_view kStoryScene = "ZScene1";
 
+namespace keys {
+inline constexpr Key kNpcId{.name = "id", .type = KeyType::Integer, .meaning = "the NPC id, each once", .lo = 30000, .hi = 30010};
+inline constexpr const Key* kStoryNpcFields[] = {&kNpcId, &shape::kX, &shape::kY};
+inline constexpr Key kStoryNpc{.name = "story NPC", .type = KeyType::Tuple, .meaning = "one NPC.Create, hidden until the story scene shows it",
+                               .fields = kStoryNpcFields};
+inline constexpr Key kStoryNpcs{.name = "npcs", .type = KeyType::List, .meaning = "the story NPCs created in Load",
+                                .presence = Presence::Optional, .absent = "no story NPCs", .element = &kStoryNpc};
+inline constexpr Key kNpcsGated{.name = "npcs_gated", .type = KeyType::Boolean,
+                                .meaning = "true: the NPCs are created only when Script.CanDoStory() answers 1; false: always",
+                                .presence = Presence::Default, .fallback = 1};
+inline constexpr Key kTileImage{.name = "image", .type = KeyType::String, .meaning = "the tutorial image (Script.AddFreeTile)"};
+inline constexpr Key kTileAt{.name = "at", .type = KeyType::Tuple, .meaning = "where the image stands", .fields = shape::kPos};
+inline constexpr Key kTileLayer{.name = "layer", .type = KeyType::Integer, .meaning = "the layer it is drawn on", .lo = 0, .hi = 255};
+inline constexpr const Key* kTileFields[] = {&kTileImage, &kTileAt, &kTileLayer};
+inline constexpr Key kTutorialTile{.name = "tutorial_tile", .type = KeyType::Table, .meaning = "the tutorial image added at the end of Load2",
+                                   .presence = Presence::Optional, .absent = "no tutorial image", .fields = kTileFields};
+inline constexpr Key kTutorialRectRect{.name = "rect", .type = KeyType::Tuple,
+                                       .meaning = "the first tick all players stand in it shows the page, once", .fields = shape::kRect};
+inline constexpr Key kTutorialPage{.name = "page", .type = KeyType::Integer, .meaning = "the tutorial page (Script.Tutorial)", .lo = 0, .hi = 5};
+inline constexpr const Key* kTutorialRectFields[] = {&kTutorialRectRect, &kTutorialPage};
+inline constexpr Key kTutorialRect{.name = "tutorial_rect", .type = KeyType::Table, .meaning = "a tutorial page shown where the players walk",
+                                   .presence = Presence::Optional, .absent = "no such page", .fields = kTutorialRectFields};
+inline constexpr Key kDoorPage{.name = "door_page", .type = KeyType::Integer, .meaning = "the tutorial page shown as door 1 opens",
+                               .lo = 0, .hi = 5, .presence = Presence::Optional, .absent = "no page at the door"};
+inline constexpr const Key* kStoryFields[] = {&kStoryNpcs, &kNpcsGated, &kTutorialTile, &kTutorialRect, &kDoorPage};
+inline constexpr Key kStory{.name = "story", .type = KeyType::Table,
+                            .meaning = "the story layer: story NPCs, the story scene ZScene1 on the arming tick, tutorial pages",
+                            .presence = Presence::Optional, .absent = "no story layer", .fields = kStoryFields};
+}  // namespace keys
+
 struct StoryLayer {
     struct Npc {
         int id;

@@ -10,7 +10,6 @@ namespace ss {
 namespace {
 
 constexpr int kSections = 5;
-constexpr int kFinalBoss = 0;
 constexpr std::array<std::string_view, kSections> kBossScenes{"SceneBoss1", "SceneBoss2", "SceneBoss3", "SceneBoss4",
                                                              "SceneBoss5"};
 
@@ -26,52 +25,86 @@ struct SuraDef : StageDef {
     Rect scroll;
     std::array<Rect, kSections> triggers;
     std::vector<std::string> exceptions;
+    Encounters<kSections> sections;
 };
 
-// The stage's variables as its top level sets them. `phase` is the variable the scripts call
-// `event` (kept apart from EventCall's event code); once[n] are event2..event5, live[n] the
-// half-boss flags halfBossLive..halfBossLive4.
-struct SuraState {
-    double fTime = 0;
-    std::int8_t phase = 0;
-    std::array<std::int8_t, kSections + 1> once{};
-    std::array<std::int8_t, kSections> live{1, 1, 1, 1, 1};
+// The stage's variables as its top level sets them: once[1..4] are event2..event5, halfBossLive[n]
+// the flags halfBossLive..halfBossLive4 of sections 1..4; no section counts kills.
+struct SuraState : EncounterState<kSections> {};
+
+// Section n (1..5) closes door n; sections 1..4 hold half boss n, whose death opens door n + 1;
+// only the fifth, the final boss's, changes the music.
+void buildSections(SuraDef& d) {
+    for (int n = 1; n <= kSections; ++n) {
+        Encounter& e = d.sections[static_cast<std::size_t>(n - 1)];
+        e.spawn = e.hpBar = bossOf(n);
+        e.door = n;
+        e.trigger = d.triggers[static_cast<std::size_t>(n - 1)];
+        e.bossScene = kBossScenes[static_cast<std::size_t>(n - 1)];
+        e.triggerNeedsDoor = false;
+        if (n == kSections) {
+            e.bossBgm = d.bossBgm;
+            e.deathBgm = d.bossDeathBgm;
+        } else {
+            e.opensOnDeath = n + 1;
+        }
+    }
+    d.encounters = {d.sections};
+}
+
+constexpr Key kTrigger{.name = "boss-trigger rectangle", .type = KeyType::Tuple,
+                       .meaning = "the section's boss scene starts on the first tick all players stand in it", .fields = shape::kRect};
+constexpr Key kTriggers{.name = "triggers", .type = KeyType::List, .meaning = "the five boss-trigger rectangles, section 1 first",
+                        .element = &kTrigger};
+constexpr const Key* kKeys[] = {&kTemplateKey,        &kScenesKey,     &kTimeAttackKey,     &keys::kSameScenesAs, &keys::kMap,    &keys::kStart,
+                                &keys::kLayers,       &keys::kColors,  &keys::kBgm,          &keys::kBossBgm, &keys::kBossDeathBgm,
+                                &keys::kBossFacing,   &keys::kSpawns,  &keys::kScroll,       &kTriggers,     &keys::kExceptions};
+constexpr Named kExceptions[] = {
+    {"final_trigger_short_of_boss", "rectangle 5 ends short of the final boss"},
+    {"final_arena_scroll", "SceneBoss5 sets an arena scroll rectangle"},
 };
 
-class Sura final : public TemplateOf<Sura, SuraDef, SuraState> {
+class Sura {
 public:
-    std::string_view name() const override { return "sura"; }
+    using Def = SuraDef;
+    using State = SuraState;
 
-    std::unique_ptr<StageDef> parse(const Reader& r) const override {
+    std::string_view name() const { return "sura"; }
+
+    Keys keys() const { return kKeys; }
+    std::span<const Named> exceptions() const { return kExceptions; }
+
+    std::unique_ptr<StageDef> parse(const Reader& r) const {
         const auto& t = r.root();
-        r.onlyKeys(t, {"template", "scenes", "same_scenes_as", "map", "start", "layers", "colors", "bgm", "boss_bgm",
-                       "boss_death_bgm", "boss_facing", "spawns", "scroll", "triggers", "exceptions"});
         auto d = std::make_unique<SuraDef>();
         d->look = readLook(r);
-        d->bossBgm = readBgm(r, t, "boss_bgm");
-        d->bossDeathBgm = readBgm(r, t, "boss_death_bgm");
-        d->bossFacing = r.facing(t, "boss_facing");
-        d->spawns = readSpawns(r, t, "spawns");
-        if (d->spawns.size() != kSections) r.fail(&r.need(t, "spawns"), "a Sura dungeon has exactly five spawns: the final boss and four half bosses");
-        d->scroll = r.rect(t, "scroll");
-        const auto& trig = r.array(t, "triggers");
-        if (trig.size() != kSections) r.fail(&r.need(t, "triggers"), "triggers holds the five boss-trigger rectangles, section 1 first");
-        for (std::size_t i = 0; i < kSections; ++i) d->triggers[i] = r.rect(*trig.get(i), "boss-trigger rectangle");
-        d->exceptions = readExceptions(r, {"final_trigger_short_of_boss", "final_arena_scroll"});
+        d->bossBgm = readBgm(r, t, keys::kBossBgm);
+        d->bossDeathBgm = readBgm(r, t, keys::kBossDeathBgm);
+        d->bossFacing = r.facing(t, keys::kBossFacing);
+        d->spawns = readSpawns(r, t, keys::kSpawns);
+        if (d->spawns.size() != kSections)
+            r.problem(&r.need(t, keys::kSpawns), "a Sura dungeon has exactly five spawns: the final boss and four half bosses");
+        d->scroll = r.rect(t, keys::kScroll);
+        const auto& trig = r.array(t, kTriggers);
+        if (trig.size() != kSections && !Reader::standIn(trig))
+            r.problem(&trig, "triggers holds the five boss-trigger rectangles, section 1 first");
+        for (std::size_t i = 0; i < kSections && i < trig.size(); ++i) d->triggers[i] = r.rect(*trig.get(i), kTrigger.name);
+        d->exceptions = readExceptions(r, t, keys::kExceptions, kExceptions);
         readSameScenesAs(r, *d);
+        buildSections(*d);
         return d;
     }
 
-    std::vector<std::string> scenesOf(const SuraDef&) const { return {kBossScenes.begin(), kBossScenes.end()}; }
+    std::vector<std::string> startedScenes(const SuraDef&) const { return {kBossScenes.begin(), kBossScenes.end()}; }
 
-    EntryResult load(const SuraDef& d, SuraState&, Host& h, double) const {
+    EntryResult Load(const SuraDef& d, const Choice&, SuraState&, Host& h, double) const {
         emitLook(d.look, d.name, h.script);
         emitSpawns(d.spawns, h.script);
         h.script.SetFinalBoss(d.spawns[kFinalBoss].code);
         return 0;
     }
 
-    EntryResult load2(const SuraDef& d, SuraState&, Host& h, double) const {
+    EntryResult Load2(const SuraDef& d, const Choice&, SuraState&, Host& h, double) const {
         const Rect& s = d.scroll;
         h.script.SetScrollRect(s.x1, s.y1, s.x2, s.y2);
         holdBosses(h.script, kSections);
@@ -81,73 +114,38 @@ public:
         return 0;
     }
 
-    EntryResult update(const SuraDef& d, SuraState& st, Host& h, double dt) const {
-        st.fTime += dt;
-        // One chain: the first branch whose conditions all hold acts, so at most one scene starts
-        // per tick, and a rectangle is asked only once the flags before it hold.
-        if (st.fTime > 0 && st.phase == 0) {
-            st.phase = 1;
-        } else if (st.live[1] == 1 && st.phase == 1 && rectMet(h.script, d.triggers[0])) {
-            h.script.RegisterCore(kBossScenes[0], -1);
-            st.phase = 2;
-        } else {
-            for (int n = 2; n <= kSections; ++n) {
-                const bool bossLives = n == kSections || st.live[static_cast<std::size_t>(n)] == 1;
-                auto& once = st.once[static_cast<std::size_t>(n)];
-                if (!bossLives || once != 0 || !rectMet(h.script, d.triggers[static_cast<std::size_t>(n - 1)])) continue;
-                if (n == kSections) h.script.SetBGM(d.bossBgm);
-                h.script.RegisterCore(kBossScenes[static_cast<std::size_t>(n - 1)], -1);
-                once = 1;
-                break;
-            }
-        }
+    EntryResult Update(const SuraDef& d, const Choice&, SuraState& st, Host& h, double dt) const {
+        encounterTick(d.sections, st, h, dt);
         return 0;
     }
 
-    EntryResult eventCall(const SuraDef& d, SuraState& st, Host& h, std::int64_t event, std::int64_t, std::int64_t parm1,
-                          std::int64_t) const {
-        h.script.Log(parm1);
-        if (event == SC_EVENT_MON_DIE) {
-            if (parm1 == kFinalBoss) {
-                h.script.SetBossHPBar(0, kFinalBoss);
-                h.script.SetBGM(d.bossDeathBgm);
-            } else if (parm1 >= 1 && parm1 < kSections) {
-                const int n = static_cast<int>(parm1);
-                h.script.SetObjectAction(OBJECT_OPEN.kind, n + 1, OBJECT_OPEN.a, OBJECT_OPEN.b);
-                h.script.SetBossHPBar(0, n);
-                st.live[static_cast<std::size_t>(n)] = 0;
-            }
-        } else if (event == SC_EVENT_HUNT_FLAG) {
-            h.script.SetGameFlagAll(-1, 1);
-        }
+    EntryResult EventCall(const SuraDef& d, const Choice&, SuraState& st, Host& h, std::int64_t event, std::int64_t,
+                          std::int64_t parm1, std::int64_t) const {
+        encounterEvent(d.sections, st, h, event, parm1);
         return 0;
     }
 
-    // Each boss waits in its own section's rectangle, which in one stage stops short of it.
-    std::optional<Rect> bossTrigger(const StageDef& sd, const std::byte*, int spawn) const override {
-        for (int n = 1; n <= kSections; ++n)
-            if (bossOf(n) == spawn) return def(sd).triggers[static_cast<std::size_t>(n - 1)];
-        return std::nullopt;
-    }
-
-    void checkDef(const Reader& r, const SuraDef& d, Problems& out) const;
+    void check(const Reader& r, const SuraDef& d, Problems& out) const;
 };
 
-void Sura::checkDef(const Reader& r, const SuraDef& d, Problems& out) const {
+void Sura::check(const Reader& r, const SuraDef& d, Problems& out) const {
     auto ex = [&](std::string_view e) { return hasException(d.exceptions, e); };
     const Spawn& fin = d.spawns[kFinalBoss];
     const int F = fin.code;
     for (int i = 1; i < kSections; ++i)
-        relation(r, out, d.spawns[static_cast<std::size_t>(i)].code == F - kSections + i, "spawns",
+        relation(r, out, d.spawns[static_cast<std::size_t>(i)].code == F - kSections + i, spawnAt(static_cast<std::size_t>(i)),
                  "half boss " + std::to_string(i) + " takes code " + std::to_string(F - kSections + i) + " (final boss code - " +
-                     std::to_string(kSections - i) + ")");
+                     std::to_string(kSections - i) + "); found " + std::to_string(d.spawns[static_cast<std::size_t>(i)].code));
     for (std::size_t i = 0; i < d.spawns.size(); ++i) {
-        relation(r, out, d.spawns[i].fourth == SPAWN_PLAIN, "spawns", "spawn " + std::to_string(i) + ": every boss takes the fourth value -1");
-        relation(r, out, d.spawns[i].y == fin.y, "spawns", "spawn " + std::to_string(i) + ": all five bosses stand on one y");
+        relation(r, out, d.spawns[i].fourth == SPAWN_PLAIN, spawnAt(i),
+                 "spawn " + std::to_string(i) + ": every boss takes the fourth value -1; found " + std::to_string(d.spawns[i].fourth));
+        relation(r, out, d.spawns[i].y == fin.y, spawnAt(i),
+                 "spawn " + std::to_string(i) + ": all five bosses stand on one y; found " + std::to_string(d.spawns[i].y) + ", the final boss's is " +
+                     std::to_string(fin.y));
     }
     relation(r, out, d.look.bgm == 5 || d.look.bgm == 6, "bgm", "a Sura dungeon's stage BGM is 5 or 6");
-    relation(r, out, d.bossBgm == 1, "boss_bgm", "the boss BGM is 1");
-    relation(r, out, d.bossDeathBgm == 4, "boss_death_bgm", "the boss-death BGM is 4");
+    relation(r, out, d.bossBgm == 1, "boss_bgm", "the boss BGM is 1; found " + std::to_string(d.bossBgm));
+    relation(r, out, d.bossDeathBgm == 4, "boss_death_bgm", "the boss-death BGM is 4; found " + std::to_string(d.bossDeathBgm));
 
     // Along the way from the start: bosses in section order, rectangles in the same order.
     const bool goRight = d.look.start.x < d.spawns[1].x;
@@ -158,11 +156,13 @@ void Sura::checkDef(const Reader& r, const SuraDef& d, Problems& out) const {
     for (int n = 1; n <= kSections; ++n) {
         const Spawn& boss = d.spawns[static_cast<std::size_t>(bossOf(n))];
         const Rect& trig = d.triggers[static_cast<std::size_t>(n - 1)];
-        const std::string key = "triggers";
+        const std::string key = "triggers[" + std::to_string(n - 1) + "]";
         if (n > 1) {
             const Spawn& prev = d.spawns[static_cast<std::size_t>(bossOf(n - 1))];
             const Rect& pt = d.triggers[static_cast<std::size_t>(n - 2)];
-            relation(r, out, sign * (boss.x - prev.x) > 0, "spawns", "the boss of section " + std::to_string(n) + " stands beyond that of section " + std::to_string(n - 1));
+            relation(r, out, sign * (boss.x - prev.x) > 0, spawnAt(static_cast<std::size_t>(bossOf(n))),
+                     "the boss of section " + std::to_string(n) + " stands beyond that of section " + std::to_string(n - 1) + "; found x " +
+                         std::to_string(boss.x) + " after x " + std::to_string(prev.x));
             relation(r, out, goRight ? pt.x2 < trig.x1 : trig.x2 < pt.x1, key,
                      "rectangle " + std::to_string(n) + " follows rectangle " + std::to_string(n - 1) + " without overlapping it");
         }
@@ -171,12 +171,14 @@ void Sura::checkDef(const Reader& r, const SuraDef& d, Problems& out) const {
             relation(r, out, !bossInside && sign * (boss.x - (goRight ? trig.x2 : trig.x1)) > 0, key,
                      "rectangle 5 is declared to end short of the final boss");
         else
-            relation(r, out, bossInside, key, "the boss of section " + std::to_string(n) + " stands within rectangle " + std::to_string(n) + "'s x range");
+            relation(r, out, bossInside, spawnAt(static_cast<std::size_t>(bossOf(n))),
+                     "the boss of section " + std::to_string(n) + " stands within rectangle " + std::to_string(n) + "'s x range; found x " +
+                         std::to_string(boss.x) + ", the rectangle spans " + std::to_string(trig.x1) + " to " + std::to_string(trig.x2));
 
         const std::string_view scene = kBossScenes[static_cast<std::size_t>(n - 1)];
         const BossForm* b = bossFormOf(r, out, d, scene, n, bossOf(n));
         if (!b) continue;
-        checkBossScene(r, out, scene, *b, boss, !goRight, {1, 1000, 1, 1000});
+        checkBossScene(r, out, scene, *b, static_cast<std::size_t>(bossOf(n)), boss, !goRight, {1, 1000, 1, 1000});
         const bool mayScroll = n == kSections && ex("final_arena_scroll");
         relation(r, out, !b->arenaScroll || mayScroll, "scenes." + std::string(scene) + ".arena_scroll",
                  "only a final boss scene declared so sets an arena scroll rectangle");
@@ -187,7 +189,7 @@ void Sura::checkDef(const Reader& r, const SuraDef& d, Problems& out) const {
 }  // namespace
 
 const Template& suraTemplate() {
-    static const Sura t;
+    static const TemplateOf<Sura> t;
     return t;
 }
 

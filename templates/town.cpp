@@ -28,41 +28,56 @@ struct TownState {
     double fTime = 0;
 };
 
-class Town final : public TemplateOf<Town, TownDef, TownState> {
-public:
-    std::string_view name() const override { return "town"; }
+constexpr Key kNpcId{.name = "id", .type = KeyType::Integer, .meaning = "the NPC id, each once", .lo = 1, .hi = kCodeMax};
+constexpr const Key* kNpcFields[] = {&kNpcId, &shape::kX, &shape::kY, &shape::kFacing};
+constexpr Key kNpc{.name = "town NPC", .type = KeyType::Tuple, .meaning = "one NPC.Create, shown", .fields = kNpcFields};
+constexpr Key kNpcs{.name = "npcs", .type = KeyType::List,
+                    .meaning = "the service NPCs, created in Load in this order and turned in Load2 by rising id", .element = &kNpc};
+constexpr Key kOutPos{.name = "out_pos", .type = KeyType::Tuple, .meaning = "the exit position (Script.SetOutPos)", .fields = shape::kPos};
+constexpr Key kOutScroll{.name = "out_scroll", .type = KeyType::Tuple, .meaning = "the exit scroll rectangle (Script.SetOutScrollRect)",
+                         .fields = shape::kRect};
+constexpr const Key* kKeys[] = {&kTemplateKey, &kTimeAttackKey, &keys::kMap, &keys::kStart, &keys::kLayers, &keys::kColors,
+                                &keys::kBgm,   &kNpcs,      &keys::kScroll, &kOutPos,      &kOutScroll};
 
-    std::unique_ptr<StageDef> parse(const Reader& r) const override {
+class Town {
+public:
+    using Def = TownDef;
+    using State = TownState;
+
+    std::string_view name() const { return "town"; }
+
+    Keys keys() const { return kKeys; }
+
+    std::unique_ptr<StageDef> parse(const Reader& r) const {
         const auto& t = r.root();
-        r.onlyKeys(t, {"template", "map", "start", "layers", "colors", "bgm", "npcs", "scroll", "out_pos", "out_scroll"});
         auto d = std::make_unique<TownDef>();
         d->look = readLook(r);
-        for (const auto& n : r.array(t, "npcs")) {
+        for (const auto& n : r.array(t, kNpcs)) {
             const auto v = r.ints(n, "town NPC [id, x, y, facing]", 4);
-            if (v[0] < 1 || v[0] > kCodeMax) r.fail(&n, "an NPC id is a positive number");
-            if (v[3] != DIR_LEFT && v[3] != DIR_RIGHT) r.fail(&n, "an NPC's facing must be 0 or 1");
-            for (const auto& o : d->npcs)
-                if (o.id == v[0]) r.fail(&n, "NPC " + std::to_string(v[0]) + " is given twice");
-            d->npcs.push_back({v[0], {v[1], v[2]}, v[3]});
+            const bool twice = std::any_of(d->npcs.begin(), d->npcs.end(), [&](const TownNpc& o) { return o.id == v[0]; });
+            if (v[0] < kNpcId.lo || v[0] > kNpcId.hi) r.problem(&n, "an NPC id is a positive number");
+            else if (v[3] != DIR_LEFT && v[3] != DIR_RIGHT) r.problem(&n, "an NPC's facing must be 0 or 1");
+            else if (twice) r.problem(&n, "NPC " + std::to_string(v[0]) + " is given twice");
+            else d->npcs.push_back({v[0], {v[1], v[2]}, v[3]});
         }
         d->byId.resize(d->npcs.size());
         std::iota(d->byId.begin(), d->byId.end(), std::size_t{0});
         std::sort(d->byId.begin(), d->byId.end(), [&](std::size_t a, std::size_t b) { return d->npcs[a].id < d->npcs[b].id; });
-        d->scroll = r.rect(t, "scroll");
-        d->outPos = r.pos(t, "out_pos");
-        d->outScroll = r.rect(t, "out_scroll");
+        d->scroll = r.rect(t, keys::kScroll);
+        d->outPos = r.pos(t, kOutPos);
+        d->outScroll = r.rect(t, kOutScroll);
         return d;
     }
 
-    std::vector<std::string> scenesOf(const TownDef&) const { return {}; }
+    std::vector<std::string> startedScenes(const TownDef&) const { return {}; }
 
-    EntryResult load(const TownDef& d, TownState&, Host& h, double) const {
+    EntryResult Load(const TownDef& d, const Choice&, TownState&, Host& h, double) const {
         emitLook(d.look, d.name, h.script);
         for (const auto& n : d.npcs) createNpc(h.npc, n.id, n.pos, true);
         return 0;
     }
 
-    EntryResult load2(const TownDef& d, TownState&, Host& h, double) const {
+    EntryResult Load2(const TownDef& d, const Choice&, TownState&, Host& h, double) const {
         const Rect& s = d.scroll;
         h.script.SetScrollRect(s.x1, s.y1, s.x2, s.y2);
         h.script.SetOutPos(d.outPos.x, d.outPos.y);
@@ -72,12 +87,12 @@ public:
         return 0;
     }
 
-    EntryResult update(const TownDef&, TownState& st, Host&, double dt) const {
+    EntryResult Update(const TownDef&, const Choice&, TownState& st, Host&, double dt) const {
         st.fTime += dt;
         return 0;
     }
 
-    EntryResult eventCall(const TownDef&, TownState&, Host& h, std::int64_t event, std::int64_t, std::int64_t parm1,
+    EntryResult EventCall(const TownDef&, const Choice&, TownState&, Host& h, std::int64_t event, std::int64_t, std::int64_t parm1,
                           std::int64_t) const {
         h.script.Log(parm1);
         if (event == 0) {
@@ -87,21 +102,24 @@ public:
         return 0;
     }
 
-    void checkDef(const Reader& r, const TownDef& d, Problems& out) const {
-        relation(r, out, d.look.bgm == 0, "bgm", "the town plays BGM 0");
-        relation(r, out, inside(d.scroll, d.look.start), "start", "the start lies inside the scroll rectangle");
-        relation(r, out, d.outPos == d.look.start, "out_pos", "the out position is the start point");
+    void check(const Reader& r, const TownDef& d, Problems& out) const {
+        relation(r, out, d.look.bgm == 0, "bgm", "the town plays BGM 0; found " + std::to_string(d.look.bgm));
+        relation(r, out, inside(d.scroll, d.look.start), "start", "the start lies inside the scroll rectangle, not at " + str(d.look.start));
+        relation(r, out, d.outPos == d.look.start, "out_pos",
+                 "the out position is the start point, " + str(d.look.start) + "; found " + str(d.outPos));
         relation(r, out, d.outScroll == d.scroll, "out_scroll", "the out scroll rectangle is the scroll rectangle");
         relation(r, out, !d.npcs.empty(), "npcs", "the town has its NPCs");
-        for (const auto& n : d.npcs)
-            relation(r, out, inside(d.scroll, n.pos), "npcs", "NPC " + std::to_string(n.id) + " stands outside the scroll rectangle");
+        // NPCs are kept in file order, so an NPC's index is its entry in `npcs`.
+        for (std::size_t i = 0; i < d.npcs.size(); ++i)
+            relation(r, out, inside(d.scroll, d.npcs[i].pos), std::string(kNpcs.name) + "[" + std::to_string(i) + "]",
+                     "NPC " + std::to_string(d.npcs[i].id) + " stands outside the scroll rectangle, at " + str(d.npcs[i].pos));
     }
 };
 
 }  // namespace
 
 const Template& townTemplate() {
-    static const Town t;
+    static const TemplateOf<Town> t;
     return t;
 }
 

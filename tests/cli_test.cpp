@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -36,7 +38,7 @@ Ran runCommand(const std::string& env, const std::string& args, const fs::path& 
     return r;
 }
 
-// A scratch directory holding `scripts/` with copies of committed stages, one of them broken.
+// A scratch directory holding `scripts/` with copies of the single-boss fixture, one of them broken.
 class Scratch {
 public:
     Scratch() : dir_(fs::temp_directory_path() / ("stagescript_cli_" + std::to_string(::getpid()))) {
@@ -44,10 +46,10 @@ public:
         fs::create_directories(dir_ / "scripts");
         fs::create_directories(dir_ / "empty");
         fs::create_directories(dir_ / "a.scenario");
-        copy("X_1015", "X_1015");
-        copy("X_1016", "X_1016");
+        copy("X_9100", "X_9100");
+        copy("X_9100", "X_9101");
         // A boss moved far from its trigger: a relation problem, not a syntax error.
-        copy("X_1015", "X_1900", "[25, 17365, 17994, -1],  # boss", "[25, 9000, 17994, -1],  # boss");
+        copy("X_9100", "X_9199", "[50, 5000, 1000, -1],  # boss", "[50, 3000, 1000, -1],  # boss");
         std::ofstream(dir_ / "tick.scenario") << "tick 16\nevent SC_EVENT_MON_DIE 2\n";
         std::ofstream(dir_ / "wide.scenario") << "tick 16\nevent 2 2147483648\n";
     }
@@ -56,7 +58,7 @@ public:
 
 private:
     void copy(const std::string& stage, const std::string& as, const std::string& from = "", const std::string& to = "") {
-        std::ifstream in(std::string(STAGESCRIPT_SOURCE_SCRIPTS) + "/" + stage + "/" + stage + ".toml");
+        std::ifstream in(ss::test::fixtureDir("single_boss") + "/" + stage + "/" + stage + ".toml");
         std::string text((std::istreambuf_iterator<char>(in)), {});
         if (!from.empty()) text.replace(text.find(from), from.size(), to);
         fs::create_directories(dir_ / "scripts" / as);
@@ -80,31 +82,31 @@ TEST(Command, AsAPersonMeetsIt) {
         {"--version", 0, "", "stagescript "},
         {"play --help", 0, "", "--scripts"},
         {"load --help", 0, "", "stage name: Vuzuz or X_<number>"},
-        {"--scripts scripts list", 0, "", "X_1900 single_boss"},
-        {"list --scripts scripts", 0, "", "X_1015 single_boss"},
-        {"play X_1015 --scripts scripts", 0, "", "result: reached its end"},
+        {"--scripts scripts list", 0, "", "X_9199 single_boss"},
+        {"list --scripts scripts", 0, "", "X_9100 single_boss"},
+        {"play X_9100 --scripts scripts", 0, "", "result: reached its end"},
         // A wrong place is an error, never an empty success.
         {"list --scripts nowhere", 1, "scripts directory nowhere (from --scripts) does not exist"},
         {"check --scripts empty", 1, "scripts directory empty (from --scripts) holds no stage"},
         {"play --all --scripts empty", 1, "holds no stage"},
         {"STAGESCRIPT_SCRIPTS=empty list", 1, "scripts directory empty (from $STAGESCRIPT_SCRIPTS) holds no stage"},
         {"load X_3866 --scripts scripts", 1, "unknown stage X_3866: there is no scripts/X_3866/X_3866.toml"},
-        {"run X_1015 a.scenario --scripts scripts", 1, "scenario a.scenario is a directory"},
-        {"run X_1015 missing.scenario --scripts scripts", 1, "scenario missing.scenario cannot be read"},
+        {"run X_9100 a.scenario --scripts scripts", 1, "scenario a.scenario is a directory"},
+        {"run X_9100 missing.scenario --scripts scripts", 1, "scenario missing.scenario cannot be read"},
         // Scenarios: event names, and numbers the host's integer cannot hold.
-        {"run X_1015 tick.scenario --scripts scripts", 0, "", "EventCall(2, 0, 2, 0)"},
-        {"run X_1015 wide.scenario --scripts scripts", 1, "wide.scenario:2:9: '2147483648' is out of range"},
+        {"run X_9100 tick.scenario --scripts scripts", 0, "", "EventCall(2, 0, 2, 0)"},
+        {"run X_9100 wide.scenario --scripts scripts", 1, "wide.scenario:2:9: '2147483648' is out of range"},
         // play is honest about what it was given.
-        {"play X_1015 --all --scripts scripts", 1, "excludes"},
+        {"play X_9100 --all --scripts scripts", 1, "excludes"},
         {"play --all --trace --scripts scripts", 1, "excludes"},
         {"play --scripts scripts", 1, "play needs a STAGE or --all"},
-        {"play X_1015 X_1016 --trace --scripts scripts", 1, "--trace plays one stage"},
-        {"play X_1015 X_1016 --scripts scripts", 0, "", "2 stages played, 2 reached their end"},
-        {"play X_1900 --scripts scripts", 1, "X_1900 fails its check and was not played"},
-        {"play X_1015 X_1900 --scripts scripts", 1, "scripts/X_1900/X_1900.toml:", "X_1900: not played: it fails its check"},
+        {"play X_9100 X_9101 --trace --scripts scripts", 1, "--trace plays one stage"},
+        {"play X_9100 X_9101 --scripts scripts", 0, "", "2 stages played, 2 reached their end"},
+        {"play X_9199 --scripts scripts", 1, "X_9199 fails its check and was not played"},
+        {"play X_9100 X_9199 --scripts scripts", 1, "scripts/X_9199/X_9199.toml:", "X_9199: not played: it fails its check"},
         // Plurals.
-        {"check X_1015 --scripts scripts", 0, "1 stage checked, 0 problems"},
-        {"check X_1015 X_1016 --scripts scripts", 0, "2 stages checked, 0 problems"},
+        {"check X_9100 --scripts scripts", 0, "1 stage checked, 0 problems"},
+        {"check X_9100 X_9101 --scripts scripts", 0, "2 stages checked, 0 problems"},
     };
     for (const auto& c : cases) {
         std::string args = c.args;

@@ -1,4 +1,6 @@
 // The stages whose map and monsters follow the day code, and the rank dungeon on a fixed map.
+// The rules run on the fixture stages X_9600 (by day code) and X_9601 (on a fixed map); the
+// committed stages keep their monster tables, golden traces and playthroughs.
 #include <algorithm>
 #include <map>
 
@@ -12,8 +14,10 @@ namespace {
 
 using test::Traced;
 
-std::vector<std::string> loadTrace(const std::string& stage, double day) {
-    Traced t(stage);
+Catalog& fixtures() { return test::fixtures("day_boss"); }
+
+std::vector<std::string> loadTrace(const std::string& stage, double day, Catalog& c = test::catalog()) {
+    Traced t(stage, c);
     t.session.start(day);
     return t.lines;
 }
@@ -39,24 +43,20 @@ struct DayCase {
 // What each day code loads, the codes outside 0..8 and a fraction among them.
 TEST(DayBoss, DayCodeSelectsMapVariantAndMonsterSet) {
     const DayCase cases[] = {
-        {"X_6000", 0, "Colosseum_1.map", 41, 432}, {"X_6000", 1, "Colosseum_2.map", 41, 433},
-        {"X_6000", 2, "Colosseum_3.map", 41, 434}, {"X_6000", 3, "Colosseum_1.map", 41, 634},
-        {"X_6000", 4, "Colosseum_2.map", 41, 638}, {"X_6000", 5, "Colosseum_3.map", 41, 636},
-        {"X_6000", 6, "Colosseum_1.map", 41, 635}, {"X_6000", 7, "Colosseum_2.map", 41, 637},
-        {"X_6000", 8, "Colosseum_3.map", 41, 639}, {"X_6000", -1, "Colosseum_3.map", 0, std::nullopt},
-        {"X_6000", 9, "Colosseum_1.map", 0, std::nullopt}, {"X_6000", -2, "Colosseum_2.map", 0, std::nullopt},
-        {"X_6000", 4.5, "", 0, std::nullopt},
-        {"X_6001", 0, "Rank_1.map", 91, 643}, {"X_6001", 1, "Rank_2.map", 95, 650},
-        {"X_6001", 2, "Rank_3.map", 82, 685}, {"X_6001", 3, "Rank_1.map", 91, 657},
-        {"X_6001", 4, "Rank_2.map", 95, 678}, {"X_6001", 5, "Rank_3.map", 82, 733},
-        {"X_6001", 6, "Rank_1.map", 91, 721}, {"X_6001", 7, "Rank_2.map", 95, 715},
-        {"X_6001", 8, "Rank_3.map", 82, 727}, {"X_6001", -1, "Rank_3.map", 4, std::nullopt},
-        {"X_6001", 9, "Rank_1.map", 4, std::nullopt}, {"X_6001", 2.5, "", 0, std::nullopt},
-        {"X_6002", 0, "Rank_3.map", 82, 635}, {"X_6002", 4, "Rank_3.map", 82, 635},
-        {"X_6002", -1, "Rank_3.map", 82, 635}, {"X_6002", 4.5, "Rank_3.map", 82, 635},
+        {"X_9600", 0, "Fixture_A.map", 7, 15}, {"X_9600", 1, "Fixture_B.map", 6, 45},
+        {"X_9600", 2, "Fixture_C.map", 7, 74}, {"X_9600", 3, "Fixture_A.map", 7, 25},
+        {"X_9600", 4, "Fixture_B.map", 6, 55}, {"X_9600", 5, "Fixture_C.map", 7, 79},
+        {"X_9600", 6, "Fixture_A.map", 7, 35}, {"X_9600", 7, "Fixture_B.map", 6, 65},
+        {"X_9600", 8, "Fixture_C.map", 7, 84},
+        // A whole day code outside 0..8 still picks a map variant, but no monster set: only the
+        // variant's chests are created.
+        {"X_9600", -1, "Fixture_C.map", 2, std::nullopt}, {"X_9600", 9, "Fixture_A.map", 0, std::nullopt},
+        {"X_9600", -2, "Fixture_B.map", 0, std::nullopt}, {"X_9600", 4.5, "", 0, std::nullopt},
+        {"X_9601", 0, "Fixture_F.map", 5, 99}, {"X_9601", 4, "Fixture_F.map", 5, 99},
+        {"X_9601", -1, "Fixture_F.map", 5, 99}, {"X_9601", 4.5, "Fixture_F.map", 5, 99},
     };
     for (const auto& c : cases) {
-        Traced t(c.stage);
+        Traced t(c.stage, fixtures());
         t.session.start(c.day);
         const World& w = t.session.world();
         const std::string what = std::string(c.stage) + " day " + std::to_string(c.day);
@@ -71,68 +71,68 @@ TEST(DayBoss, DayCodeSelectsMapVariantAndMonsterSet) {
 }
 
 TEST(DayBoss, LoadOrderAndResult) {
-    for (const char* stage : {"X_6000", "X_6001"}) {
-        const auto l = loadTrace(stage, 4);
-        ASSERT_GT(l.size(), 8u);
-        EXPECT_EQ(l[1], std::string("Load: Script.SetScriptDir(\"") + stage + "\")");
-        EXPECT_EQ(l[2], "Load: Script.SetLocationName(\"1\")");
-        EXPECT_EQ(l[3], "Load: Script.LoadMap(\"" + std::string(stage == std::string("X_6000") ? "Colosseum_2.map" : "Rank_2.map") + "\")");
-        // The final boss is named before spawn 1 exists.
-        auto boss = std::find_if(l.begin(), l.end(), [](const std::string& s) { return s.rfind("Load: Script.CreateMon(", 0) == 0; });
-        ASSERT_NE(boss, l.end());
-        EXPECT_EQ(*std::next(boss), stage == std::string("X_6000") ? "Load: Script.SetFinalBoss(638)" : "Load: Script.SetFinalBoss(678)");
-    }
-    EXPECT_TRUE(test::contains(loadTrace("X_6000", 0), "Load = none"));
-    EXPECT_TRUE(test::contains(loadTrace("X_6000", 4.5), "Load = none"));
-    EXPECT_TRUE(test::contains(loadTrace("X_6001", 0), "Load = 0"));
+    const auto l = loadTrace("X_9600", 4, fixtures());
+    ASSERT_GT(l.size(), 8u);
+    EXPECT_EQ(l[1], "Load: Script.SetScriptDir(\"X_9600\")");
+    EXPECT_EQ(l[2], "Load: Script.SetLocationName(\"1\")");
+    EXPECT_EQ(l[3], "Load: Script.LoadMap(\"Fixture_B.map\")");
+    // The final boss is named before spawn 1 exists.
+    auto boss = std::find_if(l.begin(), l.end(), [](const std::string& s) { return s.rfind("Load: Script.CreateMon(", 0) == 0; });
+    ASSERT_NE(boss, l.end());
+    EXPECT_EQ(*std::next(boss), "Load: Script.SetFinalBoss(55)");
+    EXPECT_TRUE(test::contains(loadTrace("X_9600", 0, fixtures()), "Load = none"));
+    EXPECT_TRUE(test::contains(loadTrace("X_9600", 4.5, fixtures()), "Load = none"));
 
-    // The fixed map loads as every single-boss stage does and names its final boss last.
-    const auto f = loadTrace("X_6002", 7);
-    EXPECT_EQ(f[1], "Load: Script.LoadMap(\"Rank_3.map\")");
-    EXPECT_EQ(f[2], "Load: Script.SetScriptDir(\"X_6002\")");
+    // The fixed map loads as every single-boss stage does, names its final boss last, and
+    // returns 0 where the stage names no result.
+    const auto f = loadTrace("X_9601", 7, fixtures());
+    EXPECT_EQ(f[1], "Load: Script.LoadMap(\"Fixture_F.map\")");
+    EXPECT_EQ(f[2], "Load: Script.SetScriptDir(\"X_9601\")");
     const auto end = std::find(f.begin(), f.end(), "Load = 0");
     ASSERT_NE(end, f.end());
-    EXPECT_EQ(*std::prev(end), "Load: Script.SetFinalBoss(635)");
-    EXPECT_EQ(*std::prev(end, 2), "Load: Script.CreateMon(385, 18635, 22988, -1)");
+    EXPECT_EQ(*std::prev(end), "Load: Script.SetFinalBoss(99)");
+    EXPECT_EQ(*std::prev(end, 2), "Load: Script.CreateMon(95, 1000, 1000, -1)");
 }
 
-TEST(DayBoss, ColosseumCodes) {
-    const std::map<int, std::map<int, int>> regular = {
-        {0, {{417, 11}, {418, 16}, {419, 7}}}, {3, {{606, 13}, {607, 14}, {608, 7}}}, {6, {{611, 13}, {609, 14}, {610, 7}}},
-        {1, {{420, 14}, {421, 10}, {422, 10}}}, {4, {{618, 14}, {619, 11}, {620, 9}}}, {7, {{615, 14}, {616, 11}, {617, 9}}},
-        {2, {{423, 10}, {424, 15}, {425, 9}}}, {5, {{612, 10}, {613, 16}, {614, 8}}},
-        {8, {{640, 10}, {641, 15}, {642, 8}, {431, 1}}},
+// Variant A's slots [0, 1, 2, 3, 4, 0]: each spawn takes its slot's code, the second-special
+// spawns slot 5's, and an override wins over both.
+TEST(DayBoss, SlotCodesSecondSpecialsAndOverrides) {
+    const std::map<int, std::vector<int>> regular = {
+        {0, {10, 1701, 12, 13, 14, 1701}},
+        {3, {1704, 21, 22, 23, 24, 1704}},
+        {6, {39, 1707, 32, 33, 1707, 30}},
     };
-    for (const auto& [day, counts] : regular) {
-        Traced t("X_6000");
+    for (const auto& [day, codes] : regular) {
+        Traced t("X_9600", fixtures());
         t.session.start(day);
-        const auto got = codeCounts(t.session.world(), 1, 40);
-        for (const auto& [c, n] : counts) EXPECT_EQ(got.count(c) ? got.at(c) : 0, n) << "day " << day << " code " << c;
-        EXPECT_EQ(got.at(1701 + day), 2) << "day " << day;
-        // Two elites and two specials: the rest of the 40.
-        int rest = 40 - 2;
-        for (const auto& [c, n] : counts) rest -= n;
-        EXPECT_EQ(rest, 4) << "day " << day;
-        for (const auto& s : t.session.world().spawns) EXPECT_EQ(s.fourth, -1);
+        const World& w = t.session.world();
+        ASSERT_EQ(w.spawns.size(), codes.size() + 1) << "day " << day;
+        for (std::size_t i = 0; i < codes.size(); ++i) {
+            EXPECT_EQ(code(w, static_cast<int>(i) + 1), codes[i]) << "day " << day << " spawn " << i + 1;
+            EXPECT_EQ(w.spawns[i + 1].fourth, 150000) << "day " << day << " spawn " << i + 1;
+        }
+        EXPECT_EQ(w.spawns[0].fourth, -1);
     }
-    auto spawn32 = [](int day) {
-        Traced t("X_6000");
-        t.session.start(day);
-        return code(t.session.world(), 32);
-    };
-    EXPECT_EQ(spawn32(8), 431);
-    EXPECT_EQ(spawn32(2), 425);
-    EXPECT_EQ(spawn32(5), 1706);
+    // Chests follow the monster set, with their own codes and the fourth value -1.
+    Traced c("X_9600", fixtures());
+    c.session.start(5);
+    const World& w = c.session.world();
+    EXPECT_EQ(codeCounts(w, 1, 4), (std::map<int, int>{{75, 1}, {76, 1}, {77, 1}, {78, 1}}));
+    EXPECT_EQ(code(w, 5), 90);
+    EXPECT_EQ(code(w, 6), 91);
+    EXPECT_EQ(w.spawns[5].fourth, -1);
+    EXPECT_EQ(w.spawns[6].fourth, -1);
 }
 
-TEST(DayBoss, ColosseumDaysOfOneVariantShareEverythingButCodes) {
+TEST(DayBoss, DaysOfOneVariantShareEverythingButCodes) {
     for (int v = 0; v < 3; ++v) {
-        Traced a("X_6000"), b("X_6000");
+        Traced a("X_9600", fixtures()), b("X_9600", fixtures());
         a.session.start(v);
         b.session.start(v + 6);
         const World &wa = a.session.world(), &wb = b.session.world();
         ASSERT_EQ(wa.spawns.size(), wb.spawns.size());
         for (std::size_t i = 0; i < wa.spawns.size(); ++i) EXPECT_EQ(wa.spawns[i].pos, wb.spawns[i].pos) << "variant " << v << " spawn " << i;
+        EXPECT_NE(code(wa, 1), code(wb, 1)) << "variant " << v;
         EXPECT_EQ(wa.map, wb.map);
         EXPECT_EQ(wa.scroll, wb.scroll);
     }
@@ -201,6 +201,7 @@ TEST(DayBoss, RankDungeonCodesAndChests) {
     for (std::size_t i = 0; i < w.spawns.size(); ++i) EXPECT_EQ(w.spawns[i].pos, c.session.world().spawns[i].pos) << i;
 }
 
+
 struct DoorCase {
     const char* stage;
     double day;
@@ -214,14 +215,12 @@ struct DoorCase {
 // door in the same call, the boss waits for the players and the door, and its death ends the music.
 TEST(DayBoss, DoorThresholdAndBossPerVariant) {
     const DoorCase cases[] = {
-        {"X_6000", 0, 40, "DoorScene1a", "SceneBoss1a", 4, 1, 4},  {"X_6000", 4, 40, "DoorScene1b", "SceneBoss1b", 7, 6, 7},
-        {"X_6000", 8, 40, "DoorScene1c", "SceneBoss1c", 8, 5, 8},  {"X_6001", 3, 86, "DoorScene1a", "SceneBoss1a", 7, 5, 8},
-        {"X_6001", 1, 90, "DoorScene1b", "SceneBoss1b", 8, 5, 8},  {"X_6001", 5, 77, "DoorScene1c", "SceneBoss1c", 4, 5, 8},
-        {"X_6002", 0, 77, "DoorScene1", "SceneBoss1", 4, 5, 8},
+        {"X_9600", 0, 6, "DoorScene1a", "SceneBoss1a", 4, 1, 4}, {"X_9600", 4, 5, "DoorScene1b", "SceneBoss1b", 7, 6, 7},
+        {"X_9600", 8, 4, "DoorScene1c", "SceneBoss1c", 8, 5, 8}, {"X_9601", 0, 3, "DoorScene1", "SceneBoss1", 4, 5, 8},
     };
     for (const auto& c : cases) {
         const std::string what = std::string(c.stage) + " day " + std::to_string(c.day);
-        Traced t(c.stage);
+        Traced t(c.stage, fixtures());
         Session& s = t.session;
         s.start(c.day);
         EXPECT_EQ(s.world().bgm, c.stageBgm) << what;
@@ -258,16 +257,17 @@ TEST(DayBoss, DoorThresholdAndBossPerVariant) {
 }
 
 TEST(DayBoss, BossTriggerWaitsForTheDoorOnlyWhereTheStageSaysSo) {
-    for (const char* stage : {"X_6001", "X_6002"}) {
-        Traced t(stage);
+    for (auto [stage, rect] : {std::pair{"X_9600", "1750, 850, 2050, 1000"}, std::pair{"X_9601", "1700, 800, 2100, 1000"}}) {
+        const std::string asked = std::string("Update: Script.CheckRectAll(") + rect + ") -> 1";
+        Traced t(stage, fixtures());
         Session& s = t.session;
         s.start(2);
         s.host().answers().checkRectAll = 1;
         s.tick(16);  // arming tick: the rectangle is not asked
-        EXPECT_FALSE(test::contains(t.lines, "Update: Script.CheckRectAll(25246, 21477, 26535, 21722) -> 1")) << stage;
+        EXPECT_FALSE(test::contains(t.lines, asked)) << stage;
         s.tick(16);
-        EXPECT_TRUE(test::contains(t.lines, "Update: Script.CheckRectAll(25246, 21477, 26535, 21722) -> 1")) << stage;
-        const bool fixedMap = stage == std::string("X_6002");
+        EXPECT_TRUE(test::contains(t.lines, asked)) << stage;
+        const bool fixedMap = stage == std::string("X_9601");
         const std::string boss = fixedMap ? "Update: Script.RegisterCore(\"SceneBoss1\", -1)" : "Update: Script.RegisterCore(\"SceneBoss1c\", -1)";
         EXPECT_EQ(test::contains(t.lines, boss), fixedMap) << stage;
         if (!fixedMap) continue;
@@ -275,7 +275,7 @@ TEST(DayBoss, BossTriggerWaitsForTheDoorOnlyWhereTheStageSaysSo) {
         t.take();
         s.event(SC_EVENT_OBJECT, 0, 1, 0);
         EXPECT_FALSE(test::contains(t.take(), "EventCall: Script.CommonMes(1)"));
-        for (int i = 1; i <= 77; ++i) kill(s, i);
+        for (int i = 1; i <= 3; ++i) kill(s, i);
         EXPECT_EQ(test::count(t.lines, "EventCall: Script.RegisterCore(\"DoorScene1\", -1)"), 1);
         s.tick(16);
         EXPECT_EQ(test::count(t.lines, boss), 0);
@@ -283,23 +283,20 @@ TEST(DayBoss, BossTriggerWaitsForTheDoorOnlyWhereTheStageSaysSo) {
 }
 
 TEST(DayBoss, FractionalDayCodeLeavesTheHandlersSilent) {
-    for (const char* stage : {"X_6000", "X_6001"}) {
-        Traced t(stage);
-        Session& s = t.session;
-        s.start(4.5);
-        t.take();
-        s.tick(16);
-        s.tick(16);
-        s.event(SC_EVENT_HUNT_FLAG, 0, 7, 0);
-        s.event(SC_EVENT_OBJECT, 0, 1, 0);
-        EXPECT_EQ(t.take(), (std::vector<std::string>{"Update(16)", "Update = 0", "Update(16)", "Update = 0", "EventCall(3, 0, 7, 0)",
-                                                      "EventCall = 0", "EventCall(1, 0, 1, 0)", "EventCall = 0"}))
-            << stage;
-    }
+    Traced t("X_9600", fixtures());
+    Session& s = t.session;
+    s.start(4.5);
+    t.take();
+    s.tick(16);
+    s.tick(16);
+    s.event(SC_EVENT_HUNT_FLAG, 0, 7, 0);
+    s.event(SC_EVENT_OBJECT, 0, 1, 0);
+    EXPECT_EQ(t.take(), (std::vector<std::string>{"Update(16)", "Update = 0", "Update(16)", "Update = 0", "EventCall(3, 0, 7, 0)",
+                                                  "EventCall = 0", "EventCall(1, 0, 1, 0)", "EventCall = 0"}));
 }
 
 TEST(DayBoss, WholeDayCodeOutsideTheWeekKeepsOnlyTheChests) {
-    Traced t("X_6001");
+    Traced t("X_9600", fixtures());
     Session& s = t.session;
     s.start(-1);
     t.take();
@@ -316,10 +313,10 @@ TEST(DayBoss, WholeDayCodeOutsideTheWeekKeepsOnlyTheChests) {
 
 TEST(DayBoss, BossScenesSetTheirScrollRectangleWhereTheStageGivesIt) {
     auto sceneLines = [](const std::string& sceneName) {
-        SimHost h(test::catalog().get("X_6001"));
+        SimHost h(fixtures().get("X_9600"));
         std::vector<std::string> lines;
         h.setTrace([&](const std::string& l) { lines.push_back(l); });
-        h.world().scriptDir = "X_6001";
+        h.world().scriptDir = "X_9600";
         h.startScene(sceneName);
         h.runScenes();
         return lines;
@@ -329,11 +326,11 @@ TEST(DayBoss, BossScenesSetTheirScrollRectangleWhereTheStageGivesIt) {
         return it == l.end() || std::next(it) == l.end() ? std::string("<none>") : *std::next(it);
     };
     const auto a = sceneLines("SceneBoss1a");
-    EXPECT_EQ(after(a, "SceneBoss1a: Script.EnableDrawMon(1)"), "SceneBoss1a: Script.SetScrollRect(24065, 21362, 25516, 22515)");
-    EXPECT_EQ(after(a, "SceneBoss1a: Script.SetScrollRect(24065, 21362, 25516, 22515)"), "SceneBoss1a: Script.SetBossHPBar(1, 0)");
+    EXPECT_EQ(after(a, "SceneBoss1a: Script.EnableDrawMon(1)"), "SceneBoss1a: Script.SetScrollRect(1500, 0, 2500, 2000)");
+    EXPECT_EQ(after(a, "SceneBoss1a: Script.SetScrollRect(1500, 0, 2500, 2000)"), "SceneBoss1a: Script.SetBossHPBar(1, 0)");
     const auto b = sceneLines("SceneBoss1b");
-    EXPECT_EQ(after(b, "SceneBoss1b: Script.SetDelay(40)"), "SceneBoss1b: Script.SetScrollRect(2329, 20007, 25299, 21906)");
-    EXPECT_EQ(after(b, "SceneBoss1b: Script.SetScrollRect(2329, 20007, 25299, 21906)"), "SceneBoss1b: Script.SetObjectAction(200, 0, 0, 1)");
+    EXPECT_EQ(after(b, "SceneBoss1b: Script.SetDelay(40)"), "SceneBoss1b: Script.SetScrollRect(0, 0, 1000, 2000)");
+    EXPECT_EQ(after(b, "SceneBoss1b: Script.SetScrollRect(0, 0, 1000, 2000)"), "SceneBoss1b: Script.SetObjectAction(200, 0, 0, 1)");
     const auto c = sceneLines("SceneBoss1c");
     EXPECT_EQ(std::count_if(c.begin(), c.end(), [](const std::string& l) { return l.find("SetScrollRect") != std::string::npos; }), 0);
     EXPECT_EQ(c.size(), 19u);
@@ -460,7 +457,40 @@ TEST(DayBossData, MalformedDataNamesItsPlace) {
     EXPECT_NE(dataError(scene).find("scene name 'Door/1' must be letters, digits and '_'"), std::string::npos) << dataError(scene);
     std::string dispatch = fixture();
     dispatch.replace(dispatch.find("\"fixed\""), 7, "\"weekly\"");
-    EXPECT_NE(dataError(dispatch).find("dispatch must be \"day\", \"fixed\""), std::string::npos) << dataError(dispatch);
+    EXPECT_NE(dataError(dispatch).find("dispatch must be \"day\" or \"fixed\""), std::string::npos) << dataError(dispatch);
+}
+
+// Every problem of a file in file order, a relation at the value that breaks it with the values
+// found: a moved boss at its spot, a scene the data names at the name.
+TEST(DayBossData, ACheckReportsEveryProblemAtTheValueThatBreaksIt) {
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> edits;
+        std::string variantLines;
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        {{{"boss = [900, 500]", "boss = [980, 500]"}},
+         "",
+         {"X_9999.toml:13:8: the boss's x lies inside the boss-trigger rectangle; found x 980, the rectangle spans 700 to 950",
+          "X_9999.toml:13:8: the boss foot point is the boss spot; SceneBoss1 has [900, 500], the boss spot is [980, 500]",
+          "X_9999.toml:13:8: the boss focus point stands straight above the boss spot; SceneBoss1 has [900, 300], the boss spot is [980, 500]"}},
+        // Problems that leave the value read as it stands do not hold back the relations.
+        {{{"bgm = 4", "bgm = 3"}, {"door_threshold = 2", "door_threshold = 3"}},
+         "exceptionz = []",
+         {"X_9999.toml:12:7: BGM 3 is not a piece of music",
+          "X_9999.toml:20:18: the door threshold must equal the number of regular monsters (2); found 3",
+          "X_9999.toml:24:1: unknown key 'exceptionz' (did you mean exceptions?)"}},
+        {{{"door_scene = \"DoorScene1\"", "door_scene = \"DoorScene9\""}},
+         "",
+         {"X_9999.toml:21:14: the stage starts scene DoorScene9, which is neither a [scenes.DoorScene9] table nor a DoorScene9.scene file"}},
+    };
+    for (const auto& c : cases) {
+        std::string text = fixture(c.variantLines);
+        for (const auto& [from, to] : c.edits) text.replace(text.find(from), from.size(), to);
+        std::vector<std::string> lines;
+        for (const auto& d : relations(text)) lines.push_back(d.str());
+        EXPECT_EQ(lines, c.want);
+    }
 }
 
 TEST(DayBossData, RelationsOfTheFamily) {

@@ -1,7 +1,9 @@
 // Stage files, scene files and scenarios: what loads, and the error each malformed input gets.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -76,7 +78,7 @@ TEST(Loader, MalformedStageFilesNameFileLineColumnAndProblem) {
         {"bgm = 4\n", "boss_facin = 4\n", "X_9999.toml:4:1: unknown key 'boss_facin' (did you mean boss_facing?)"},
         {"\"single_boss\"", "\"multi_boss\"", "X_9999.toml:1:12: unknown template \"multi_boss\""},
         {"form = \"door\"", "form = \"gate\"", "X_9999.toml:18:8: unknown scene form \"gate\" (known: door, boss)"},
-        {"boss_facing = 0", "boss_facing = 2", "X_9999.toml:7:15: boss_facing facing must be 0 or 1"},
+        {"boss_facing = 0", "boss_facing = 2", "X_9999.toml:7:15: boss_facing must be 0 or 1"},
         {"start = [100, 500, 1]", "start = [100, 500, -1]", "X_9999.toml:3:20: start facing must be 0 or 1"},
         {"players = [2300, 500, 1]", "players = [2300, 500, 1.5]", "X_9999.toml:25:23: players facing must be 0 or 1"},
         {"scroll = [0, 0, 3000, 1000]", "scroll = [3000, 0, 3000, 1000]", "X_9999.toml:8:10: scroll must have x1 < x2"},
@@ -88,16 +90,75 @@ TEST(Loader, MalformedStageFilesNameFileLineColumnAndProblem) {
         {"counted = [1, 2]", "counted = [1, 3]", "X_9999.toml:10:11: counted must be lo..hi within spawn indexes 1 to 2"},
         {"chests = []", "chests = [0]", "X_9999.toml:12:11: chest index must be between 1 and 2"},
         {"[9, 700, 500, -1]]", "[9, 700, 500]]", "X_9999.toml:15:50: a spawn is [code, x, y, fourth]"},
-        {"[scenes.SceneBoss1]", "[scenes.SceneBoss2]", "X_9999.toml: the stage starts scene SceneBoss1"},
+        {"[scenes.SceneBoss1]", "[scenes.SceneBoss2]", "X_9999.toml:1:12: the stage starts scene SceneBoss1"},
         {"[scenes.DoorScene1]", "[scenes.\"Door/Scene\"]", "X_9999.toml:17:1: scene name 'Door/Scene' must be letters, digits and '_'"},
         {"door = 1\n", "door = 9\n", "X_9999.toml:23:8: door must be between 1 and 5"},
         {"[scenes.DoorScene1]", "[=", "X_9999.toml:17:1: a table header must start with a key"},
         {"\"a.png\"", "\"\xC3\xA9.png\"", "X_9999.toml:13:33: non-ASCII characters may stand only in comments"},
         {"\"a.png\"", "\"\xC3.png\"", "X_9999.toml:13:33: is not valid UTF-8: byte 0xC3 starts no character here"},
+        {"bgm = 4\n", "bgm = 4\ntime_attack = 999\n", "X_9999.toml:5:15: time_attack must be between 1000 and 3600000"},
+        {"bgm = 4\n", "bgm = 4\nrelations = \"guild\"\n", "X_9999.toml:5:13: relations must be \"story\""},
+        {"bgm = 4\n", "bgm = 4\ntime_attack = 1.5\n", "X_9999.toml:5:15: time_attack must be an integer"},
     };
     for (const auto& c : cases) {
         const std::string got = loadError(replaced(kStage, c.from, c.to));
         EXPECT_EQ(got.substr(0, std::string(c.error).size()), c.error) << c.from << " -> " << c.to;
+    }
+}
+
+// A check reads on past a bad value: every problem of the file comes out, in file order, and
+// the problems a bad value would cause further on do not.
+TEST(Loader, ACheckReportsEveryProblemOfTheFile) {
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> edits;
+        std::vector<std::string> want;
+    };
+    const std::string missing = ", which is neither a [scenes.SceneBoss1] table nor a SceneBoss1.scene file";
+    const Case cases[] = {
+        {{{"door = 1\n", "door = 9\n"}, {"scroll = [0, 0, 3000, 1000]", "scroll = [0, 0, 3000]"}, {"bgm = 4\n", "bgm = \"4\"\n"},
+          {"boss_facing = 0", "boss_facing = 2"}},
+         {"X_9999.toml:4:7: bgm must be an integer, not a string", "X_9999.toml:7:15: boss_facing must be 0 or 1",
+          "X_9999.toml:8:10: scroll must hold 4 integers, not 3", "X_9999.toml:23:8: door must be between 1 and 5"}},
+        // A misspelt key is also a missing one; a malformed spawn keeps its index, so the counted
+        // range after it is not misjudged.
+        {{{"boss_bgm = 5", "boss_bmg = 5"}, {"[9, 700, 500, -1]]", "[9, 700, 500]]"}},
+         {"X_9999.toml:1:1: missing key 'boss_bgm'", "X_9999.toml:5:1: unknown key 'boss_bmg' (did you mean boss_bgm?)",
+          "X_9999.toml:15:50: a spawn is [code, x, y, fourth]"}},
+        // A scene the template starts is named by the template line.
+        {{{"[scenes.SceneBoss1]", "[scenes.SceneBoss2]"}, {"factor = -0.01", "factor = 0"}},
+         {"X_9999.toml:1:12: the stage starts scene SceneBoss1" + missing, "X_9999.toml:13:64: factor must be between -0.5 and -0.01"}},
+    };
+    for (const auto& c : cases) {
+        std::string text = kStage;
+        for (const auto& [from, to] : c.edits) text = replaced(text, from, to);
+        Problems got;
+        EXPECT_EQ(parseStageText(templateRegistry(), "X_9999.toml", text, "X_9999", nullptr, &got), nullptr);
+        std::vector<std::string> lines;
+        for (const auto& d : got) lines.push_back(d.str());
+        EXPECT_EQ(lines, c.want);
+    }
+}
+
+// Any stage may carry a time attack; it is armed as the very last call of Load2, after what the
+// template itself does there, and a stage without one arms none.
+TEST(Loader, ATimeAttackIsArmedLastInLoad2) {
+    struct Case {
+        const char* line;
+        std::optional<int> ms;
+    };
+    const Case cases[] = {{"", std::nullopt}, {"time_attack = 180000\n", 180000}, {"time_attack = 60000\n", 60000}};
+    for (const auto& c : cases) {
+        Session s(stageFromText(replaced(kStage, "bgm = 4\n", std::string("bgm = 4\n") + c.line)));
+        std::vector<std::string> lines;
+        s.host().setTrace([&](const std::string& l) { lines.push_back(l); });
+        s.start(0);
+        const auto load2 = callsFrom(lines, "Load2");
+        ASSERT_FALSE(load2.empty());
+        const bool armed = std::any_of(load2.begin(), load2.end(), [](const std::string& l) { return l.starts_with("Script.SetDeathTimer"); });
+        EXPECT_EQ(armed, c.ms.has_value()) << c.line;
+        if (c.ms) {
+            EXPECT_EQ(load2.back(), "Script.SetDeathTimer(0, " + std::to_string(*c.ms) + ")") << c.line;
+        }
     }
 }
 
@@ -160,6 +221,27 @@ TEST(SceneFiles, MalformedLinesAreRefusedWithTheirPlace) {
         }
         EXPECT_EQ(got.substr(0, std::string(c.error).size()), c.error) << c.text;
     }
+}
+
+TEST(SceneFiles, ACheckReportsEveryBadLine) {
+    Problems got;
+    parseScene("S.scene", "S",
+               "Script.GetMajor()\n"
+               "Script.Nope()\n"
+               "Script.SetDelay(60, 1)\n"
+               "end\n"
+               "Script.Mes(2)\n"
+               "Script.End()\n"
+               "Script.GetMajor()\n"
+               "Script.GetMajor()\n",
+               &got);
+    std::vector<std::string> lines;
+    for (const auto& d : got) lines.push_back(d.str());
+    const std::vector<std::string> want = {
+        "S.scene:2:1: unknown host operation Script.Nope", "S.scene:3:8: Script.SetDelay takes 1 argument, not 2",
+        "S.scene:4:1: 'end' without 'if'", "S.scene:5:12: argument 1 of Script.Mes must be a string in double quotes",
+        "S.scene:7:1: nothing may follow Script.End()"};
+    EXPECT_EQ(lines, want);
 }
 
 TEST(Scenario, ReadsEveryCommand) {
@@ -227,6 +309,18 @@ TEST(Catalog, EveryCommittedStageLoadsAndKeepsItsRelations) {
     for (const auto& p : problems) ADD_FAILURE() << p.str();
 }
 
+// A rules test shows a rule on a stage its family could hold, so every fixture stays clean too.
+TEST(Catalog, EveryFixtureLoadsAndKeepsItsRelations) {
+    int stages = 0;
+    for (const auto& e : std::filesystem::directory_iterator(std::string(STAGESCRIPT_TEST_DIR) + "/fixtures")) {
+        Catalog& c = fixtures(e.path().filename().string());
+        Problems problems;
+        for (const auto& name : c.stageNames()) c.check(name, problems), ++stages;
+        for (const auto& p : problems) ADD_FAILURE() << p.str();
+    }
+    EXPECT_GT(stages, 0);
+}
+
 TEST(Fuzz, KeptCrashInputsAreRefusedCleanly) {
     for (const auto& f : fuzzInputs("stage_file_fuzz")) {
         Problems problems;
@@ -258,12 +352,12 @@ std::string readText(const std::string& path) {
 
 Problems relations(const std::string& text) {
     Problems p;
-    parseStageText(templateRegistry(), "X_1015.toml", text, "X_1015", nullptr, &p);
+    parseStageText(templateRegistry(), "X_9100.toml", text, "X_9100", nullptr, &p);
     return p;
 }
 
 TEST(Check, ARowThatBreaksARelationIsReportedAtItsValue) {
-    const std::string base = readText(std::string(STAGESCRIPT_SOURCE_SCRIPTS) + "/X_1015/X_1015.toml");
+    const std::string base = readText(fixtureDir("single_boss") + "/X_9100/X_9100.toml");
     ASSERT_TRUE(relations(base).empty());
     struct Case {
         const char* from;
@@ -273,15 +367,15 @@ TEST(Check, ARowThatBreaksARelationIsReportedAtItsValue) {
     const Case cases[] = {
         {"boss_facing = 0", "boss_facing = 1", "the boss faces the door"},
         {"boss_death_bgm = 4", "boss_death_bgm = 2", "the boss-death BGM equals the stage BGM"},
-        {"door_threshold = 30", "door_threshold = 29", "the door threshold must equal the number of regular monsters (30)"},
-        {"counted = [2, 31]", "counted = [1, 31]", "the counted range must cover exactly the regular monsters (2..31)"},
-        {"start = [8516, 18185, 1]", "start = [8516, 18185, 0]", "the start faces the boss"},
-        {"boss_trigger = [16875, 17421, 17815, 17987]", "boss_trigger = [16875, 17421, 17815, 17960]",
+        {"door_threshold = 14", "door_threshold = 13", "the door threshold must equal the number of regular monsters (14)"},
+        {"counted = [2, 15]", "counted = [1, 15]", "the counted range must cover exactly the regular monsters (2..15)"},
+        {"start = [1000, 1000, 1]", "start = [1000, 1000, 0]", "the start faces the boss"},
+        {"boss_trigger = [4500, 800, 5500, 1000]", "boss_trigger = [4500, 800, 5500, 977]",
          "the boss-trigger rectangle's bottom edge lies between 22 px above and 1 px below the boss"},
-        {"focus = [16766, 17848]", "focus = [16566, 17848]", "the door focus point lies 89 to 218 px outside the boss-trigger rectangle"},
-        {"players = [17174, 17994, 1]", "players = [17174, 17994, 0]", "the players face the boss"},
-        {"effect2 = [17365, 17994]", "effect2 = [17365, 17995]", "the effect 2 point is the boss position"},
-        {"[689, 12641, 18185, -1]", "[689, 12642, 18185, -1]", "the last chest stands on the spot of chest 1"},
+        {"focus = [4400, 950]", "focus = [4281, 950]", "the door focus point lies 89 to 218 px outside the boss-trigger rectangle"},
+        {"players = [4700, 1000, 1]", "players = [4700, 1000, 0]", "the players face the boss"},
+        {"effect2 = [5000, 1000]", "effect2 = [5000, 1001]", "the effect 2 point is the boss position"},
+        {"[601, 1200, 1000, -1]", "[601, 1201, 1000, -1]", "the last chest stands on the spot of chest 1"},
     };
     for (const auto& c : cases) {
         const Problems p = relations(replaced(base, c.from, c.to));
@@ -295,41 +389,51 @@ TEST(Check, ARowThatBreaksARelationIsReportedAtItsValue) {
 }
 
 TEST(Check, EachStorySpanKeepsItsOwnRelations) {
-    auto committed = [](const std::string& stage) { return readText(std::string(STAGESCRIPT_SOURCE_SCRIPTS) + "/" + stage + "/" + stage + ".toml"); };
+    auto fixture = [](const std::string& stage) { return readText(fixtureDir("single_boss") + "/" + stage + "/" + stage + ".toml"); };
     struct Case {
         const char* stage;
         const char* from;
         const char* to;
         // Empty where the edited stage still keeps its relations.
         const char* message;
+        const char* from2 = nullptr;
+        const char* to2 = nullptr;
     };
     const Case cases[] = {
         // What one span allows is a fault in another.
-        {"X_1060", "relations = \"middle\"", "relations = \"early\"", "the door focus point lies 89 to 218 px"},
-        {"X_1045", "focus = [14364, 15380]", "focus = [14385, 15380]", "the door focus point lies 72 to 153 px"},
-        {"X_1052", "focus = [6311, 17927]", "focus = [6311, 17928]", "the boss focus point lies 130 to 200 px"},
-        {"X_1047", "exceptions = [\"boss_faces_away\"]", "", "the boss faces the door"},
-        {"X_1058", "players = [12416, 15234, 1]", "players = [12416, 15233, 1]", "the players are placed on the boss's y"},
-        {"X_1060", "variant = 0", "variant = 1", "boss-scene weather is element 0 to 2 with variant 0"},
-        {"X_1060", "weather = { element = 1, variant = 0, at = \"before\" }", "arena_scroll = [10500, 16000, 11900, 17000]",
+        {"X_9120", "relations = \"middle\"", "relations = \"story\"", "the door focus point lies 89 to 218 px"},
+        {"X_9120", "focus = [4425, 950]", "focus = [4429, 950]", "the door focus point lies 72 to 153 px"},
+        {"X_9120", "focus = [5000, 800]", "focus = [5000, 799]", "the boss focus point lies 130 to 200 px"},
+        {"X_9120", "boss_facing = 0", "boss_facing = 1", "the boss faces the door"},
+        {"X_9120", "boss_facing = 0", "boss_facing = 1\nexceptions = [\"boss_faces_away\"]", ""},
+        {"X_9120", "chests = [1, 16]", "chests = [1, 16]\nexceptions = [\"players_above_boss\"]", "", "players = [4700, 1000, 1]",
+         "players = [4700, 992, 1]"},
+        {"X_9120", "chests = [1, 16]", "chests = [1, 16]\nexceptions = [\"players_above_boss\"]", "the players are placed on the boss's y",
+         "players = [4700, 1000, 1]", "players = [4700, 991, 1]"},
+        {"X_9120", "variant = 0", "variant = 1", "boss-scene weather is element 0 to 2 with variant 0"},
+        {"X_9120", "weather = { element = 1, variant = 0, at = \"before\" }", "arena_scroll = [4300, 500, 5600, 1100]",
          "no single-boss stage of these relations sets an arena scroll rectangle"},
-        {"X_1073", "element = 1, variant = 0", "element = 3, variant = 1", ""},
-        {"X_1073", "element = 1, variant = 0", "element = 1, variant = 1", "boss-scene weather takes variant 0, or 1 with wind"},
-        {"X_1073", "[191, 11295, 17739, 150000]", "[557, 11295, 17739, 150000]", "a regular monster bears a chest code"},
-        {"X_1073", "[191, 11295, 17739, 150000]", "[191, 11295, 17739, -1]", "every regular monster takes one fourth value"},
-        {"X_1073", "boss_death_bgm = 8", "boss_death_bgm = 2", "the boss-death BGM equals the stage BGM"},
-        {"X_1073", "boss_death_bgm = 8", "boss_death_bgm = 2\nexceptions = [\"boss_death_bgm_apart\"]", ""},
-        {"X_1073", "boss_trigger = [407, 17766, 1417, 18050]", "boss_trigger = [407, 17900, 1417, 18050]",
+        {"X_9130", "element = 1, variant = 0", "element = 3, variant = 1", ""},
+        {"X_9130", "element = 1, variant = 0", "element = 1, variant = 1", "boss-scene weather takes variant 0, or 1 with wind"},
+        {"X_9130", "[9, 1500, 1000, 150000]", "[557, 1500, 1000, 150000]", "a regular monster bears the chest code 557"},
+        {"X_9130", "[691, 1200, 1000, -1]", "[600, 1200, 1000, -1]", "the second chest is 691, 692, 557, 558 or 1698"},
+        {"X_9130", "[9, 1500, 1000, 150000]", "[9, 1500, 1000, -1]", "every regular monster takes one fourth value"},
+        {"X_9130", "boss_death_bgm = 4", "boss_death_bgm = 2", "the boss-death BGM equals the stage BGM"},
+        {"X_9130", "boss_death_bgm = 4", "boss_death_bgm = 2\nexceptions = [\"boss_death_bgm_apart\"]", ""},
+        {"X_9130", "boss_trigger = [4500, 800, 5500, 1000]", "boss_trigger = [4500, 850, 5500, 1000]",
          "the boss-trigger rectangle is 186 to 647 px high"},
-        {"X_1073", "focus = [1507, 17871]", "focus = [1507, 17824]", "the door focus point lies 0 to 231 px above the boss"},
-        {"X_1074", "arena_scroll = [679, 17082, 2154, 18178]", "arena_scroll = [679, 17082, 1600, 18178]",
+        {"X_9130", "focus = [4400, 950]", "focus = [4400, 768]", "the door focus point lies 0 to 231 px above the boss"},
+        {"X_9130", "effect2 = [5000, 1000]", "effect2 = [5000, 1003]", ""},
+        {"X_9130", "effect2 = [5000, 1000]", "effect2 = [5000, 1004]", "the effect 2 point lies within 3 px of the boss position"},
+        {"X_9131", "arena_scroll = [4300, 500, 5600, 1100]", "arena_scroll = [4300, 500, 5000, 1100]",
          "the arena scroll rectangle holds the boss-trigger rectangle"},
-        {"X_1074", "arena_scroll_at = \"fade\"", "arena_scroll_at = \"before_release\"", "an arena scroll rectangle is set under the fade"},
+        {"X_9131", "arena_scroll_at = \"fade\"", "arena_scroll_at = \"before_release\"", "an arena scroll rectangle is set under the fade"},
     };
     for (const auto& c : cases) {
-        const std::string base = committed(c.stage);
-        ASSERT_TRUE(relations(base).empty()) << c.stage;
-        const Problems p = relations(replaced(base, c.from, c.to));
+        const std::string base = fixture(c.stage);
+        std::string text = replaced(base, c.from, c.to);
+        if (c.from2) text = replaced(text, c.from2, c.to2);
+        const Problems p = relations(text);
         if (*c.message == 0) {
             for (const auto& d : p) ADD_FAILURE() << c.stage << " with " << c.to << ": " << d.str();
             continue;
@@ -338,29 +442,31 @@ TEST(Check, EachStorySpanKeepsItsOwnRelations) {
         for (const auto& d : p) found = found || d.message.find(c.message) != std::string::npos;
         EXPECT_TRUE(found) << c.stage << " with " << c.to << " should report: " << c.message;
     }
-    EXPECT_THROW(relations(replaced(committed("X_1045"), "relations = \"middle\"", "relations = \"chapter\"")), DataError);
+    const Problems unknown = relations(replaced(fixture("X_9120"), "relations = \"middle\"", "relations = \"chapter\""));
+    ASSERT_FALSE(unknown.empty());
+    EXPECT_NE(unknown.front().message.find("relations"), std::string::npos) << unknown.front().str();
 }
 
 TEST(Check, ProblemsComeOutInFileOrder) {
-    StageCopies t;
-    t.copy("X_1015", "X_1015", "effect2 = [17365, 17994]", "effect2 = [17365, 17995]");
-    t.edit("X_1015", "[689, 12641, 18185, -1]", "[689, 12642, 18185, -1]");
-    t.edit("X_1015", "start = [8516, 18185, 1]", "start = [8516, 18185, 0]");
-    const Problems p = t.check("X_1015");
+    StageCopies t(fixtureDir("single_boss"));
+    t.copy("X_9100", "X_9100", "effect2 = [5000, 1000]", "effect2 = [5000, 1001]");
+    t.edit("X_9100", "[601, 1200, 1000, -1]", "[601, 1201, 1000, -1]");
+    t.edit("X_9100", "start = [1000, 1000, 1]", "start = [1000, 1000, 0]");
+    const Problems p = t.check("X_9100");
     ASSERT_GE(p.size(), 3u);
     for (std::size_t i = 1; i < p.size(); ++i)
         EXPECT_LE(std::make_pair(p[i - 1].line, p[i - 1].column), std::make_pair(p[i].line, p[i].column)) << p[i].str();
 }
 
 TEST(Check, ScenesNothingStartsAreReported) {
-    StageCopies t;
+    StageCopies t(fixtureDir("single_boss"));
     // A door scene under a misspelt name: declared, but the stage starts DoorScene1.
-    t.copy("X_1015", "X_1015", "[scenes.DoorScene1]", "[scenes.DoorScene1]\nform = \"door\"\nfocus = [16766, 17848]\n\n[scenes.DoorScene01]");
-    t.addFile("X_1015", "ZScene9.scene", "Script.GetMajor()\nScript.End()\n");
-    const Problems p = t.check("X_1015");
+    t.copy("X_9100", "X_9100", "[scenes.DoorScene1]", "[scenes.DoorScene1]\nform = \"door\"\nfocus = [4400, 950]\n\n[scenes.DoorScene01]");
+    t.addFile("X_9100", "ZScene9.scene", "Script.GetMajor()\nScript.End()\n");
+    const Problems p = t.check("X_9100");
     ASSERT_EQ(p.size(), 2u);
     EXPECT_EQ(p[0].message, "scene DoorScene01 is never started by this stage");
-    EXPECT_EQ(p[0].line, 66);
+    EXPECT_EQ(p[0].line, 42);
     EXPECT_EQ(p[1].message, "scene ZScene9 is never started by this stage");
     EXPECT_NE(p[1].file.find("ZScene9.scene"), std::string::npos);
 }

@@ -1,4 +1,5 @@
-// The single-boss rules, driven through our host on committed stages.
+// The single-boss rules, driven through our host on the fixture stage; the committed stages keep
+// their golden traces.
 #include <algorithm>
 
 #include <gtest/gtest.h>
@@ -9,11 +10,12 @@
 namespace ss::test {
 namespace {
 
-// X_1015: chests at 1 and 32, regular monsters 2..31, threshold 30, stage BGM 4, boss BGM 5.
-constexpr const char* kTrigger = "Update: Script.CheckRectAll(16875, 17421, 17815, 17987)";
+// X_9100: chests at 1 and 16, regular monsters 2..15, threshold 14, stage BGM 4, boss BGM 5.
+constexpr const char* kTrigger = "Update: Script.CheckRectAll(4500, 800, 5500, 1000)";
+constexpr int kThreshold = 14;
 
 struct Stage : Traced {
-    explicit Stage(const std::string& name = "X_1015") : Traced(name) {
+    Stage() : Traced("X_9100", fixtures("single_boss")) {
         session.start(0);
         take();
     }
@@ -46,13 +48,13 @@ TEST(SingleBoss, ArmingTickNeedsTimeAndAsksNoRectangle) {
 
 TEST(SingleBoss, DoorOpensOnTheDeathThatReachesTheThreshold) {
     Stage s;
-    s.killCounted(29);
+    s.killCounted(kThreshold - 1);
     auto before = s.take();
     EXPECT_FALSE(contains(before, "EventCall: Script.RegisterCore(\"DoorScene1\", -1)"));
-    s.kill(31);
+    s.kill(15);
     const std::vector<std::string> want = {
-        "EventCall(2, 0, 31, 0)",
-        "EventCall: Script.Log(31)",
+        "EventCall(2, 0, 15, 0)",
+        "EventCall: Script.Log(15)",
         "EventCall: Script.RegisterCore(\"DoorScene1\", -1)",
         "EventCall: Script.SetObjectAction(0, 1, 1, -1)",
         "EventCall = 0",
@@ -65,8 +67,8 @@ TEST(SingleBoss, DoorOpensOnTheDeathThatReachesTheThreshold) {
 
 TEST(SingleBoss, ChestsAndTheBossAreNeverCounted) {
     Stage s;
-    s.killCounted(29);
-    for (int uncounted : {0, 1, 32, 33, 999, -5}) s.kill(uncounted);
+    s.killCounted(kThreshold - 1);
+    for (int uncounted : {0, 1, 16, 17, 999, -5}) s.kill(uncounted);
     EXPECT_FALSE(s.session.world().isOpen(1));
     s.kill(2);
     EXPECT_TRUE(s.session.world().isOpen(1));
@@ -74,7 +76,7 @@ TEST(SingleBoss, ChestsAndTheBossAreNeverCounted) {
 
 TEST(SingleBoss, TheSameSpawnReportedAgainCountsAgain) {
     Stage s;
-    for (int i = 0; i < 30; ++i) s.kill(7);
+    for (int i = 0; i < kThreshold; ++i) s.kill(7);
     EXPECT_TRUE(s.session.world().isOpen(1));
 }
 
@@ -87,7 +89,7 @@ TEST(SingleBoss, BossTriggerNeedsTheOpenDoorAndFiresOnce) {
     EXPECT_TRUE(contains(shut, std::string(kTrigger) + " -> 1"));
     EXPECT_FALSE(contains(shut, "Update: Script.RegisterCore(\"SceneBoss1\", -1)"));
 
-    s.killCounted(30);
+    s.killCounted(kThreshold);
     s.session.host().runScenes();
     s.take();
     s.session.tick(16);
@@ -106,7 +108,7 @@ TEST(SingleBoss, BossTriggerNeedsTheOpenDoorAndFiresOnce) {
 TEST(SingleBoss, OnlyAnAnswerOfExactlyOneMeetsTheTrigger) {
     for (int answer : {0, 2, -1}) {
         Stage s;
-        s.killCounted(30);
+        s.killCounted(kThreshold);
         s.answerRect(answer);
         s.session.tick(16);
         s.session.tick(16);
@@ -122,7 +124,7 @@ TEST(SingleBoss, CatchBossMessageUntilTheBossSceneStarts) {
     };
     EXPECT_TRUE(touch(1));
     EXPECT_FALSE(touch(2));
-    s.killCounted(30);
+    s.killCounted(kThreshold);
     EXPECT_TRUE(touch(1));  // after the door opened too
     s.answerRect(1);
     s.session.tick(16);
@@ -154,10 +156,10 @@ TEST(SingleBoss, EventsWithoutABranchOnlyLog) {
 
 TEST(SingleBoss, InstancesShareNoState) {
     Stage first;
-    first.killCounted(30);
+    first.killCounted(kThreshold);
     ASSERT_TRUE(first.session.world().isOpen(1));
     Stage second;
-    second.killCounted(29);
+    second.killCounted(kThreshold - 1);
     EXPECT_FALSE(second.session.world().isOpen(1));
 }
 
@@ -189,12 +191,12 @@ TEST(SingleBoss, ArenaScrollRectangleStaysAfterTheBossDies) {
     std::vector<std::string> lines;
     PlayOptions opt;
     opt.trace = true;
-    ASSERT_TRUE(play(catalog().get("X_1074"), opt, [&](const std::string& l) { lines.push_back(l); }).reachedEnd);
+    ASSERT_TRUE(play(fixtures("single_boss").get("X_9131"), opt, [&](const std::string& l) { lines.push_back(l); }).reachedEnd);
     std::vector<std::string> scrolls;
     for (const auto& l : lines)
         if (l.find("Script.SetScrollRect(") != std::string::npos) scrolls.push_back(l);
-    const std::vector<std::string> want = {"Load2: Script.SetScrollRect(670, 16579, 15096, 18837)",
-                                           "SceneBoss1: Script.SetScrollRect(679, 17082, 2154, 18178)"};
+    const std::vector<std::string> want = {"Load2: Script.SetScrollRect(0, 0, 6000, 2000)",
+                                           "SceneBoss1: Script.SetScrollRect(4300, 500, 5600, 1100)"};
     EXPECT_EQ(scrolls, want);
     EXPECT_EQ(lines.back(), "EventCall = 0");
 }
@@ -204,7 +206,7 @@ TEST(SingleBoss, SceneStepsOneAtATimeFirstStartedFirst) {
     Stage s;
     s.answerRect(1);
     s.session.tick(16);
-    s.killCounted(30);
+    s.killCounted(kThreshold);
     s.take();
     for (int i = 0; i < 200; ++i) s.session.tick(16);
     auto lines = s.take();
@@ -214,17 +216,17 @@ TEST(SingleBoss, SceneStepsOneAtATimeFirstStartedFirst) {
 }
 
 TEST(SingleBoss, TriggerCountsPlayersUpTo22PxBelowItsBottom) {
-    // X_1088's boss, door and placed players stand on y 15352, 22 px below its trigger's bottom.
-    SimHost h(catalog().get("X_1088"));
+    // Some stages place their boss, door and players up to 22 px below the trigger's bottom edge.
+    SimHost h(fixtures("single_boss").get("X_9100"));
     struct Case {
         int y, answer;
     };
-    for (const Case c : {Case{15073, 1}, Case{15330, 1}, Case{15352, 1}, Case{15353, 0}, Case{15072, 0}}) {
-        h.world().players = {6540, c.y};
-        EXPECT_EQ(h.CheckRectAll(6036, 15073, 7074, 15330), c.answer) << c.y;
+    for (const Case c : {Case{800, 1}, Case{1000, 1}, Case{1022, 1}, Case{1023, 0}, Case{799, 0}}) {
+        h.world().players = {5000, c.y};
+        EXPECT_EQ(h.CheckRectAll(4500, 800, 5500, 1000), c.answer) << c.y;
     }
-    h.world().players = {7075, 15200};
-    EXPECT_EQ(h.CheckRectAll(6036, 15073, 7074, 15330), 0);
+    h.world().players = {5501, 900};
+    EXPECT_EQ(h.CheckRectAll(4500, 800, 5500, 1000), 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
-// Copies of committed stage files in a scratch scripts directory, edited by plain text
-// replacement, so a check can be shown to catch one broken value at a time.
+// Copies of stage directories (the fixtures', or the committed ones') in a scratch scripts
+// directory, edited by plain text replacement, so a check can be shown to catch one broken value
+// at a time.
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,43 +11,46 @@
 #include <unistd.h>
 
 #include "stage/catalog.hpp"
+#include "support.hpp"
 #include "templates/templates.hpp"
 
 namespace ss::test {
 
 class StageCopies {
 public:
-    // One directory per test and process, so tests running side by side never share one.
-    StageCopies() : dir_(std::filesystem::temp_directory_path() / ("stagescript_copies_" + std::to_string(::getpid()) + "_" + testName())) {
+    // Copies are taken from `sourceDir`: a fixture directory (fixtureDir) or the committed Script/.
+    // One scratch directory per test and process, so tests running side by side never share one.
+    explicit StageCopies(std::filesystem::path sourceDir)
+        : source_(std::move(sourceDir)),
+          dir_(std::filesystem::temp_directory_path() / ("stagescript_copies_" + std::to_string(::getpid()) + "_" + testName())) {
         std::filesystem::remove_all(dir_);
     }
     ~StageCopies() { std::filesystem::remove_all(dir_); }
     StageCopies(const StageCopies&) = delete;
     StageCopies& operator=(const StageCopies&) = delete;
 
-    // Writes `stage`'s file under the name `as`, with the first `from` replaced by `to`.
+    // Writes `stage`'s directory under the name `as` (its scene files too), with the first `from`
+    // of the stage file replaced by `to`.
     void copy(const std::string& stage, const std::string& as, const std::string& from = "", const std::string& to = "") {
-        std::ifstream in(std::string(STAGESCRIPT_SOURCE_SCRIPTS) + "/" + stage + "/" + stage + ".toml");
-        std::string text((std::istreambuf_iterator<char>(in)), {});
-        if (!from.empty()) {
-            auto at = text.find(from);
-            ASSERT_NE(at, std::string::npos) << stage << " has no " << from;
-            text.replace(at, from.size(), to);
-        }
+        std::filesystem::remove_all(dir_ / as);
         std::filesystem::create_directories(dir_ / as);
-        std::ofstream(dir_ / as / (as + ".toml")) << text;
+        for (const auto& e : std::filesystem::directory_iterator(source_ / stage)) {
+            const std::string name = e.path().filename().string();
+            std::filesystem::copy_file(e.path(), dir_ / as / (name == stage + ".toml" ? as + ".toml" : name));
+        }
+        if (!from.empty()) edit(as, from, to);
     }
 
-    // Replaces the first `from` by `to` in a copy already written.
-    void edit(const std::string& as, const std::string& from, const std::string& to) {
-        const auto file = dir_ / as / (as + ".toml");
-        std::ifstream in(file);
+    // Replaces the first `from` by `to` in a file of a copy already written (its stage file by default).
+    void edit(const std::string& as, const std::string& from, const std::string& to, const std::string& file = "") {
+        const auto path = dir_ / as / (file.empty() ? as + ".toml" : file);
+        std::ifstream in(path);
         std::string text((std::istreambuf_iterator<char>(in)), {});
         in.close();
         auto at = text.find(from);
-        ASSERT_NE(at, std::string::npos) << as << " has no " << from;
+        ASSERT_NE(at, std::string::npos) << path << " has no " << from;
         text.replace(at, from.size(), to);
-        std::ofstream(file) << text;
+        std::ofstream(path) << text;
     }
 
     // Writes a further file into a copied stage's directory.
@@ -57,7 +61,11 @@ public:
     Problems check(const std::string& stage) const {
         Catalog c(templateRegistry(), dir_);
         Problems out;
-        c.check(stage, out);
+        try {
+            c.check(stage, out);
+        } catch (const DataError& e) {
+            out.push_back(e.where());
+        }
         return out;
     }
 
@@ -67,6 +75,7 @@ private:
         return std::string(t->test_suite_name()) + "_" + t->name();
     }
 
+    std::filesystem::path source_;
     std::filesystem::path dir_;
 };
 
@@ -76,23 +85,28 @@ inline bool mentions(const Problems& p, const std::string& text) {
     return false;
 }
 
-// One broken value of a committed stage and the problem the checker must report for it.
+// One broken value of a stage and the problem the checker must report for it; `file` is the
+// stage file unless named.
 struct CheckCase {
     const char* stage;
     const char* from;
     const char* to;
     const char* problem;
+    const char* file = "";
 };
 
 // Each case: the untouched copy checks clean, and the altered copy reports its problem.
 template <std::size_t N>
-void expectCheckCases(const CheckCase (&cases)[N]) {
+void expectCheckCases(const std::filesystem::path& sourceDir, const CheckCase (&cases)[N]) {
     for (const auto& c : cases) {
-        StageCopies t;
+        StageCopies t(sourceDir);
         t.copy(c.stage, c.stage);
         ASSERT_TRUE(t.check(c.stage).empty()) << c.stage;
-        t.copy(c.stage, c.stage, c.from, c.to);
-        EXPECT_TRUE(mentions(t.check(c.stage), c.problem)) << c.stage << ": " << c.from << " -> " << c.to;
+        t.edit(c.stage, c.from, c.to, c.file);
+        const Problems p = t.check(c.stage);
+        std::string all;
+        for (const auto& d : p) all += "\n  " + d.str();
+        EXPECT_TRUE(mentions(p, c.problem)) << c.stage << ": " << c.from << " -> " << c.to << "; got:" << all;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,15 @@ namespace ss::test {
 Catalog& catalog() {
     static Catalog c(templateRegistry(), STAGESCRIPT_SOURCE_SCRIPTS);
     return c;
+}
+
+std::string fixtureDir(const std::string& templateName) { return std::string(STAGESCRIPT_TEST_DIR) + "/fixtures/" + templateName; }
+
+Catalog& fixtures(const std::string& templateName) {
+    static std::map<std::string, Catalog> byTemplate;
+    auto it = byTemplate.find(templateName);
+    if (it == byTemplate.end()) it = byTemplate.try_emplace(templateName, templateRegistry(), fixtureDir(templateName)).first;
+    return it->second;
 }
 
 Traced::Traced(const std::string& stage, Catalog& c) : session(c.get(stage)) {

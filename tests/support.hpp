@@ -12,6 +12,13 @@ namespace ss::test {
 // The catalog of the source tree's Script/ directory, loaded once per test binary.
 Catalog& catalog();
 
+// tests/fixtures/<template>/: small stages written for the rules tests, so that editing the
+// committed level data never breaks a test of a rule.
+std::string fixtureDir(const std::string& templateName);
+
+// The fixture stages of one template, loaded once per test binary.
+Catalog& fixtures(const std::string& templateName);
+
 // A session whose trace lines are collected in `lines`.
 struct Traced {
     explicit Traced(const std::string& stage, Catalog& c = catalog());

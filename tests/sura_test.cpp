@@ -1,3 +1,5 @@
+// The Sura rules on the fixture stages: X_9200 to the right, its twin X_9201, X_9202 to the left
+// with both named exceptions.
 #include <gtest/gtest.h>
 
 #include "stage_copies.hpp"
@@ -9,7 +11,7 @@ namespace {
 using Lines = std::vector<std::string>;
 
 struct SuraRun : test::Traced {
-    SuraRun() : Traced("X_2000") {
+    SuraRun() : Traced("X_9200", test::fixtures("sura")) {
         session.start(0);
         take();
     }
@@ -24,8 +26,8 @@ struct SuraRun : test::Traced {
     void rects(int answer) { session.host().answers().checkRectAll = answer; }
 };
 
-const char* kRect[] = {"", "2608, 10862, 3573, 11070", "3776, 10862, 4774, 11070", "5011, 10862, 5981, 11070",
-                       "6256, 10862, 7181, 11070", "7460, 10862, 8370, 11070"};
+const char* kRect[] = {"", "1800, 800, 2200, 1000", "2800, 800, 3200, 1000", "3800, 800, 4200, 1000", "4800, 800, 5200, 1000",
+                       "5800, 800, 6200, 1000"};
 
 std::string asked(int n, int answer) { return std::string("Script.CheckRectAll(") + kRect[n] + ") -> " + std::to_string(answer); }
 std::string started(int n) { return "Script.RegisterCore(\"SceneBoss" + std::to_string(n) + "\", -1)"; }
@@ -104,10 +106,10 @@ TEST(Sura, EveryBossKeepsItsOwnHpBarSlot) {
 }
 
 TEST(Sura, Load2OpensDoorOneAndHoldsEveryBoss) {
-    test::Traced t("X_2002");
+    test::Traced t("X_9202", test::fixtures("sura"));
     t.session.start(0);
     EXPECT_EQ(test::callsFrom(t.take(), "Load2"),
-              (Lines{"Script.SetScrollRect(6175, 16290, 13688, 18401)", "Script.SetObjectAction(200, 0, 1, 0)",
+              (Lines{"Script.SetScrollRect(0, 0, 7000, 2000)", "Script.SetObjectAction(200, 0, 1, 0)",
                      "Script.SetObjectAction(200, 1, 1, 0)", "Script.SetObjectAction(200, 2, 1, 0)",
                      "Script.SetObjectAction(200, 3, 1, 0)", "Script.SetObjectAction(200, 4, 1, 0)",
                      "Script.SetObjectAction(0, 1, 1, -1)", "Script.SetEnemyDirection(0, 1)", "Script.SetEnemyDirection(1, 1)",
@@ -116,54 +118,53 @@ TEST(Sura, Load2OpensDoorOneAndHoldsEveryBoss) {
 
 // The twins start the same scene names and find them in their own directories.
 TEST(Sura, TwinStagesRunTheirOwnCopiesOfTheScenes) {
-    for (auto [twin, source] : {std::pair{"X_2007", "X_2000"}, std::pair{"X_2008", "X_2001"}}) {
-        StagePtr a = test::catalog().get(twin);
-        StagePtr b = test::catalog().get(source);
-        for (int n = 1; n <= 5; ++n) {
-            const std::string name = "SceneBoss" + std::to_string(n);
-            ASSERT_NE(a->scene(name), nullptr);
-            EXPECT_NE(a->scene(name), b->scene(name)) << "a copy of its own";
-            EXPECT_TRUE(sameCalls(*a->scene(name), *b->scene(name))) << twin << " " << name;
-        }
-        test::Traced t(twin);
-        t.session.start(0);
-        t.session.host().answers().checkRectAll = 1;
-        t.session.tick(16);
-        t.session.tick(16);
-        t.session.host().runScenes();
-        EXPECT_EQ(t.session.world().scriptDir, twin);
-        EXPECT_TRUE(test::contains(t.lines, "SceneBoss1: Script.SetObjectAction(0, 1, 0, -1)"));
+    StagePtr twin = test::fixtures("sura").get("X_9201");
+    StagePtr source = test::fixtures("sura").get("X_9200");
+    for (int n = 1; n <= 5; ++n) {
+        const std::string name = "SceneBoss" + std::to_string(n);
+        ASSERT_NE(twin->scene(name), nullptr);
+        EXPECT_NE(twin->scene(name), source->scene(name)) << "a copy of its own";
+        EXPECT_TRUE(sameCalls(*twin->scene(name), *source->scene(name))) << name;
     }
+    test::Traced t("X_9201", test::fixtures("sura"));
+    t.session.start(0);
+    t.session.host().answers().checkRectAll = 1;
+    t.session.tick(16);
+    t.session.tick(16);
+    t.session.host().runScenes();
+    EXPECT_EQ(t.session.world().scriptDir, "X_9201");
+    EXPECT_TRUE(test::contains(t.lines, "SceneBoss1: Script.SetObjectAction(0, 1, 0, -1)"));
 }
 
 TEST(SuraCheck, ScenesDeclaredEqualMustBeEqual) {
-    test::StageCopies t;
-    t.copy("X_2000", "X_2000");
-    t.copy("X_2007", "X_2007");
-    EXPECT_TRUE(t.check("X_2007").empty());
-    t.copy("X_2007", "X_2007", "players = [5120, 11082, 1]", "players = [5121, 11082, 1]");
-    Problems p = t.check("X_2007");
+    test::StageCopies t(test::fixtureDir("sura"));
+    t.copy("X_9200", "X_9200");
+    t.copy("X_9201", "X_9201");
+    EXPECT_TRUE(t.check("X_9201").empty());
+    t.copy("X_9201", "X_9201", "players = [3800, 1000, 1]", "players = [3801, 1000, 1]");
+    Problems p = t.check("X_9201");
     ASSERT_EQ(p.size(), 1u);
     EXPECT_EQ(p[0].message,
-              "scene SceneBoss3 differs from X_2000's at call 3: NPC.SetPosAllPlayer(5121, 11082, 1) here, "
-              "NPC.SetPosAllPlayer(5120, 11082, 1) there");
-    EXPECT_GT(p[0].line, 0) << "reported at the same_scenes_as key";
-    t.copy("X_2007", "X_2007", "same_scenes_as = \"X_2000\"", "same_scenes_as = \"X_2001\"");
-    EXPECT_TRUE(test::mentions(t.check("X_2007"), "cannot be loaded"));
+              "scene SceneBoss3 differs from X_9200's at call 3: NPC.SetPosAllPlayer(3801, 1000, 1) here, "
+              "NPC.SetPosAllPlayer(3800, 1000, 1) there");
+    EXPECT_EQ(p[0].line, 3) << "reported at the same_scenes_as key";
+    // A stage the copies do not hold.
+    t.copy("X_9201", "X_9201", "same_scenes_as = \"X_9200\"", "same_scenes_as = \"X_9202\"");
+    EXPECT_TRUE(test::mentions(t.check("X_9201"), "cannot be loaded"));
 }
 
 TEST(SuraCheck, RelationsAndTheirNamedExceptions) {
     const test::CheckCase cases[] = {
-        {"X_2002", "exceptions = [\"final_trigger_short_of_boss\"]\n", "", "stands within rectangle 5's x range"},
-        {"X_2004", "exceptions = [\"final_arena_scroll\"]\n", "", "only a final boss scene declared so sets an arena scroll"},
-        {"X_2000", "[290, 4203, 11082, -1]", "[291, 4203, 11082, -1]", "half boss 2 takes code 290"},
-        {"X_2000", "[290, 4203, 11082, -1]", "[290, 4203, 11080, -1]", "all five bosses stand on one y"},
-        {"X_2000", "boss_death_bgm = 4", "boss_death_bgm = 5", "the boss-death BGM is 4"},
-        {"X_2000", "[3776, 10862, 4774, 11070]", "[3500, 10862, 4774, 11070]", "rectangle 2 follows rectangle 1 without overlapping"},
-        {"X_2000", "players = [3908, 11082, 1]", "players = [3908, 11082, 0]", "the players face the boss"},
-        {"X_2000", "boss_facing = 0", "boss_facing = 1", "the bosses face the start side"},
+        {"X_9202", "\"final_trigger_short_of_boss\", ", "", "stands within rectangle 5's x range"},
+        {"X_9202", ", \"final_arena_scroll\"", "", "only a final boss scene declared so sets an arena scroll"},
+        {"X_9200", "[102, 3000, 1000, -1]", "[103, 3000, 1000, -1]", "half boss 2 takes code 102"},
+        {"X_9200", "[102, 3000, 1000, -1]", "[102, 3000, 998, -1]", "all five bosses stand on one y"},
+        {"X_9200", "boss_death_bgm = 4", "boss_death_bgm = 5", "the boss-death BGM is 4"},
+        {"X_9200", "[2800, 800, 3200, 1000]", "[2200, 800, 3200, 1000]", "rectangle 2 follows rectangle 1 without overlapping"},
+        {"X_9200", "players = [2800, 1000, 1]", "players = [2800, 1000, 0]", "the players face the boss"},
+        {"X_9200", "boss_facing = 0", "boss_facing = 1", "the bosses face the start side"},
     };
-    test::expectCheckCases(cases);
+    test::expectCheckCases(test::fixtureDir("sura"), cases);
 }
 
 }  // namespace

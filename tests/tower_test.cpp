@@ -1,3 +1,5 @@
+// The tower rules on the fixture floors: X_9500, the long floor X_9501 with its half bosses'
+// codes swapped, and X_9502 whose scenes are declared to be X_9500's.
 #include <gtest/gtest.h>
 
 #include "sim/autopilot.hpp"
@@ -9,9 +11,9 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// X_5000: section 1 counts spawns 3..26 (24), section 2 27..35 (9), section 3 36..42 (7).
+// X_9500: section 1 counts spawns 3..22 (20), section 2 23..34 (12), section 3 35..42 (8).
 struct Floor : test::Traced {
-    explicit Floor(const std::string& stage = "X_5000") : Traced(stage) {
+    Floor() : Traced("X_9500", test::fixtures("tower")) {
         session.start(0);
         take();
     }
@@ -33,19 +35,19 @@ struct Floor : test::Traced {
     void rects(int answer) { session.host().answers().checkRectAll = answer; }
 };
 
-const std::string kRect1 = "Script.CheckRectAll(9832, 17212, 10895, 17411)";
-const std::string kRect2 = "Script.CheckRectAll(5265, 17248, 6412, 17541)";
-const std::string kRect3 = "Script.CheckRectAll(1956, 16997, 2952, 17272)";
+const std::string kRect1 = "Script.CheckRectAll(3600, 800, 4400, 1000)";
+const std::string kRect2 = "Script.CheckRectAll(6100, 800, 6900, 1000)";
+const std::string kRect3 = "Script.CheckRectAll(8100, 800, 8900, 1000)";
 
 TEST(Tower, EachDoorOpensInTheCallThatReachesItsThreshold) {
     Floor f;
-    // Section 2 first: its 9th death opens door 3, although section 1 has not been cleared.
-    EXPECT_EQ(f.kill(27, 34).size(), 1u) << "the 8th death opens nothing";
-    EXPECT_EQ(f.died(35), (Lines{"Script.Log(35)", "Script.RegisterCore(\"DoorScene2\", -1)", "Script.SetObjectAction(0, 3, 1, -1)"}));
-    EXPECT_EQ(f.died(35), Lines{"Script.Log(35)"}) << "past its threshold a counter opens nothing more";
-    EXPECT_EQ(f.kill(3, 25).size(), 1u);
-    EXPECT_EQ(f.died(26), (Lines{"Script.Log(26)", "Script.RegisterCore(\"DoorScene1\", -1)", "Script.SetObjectAction(0, 1, 1, -1)"}));
-    EXPECT_EQ(f.kill(36, 42), (Lines{"Script.Log(42)", "Script.RegisterCore(\"DoorScene3\", -1)", "Script.SetObjectAction(0, 5, 1, -1)"}));
+    // Section 2 first: its 12th death opens door 3, although section 1 has not been cleared.
+    EXPECT_EQ(f.kill(23, 33).size(), 1u) << "the 11th death opens nothing";
+    EXPECT_EQ(f.died(34), (Lines{"Script.Log(34)", "Script.RegisterCore(\"DoorScene2\", -1)", "Script.SetObjectAction(0, 3, 1, -1)"}));
+    EXPECT_EQ(f.died(34), Lines{"Script.Log(34)"}) << "past its threshold a counter opens nothing more";
+    EXPECT_EQ(f.kill(3, 21).size(), 1u);
+    EXPECT_EQ(f.died(22), (Lines{"Script.Log(22)", "Script.RegisterCore(\"DoorScene1\", -1)", "Script.SetObjectAction(0, 1, 1, -1)"}));
+    EXPECT_EQ(f.kill(35, 42), (Lines{"Script.Log(42)", "Script.RegisterCore(\"DoorScene3\", -1)", "Script.SetObjectAction(0, 5, 1, -1)"}));
     // Bosses, and indexes past the last spawn, count toward no section.
     for (int i : {0, 1, 2, 43}) f.died(i);
     EXPECT_EQ(f.session.world().doorOpen.size(), 5u);
@@ -54,11 +56,11 @@ TEST(Tower, EachDoorOpensInTheCallThatReachesItsThreshold) {
 
 TEST(Tower, OtherEventsCountNothingTowardADoor) {
     Floor f;
-    f.kill(3, 25);
+    f.kill(3, 21);
     EXPECT_EQ(f.event(SC_EVENT_HUNT_FLAG, 0), (Lines{"Script.Log(0)", "Script.SetGameFlagAll(-1, 1)"}));
     EXPECT_EQ(f.event(SC_EVENT_OBJECT, 1), (Lines{"Script.Log(1)", "Script.CommonMes(1)"}));
-    EXPECT_EQ(f.event(7, 26), Lines{"Script.Log(26)"});
-    EXPECT_EQ(f.died(26).size(), 3u);
+    EXPECT_EQ(f.event(7, 22), Lines{"Script.Log(22)"});
+    EXPECT_EQ(f.died(22).size(), 3u);
 }
 
 TEST(Tower, TriggerChainAsksInOrderAndStartsOneSceneATick) {
@@ -76,7 +78,7 @@ TEST(Tower, TriggerChainAsksInOrderAndStartsOneSceneATick) {
 
 TEST(Tower, LaterSectionsNeedNoArmingTick) {
     Floor f;
-    f.kill(27, 35);
+    f.kill(23, 34);
     f.rects(1);
     // No tick time yet: the phase stays 0, so trigger 1 is passed over without asking its
     // rectangle, while trigger 2 reads only its own flags.
@@ -110,7 +112,7 @@ TEST(Tower, CatchBossShowsOnDoorsOneThreeFiveUntilTheirSceneStarts) {
         const bool shows = door == 1 || door == 3 || door == 5;
         EXPECT_EQ(f.event(SC_EVENT_OBJECT, door).size(), shows ? 2u : 1u) << "door " << door;
     }
-    f.kill(3, 26);
+    f.kill(3, 22);
     f.rects(1);
     f.tick();
     f.tick();  // SceneBoss1
@@ -119,14 +121,14 @@ TEST(Tower, CatchBossShowsOnDoorsOneThreeFiveUntilTheirSceneStarts) {
 }
 
 TEST(Tower, Load2ArmsTheTimeAttackLast) {
-    test::Traced t("X_5007");
+    test::Traced t("X_9501", test::fixtures("tower"));
     t.session.start(0);
     const Lines load = test::callsFrom(t.lines, "Load");
-    // Floor 8 keeps its half bosses' codes the other way round.
-    EXPECT_EQ(load[11], "Script.CreateMon(267, 1407, 17676, -1)");
-    EXPECT_EQ(load[12], "Script.CreateMon(266, 11203, 17226, -1)");
-    EXPECT_EQ(load[13], "Script.CreateMon(265, 4929, 17289, -1)");
-    EXPECT_EQ(load.back(), "Script.SetFinalBoss(267)");
+    // A floor declared so keeps its half bosses' codes the other way round.
+    EXPECT_EQ(load[7], "Script.CreateMon(16, 8500, 1000, -1)");
+    EXPECT_EQ(load[8], "Script.CreateMon(15, 4000, 1000, -1)");
+    EXPECT_EQ(load[9], "Script.CreateMon(14, 6500, 1000, -1)");
+    EXPECT_EQ(load.back(), "Script.SetFinalBoss(16)");
     const Lines load2 = test::callsFrom(t.lines, "Load2");
     ASSERT_EQ(load2.size(), 9u);
     EXPECT_EQ(load2[7], "Script.WeatherEffect(2, 0)");
@@ -158,18 +160,18 @@ TEST(TowerPlay, AFloorPlayedTooSlowlyRunsOutOfTime) {
     PlayOptions slow;
     slow.tickMs = 1000;
     Lines timeline;
-    PlayResult r = play(test::catalog().get("X_5000"), slow, [&](const std::string& l) { timeline.push_back(l); });
+    PlayResult r = play(test::fixtures("tower").get("X_9500"), slow, [&](const std::string& l) { timeline.push_back(l); });
     EXPECT_FALSE(r.reachedEnd);
     EXPECT_EQ(r.summary, "did not reach its end: the boss time attack ran out at 300000 ms");
     EXPECT_TRUE(test::contains(timeline, "300000 ms: boss time attack ran out"));
     for (const auto& l : timeline) EXPECT_EQ(l.find("spawn 0 killed"), std::string::npos) << l;
 
     // The same pace is fine where no time attack runs.
-    EXPECT_TRUE(play(test::catalog().get("X_2000"), slow, [](const std::string&) {}).reachedEnd);
+    EXPECT_TRUE(play(test::fixtures("sura").get("X_9200"), slow, [](const std::string&) {}).reachedEnd);
 }
 
 TEST(TowerPlay, TheExpiryIsRecordedOnceOnTheTickThatReachesIt) {
-    test::Traced t("X_5009");
+    test::Traced t("X_9501", test::fixtures("tower"));
     t.session.start(0);
     Lines notes;
     t.session.host().setTimeline([&](const std::string& l) { notes.push_back(l); });
@@ -183,26 +185,28 @@ TEST(TowerPlay, TheExpiryIsRecordedOnceOnTheTickThatReachesIt) {
 
 TEST(TowerCheck, RelationsAndTheirNamedExceptions) {
     const test::CheckCase cases[] = {
-        {"X_5007", "exceptions = [\"half_boss_codes_swapped\"]\n", "", "take the three codes after the regular ones"},
-        {"X_5009", "exceptions = [\"long_floor\"]\n", "", "a floor has 43 or 48 spawns"},
-        {"X_5000", "door_threshold = 9", "door_threshold = 8", "section 2's door threshold equals"},
-        {"X_5000", "counted = [27, 35]", "counted = [28, 35]", "section 2's counted range starts at spawn 27"},
+        {"X_9501", "\"half_boss_codes_swapped\", ", "", "take the three codes after the regular ones"},
+        {"X_9501", ", \"long_floor\"", "", "a floor has 43 or 48 spawns"},
+        {"X_9500", "door_threshold = 12", "door_threshold = 11", "section 2's door threshold equals"},
+        {"X_9500", "counted = [23, 34]", "counted = [24, 34]", "section 2's counted range starts at spawn 23"},
         // A section 2 monster moved in front of door 1.
-        {"X_5000", "[698, 9582, 17417, 150000],", "[698, 12000, 17417, 150000],", "spawn 27 stands outside section 2"},
-        {"X_5000", "[697, 17069, 17672, 150000],", "[697, 17069, 17672, -1],", "the same fourth value"},
-        {"X_5000", "focus = [6497, 17345]", "focus = [6597, 17345]", "58 to 132 px outside section 2's rectangle"},
-        {"X_5000", "players = [6212, 17545, 0]", "players = [6012, 17545, 0]", "254 to 437 px from the boss"},
-        {"X_5000", "boss_facing = 1", "boss_facing = 0", "face opposite to the start"},
-        {"X_5000", "weather = 0", "weather = 3", "element 0 to 2"},
+        {"X_9500", "[10, 4500, 1000, 150000],", "[10, 2000, 1000, 150000],", "spawn 23 stands outside section 2"},
+        {"X_9500", "[10, 1100, 1000, 150000],", "[10, 1100, 1000, -1],", "the same fourth value"},
+        {"X_9500", "focus = [6000, 900]", "focus = [6100, 900]", "58 to 132 px outside section 2's rectangle"},
+        {"X_9500", "players = [6200, 1000, 1]", "players = [6300, 1000, 1]", "254 to 437 px from the boss"},
+        {"X_9500", "boss_facing = 0", "boss_facing = 1", "face opposite to the start"},
+        {"X_9500", "weather = 0", "weather = 3", "element 0 to 2"},
+        {"X_9500", "time_attack = 300000\n", "", "a floor runs a boss time attack of 300000 ms"},
+        {"X_9500", "time_attack = 300000", "time_attack = 180000", "a floor runs a boss time attack of 300000 ms"},
     };
-    test::expectCheckCases(cases);
+    test::expectCheckCases(test::fixtureDir("tower"), cases);
 }
 
-TEST(TowerCheck, TheFifthFloorsScenesAreTheFirstFloors) {
-    test::StageCopies t;
-    t.copy("X_5000", "X_5000", "focus = [3040, 17098]", "focus = [3041, 17098]");
-    t.copy("X_5004", "X_5004");
-    EXPECT_TRUE(test::mentions(t.check("X_5004"), "scene DoorScene3 differs from X_5000's"));
+TEST(TowerCheck, ScenesDeclaredEqualMustBeEqual) {
+    test::StageCopies t(test::fixtureDir("tower"));
+    t.copy("X_9500", "X_9500", "focus = [8000, 900]", "focus = [8001, 900]");
+    t.copy("X_9502", "X_9502");
+    EXPECT_TRUE(test::mentions(t.check("X_9502"), "scene DoorScene3 differs from X_9500's"));
 }
 
 TEST(SpecialCatalog, EveryStageKeepsItsRelations) {
