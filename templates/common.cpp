@@ -143,6 +143,28 @@ std::string str(Pos p) {
     return s;
 }
 
+std::string str(const Rect& r) {
+    std::string s(1, '[');
+    s.append(std::to_string(r.x1)).append(", ").append(std::to_string(r.y1)).append(", ");
+    s.append(std::to_string(r.x2)).append(", ").append(std::to_string(r.y2)).push_back(']');
+    return s;
+}
+
+void scrollHolds(const Reader& r, Problems& out, const Rect& scroll, Pos p, const std::string& key, int xAt, const std::string& what) {
+    if (inside(scroll, p)) return;
+    const bool xOut = p.x < scroll.x1 || p.x > scroll.x2;
+    const int coord = xOut ? xAt : xAt + 1;
+    std::string side = xOut ? "x " : "y ";
+    side.append(std::to_string(xOut ? p.x : p.y));
+    if (xOut) side.append(p.x < scroll.x1 ? " lies left of " : " lies right of ").append(std::to_string(p.x < scroll.x1 ? scroll.x1 : scroll.x2));
+    else side.append(p.y < scroll.y1 ? " lies above " : " lies below ").append(std::to_string(p.y < scroll.y1 ? scroll.y1 : scroll.y2));
+    std::string path = key;
+    path.append("[").append(std::to_string(coord)).append("]");
+    std::string message = what;
+    message.append(" at ").append(str(p)).append(" stands outside the scroll rectangle ").append(str(scroll)).append(": ").append(side);
+    out.push_back(r.at(nodeAt(r, path), std::move(message)));
+}
+
 void relationRange(const Reader& r, Problems& out, long long found, long long lo, long long hi, std::string_view key, std::string message) {
     if (found >= lo && found <= hi) return;
     out.push_back(r.at(nodeAt(r, key), std::move(message) + "; found " + std::to_string(found) + ", asked " + std::to_string(lo) + " to " +

@@ -65,6 +65,10 @@ std::vector<std::string> readExceptions(const Reader& r, const toml::table& t, c
 bool hasException(const std::vector<std::string>& list, std::string_view name);
 
 bool inside(const Rect& r, Pos p);
+std::string str(const Rect& r);
+// A point the scroll rectangle must hold, reported at its coordinate that lies outside: `key` is
+// the array holding the point, its x at index `xAt` and its y after it.
+void scrollHolds(const Reader& r, Problems& out, const Rect& scroll, Pos p, const std::string& key, int xAt, const std::string& what);
 
 // Script.CheckRectAll over the rectangle, met only by the answer 1.
 bool rectMet(Script& s, const Rect& r);

@@ -420,7 +420,7 @@ void DayBoss::check(const Reader& r, const DayBossDef& d, Problems& out) const {
         relation(r, out, f.doorThreshold == n, at + ".door_threshold",
                  tag + "the door threshold must equal the number of regular monsters (" + std::to_string(n) + "); found " +
                      std::to_string(f.doorThreshold));
-        relation(r, out, inside(v.scroll, v.look.start), at + ".start", tag + "the scroll rectangle holds the start, at " + str(v.look.start));
+        scrollHolds(r, out, v.scroll, v.look.start, at + ".start", 0, tag + "the start");
         // Values measured from the boss are reported at its spot, where a moved boss is fixed.
         const std::string bossAt = at + ".boss";
         relation(r, out, inside(v.scroll, v.boss), bossAt, tag + "the scroll rectangle holds the boss spot, at " + str(v.boss));

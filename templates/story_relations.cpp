@@ -81,9 +81,7 @@ void storySpanRelations(const Reader& r, const SingleBossDef& d, Problems& out, 
         }
     }
     if (lim.scrollHoldsEverySpawn)
-        for (std::size_t i = 0; i < d.spawns.size(); ++i)
-            relation(r, out, inside(d.scroll, d.spawns[i].pos()), spawnAt(i),
-                     "spawn " + std::to_string(i) + " stands outside the scroll rectangle, at " + str(d.spawns[i].pos()));
+        for (std::size_t i = 0; i < d.spawns.size(); ++i) scrollHolds(r, out, d.scroll, d.spawns[i].pos(), spawnAt(i), 1, "spawn " + std::to_string(i));
     if (lastChest && head >= 1)
         relation(r, out, d.spawns[1].pos() == d.spawns[static_cast<std::size_t>(last)].pos(), spawnAt(static_cast<std::size_t>(last)),
                  "the last chest stands on the spot of chest 1, " + str(d.spawns[1].pos()) + "; found " +
@@ -110,12 +108,15 @@ void storySpanRelations(const Reader& r, const SingleBossDef& d, Problems& out, 
     if (lim.triggerHeight)
         relationRange(r, out, trig.y2 - trig.y1, lim.triggerHeight->lo, lim.triggerHeight->hi, "boss_trigger",
                       "the boss-trigger rectangle is " + spanText(*lim.triggerHeight) + " high");
-    if (lim.scrollHoldsStart)
-        relation(r, out, inside(d.scroll, d.look.start) && inside(d.scroll, boss.pos()) && d.scroll.x1 <= trig.x1 && trig.x2 <= d.scroll.x2,
-                 "scroll", "the scroll rectangle holds the start, the boss and the boss-trigger rectangle's x range");
+    if (lim.scrollHoldsStart) {
+        scrollHolds(r, out, d.scroll, d.look.start, "start", 0, "the start");
+        if (!lim.scrollHoldsEverySpawn) scrollHolds(r, out, d.scroll, boss.pos(), bossAt, 1, "the boss");
+        relation(r, out, d.scroll.x1 <= trig.x1 && trig.x2 <= d.scroll.x2, "scroll",
+                 "the scroll rectangle " + str(d.scroll) + " holds the boss-trigger rectangle's x range; found " + str(trig));
+    }
     if (lim.scrollHoldsScene)
         relation(r, out, inside(d.scroll, {trig.x1, trig.y1}) && inside(d.scroll, {trig.x2, trig.y2}), "scroll",
-                 "the scroll rectangle holds the boss-trigger rectangle");
+                 "the scroll rectangle " + str(d.scroll) + " holds the boss-trigger rectangle; found " + str(trig));
 
     const bool startRight = d.look.start.x > boss.x;
     const int towardBoss = startRight ? DIR_LEFT : DIR_RIGHT;

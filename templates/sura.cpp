@@ -152,7 +152,7 @@ void Sura::check(const Reader& r, const SuraDef& d, Problems& out) const {
     const int sign = goRight ? 1 : -1;
     relation(r, out, d.bossFacing == (goRight ? DIR_LEFT : DIR_RIGHT), "boss_facing", "the bosses face the start side");
     relation(r, out, d.look.startFacing == (goRight ? DIR_RIGHT : DIR_LEFT), "start", "the start faces the way into the dungeon");
-    relation(r, out, inside(d.scroll, d.look.start), "scroll", "the scroll rectangle holds the start");
+    scrollHolds(r, out, d.scroll, d.look.start, "start", 0, "the start");
     for (int n = 1; n <= kSections; ++n) {
         const Spawn& boss = d.spawns[static_cast<std::size_t>(bossOf(n))];
         const Rect& trig = d.triggers[static_cast<std::size_t>(n - 1)];

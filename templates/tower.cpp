@@ -200,7 +200,7 @@ void Tower::check(const Reader& r, const TowerDef& d, Problems& out) const {
     relation(r, out, d.look.bgm == 2 || d.look.bgm == 6, "bgm", "a floor's stage BGM is 2 or 6");
     relation(r, out, d.weather <= WEATHER_EARTH, "weather", "a floor's weather is element 0 to 2");
     relation(r, out, d.bossFacing != d.look.startFacing, "boss_facing", "the bosses face opposite to the start");
-    relation(r, out, inside(d.scroll, d.look.start), "scroll", "the scroll rectangle holds the start");
+    scrollHolds(r, out, d.scroll, d.look.start, "start", 0, "the start");
 
     // The players walk from the start toward the far end: section 1, its door, its boss, ...
     const bool startRight = d.look.startFacing == DIR_LEFT;

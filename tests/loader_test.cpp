@@ -458,6 +458,30 @@ TEST(Check, ProblemsComeOutInFileOrder) {
         EXPECT_LE(std::make_pair(p[i - 1].line, p[i - 1].column), std::make_pair(p[i].line, p[i].column)) << p[i].str();
 }
 
+TEST(Check, PointsOutsideTheScrollRectangleAreReportedAtTheirCoordinate) {
+    const std::string base = readText(fixtureDir("single_boss") + "/X_9100/X_9100.toml");
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* where;  // line:column of the coordinate outside
+        const char* message;
+    };
+    const Case cases[] = {
+        {"[9, 1500, 1000, -1]", "[9, 1500, 2100, -1]", "21:13",
+         "spawn 2 at [1500, 2100] stands outside the scroll rectangle [0, 0, 6000, 2000]: y 2100 lies below 2000"},
+        {"start = [1000, 1000, 1]", "start = [-10, 1000, 1]", "4:10",
+         "the start at [-10, 1000] stands outside the scroll rectangle [0, 0, 6000, 2000]: x -10 lies left of 0"},
+        {"scroll = [0, 0, 6000, 2000]", "scroll = [0, 0, 5200, 2000]", "9:10",
+         "the scroll rectangle [0, 0, 5200, 2000] holds the boss-trigger rectangle's x range; found [4500, 800, 5500, 1000]"},
+    };
+    for (const auto& c : cases) {
+        bool found = false;
+        for (const auto& d : relations(replaced(base, c.from, c.to)))
+            found = found || (d.message == c.message && std::to_string(d.line) + ":" + std::to_string(d.column) == c.where);
+        EXPECT_TRUE(found) << c.to << " should report at " << c.where << ": " << c.message;
+    }
+}
+
 TEST(Check, ScenesNothingStartsAreReported) {
     StageCopies t(fixtureDir("single_boss"));
     // A door scene under a misspelt name: declared, but the stage starts DoorScene1.
