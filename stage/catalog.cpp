@@ -202,7 +202,26 @@ void Catalog::check(std::string_view stage, Problems& out) {
     if (!def) return;
     loaded_.insert_or_assign(std::string(stage), def);
     if (!def->sameScenesAs.empty()) checkSameScenes(*def, out);
+    if (!def->comparedWith.empty()) checkCompared(*def, out);
     fileOrder(out, first, def->file);
+}
+
+StagePtr Catalog::namedStage(const StageDef& def, const std::string& named, const Diagnostic& at, std::string_view key, Problems& out) {
+    auto problem = [&](std::string message) {
+        Diagnostic d = at;
+        d.message = std::move(message);
+        out.push_back(std::move(d));
+    };
+    if (!validStageName(named) || named == def.name) {
+        problem(std::string(key) + " must name another stage");
+        return nullptr;
+    }
+    try {
+        return get(named);
+    } catch (const std::exception& e) {
+        problem(std::string(key) + " names " + named + ", which cannot be loaded: " + e.what());
+        return nullptr;
+    }
 }
 
 void Catalog::checkSameScenes(const StageDef& def, Problems& out) {
@@ -211,17 +230,8 @@ void Catalog::checkSameScenes(const StageDef& def, Problems& out) {
         d.message = std::move(message);
         out.push_back(std::move(d));
     };
-    if (!validStageName(def.sameScenesAs) || def.sameScenesAs == def.name) {
-        problem("same_scenes_as must name another stage");
-        return;
-    }
-    StagePtr other;
-    try {
-        other = get(def.sameScenesAs);
-    } catch (const std::exception& e) {
-        problem("same_scenes_as names " + def.sameScenesAs + ", which cannot be loaded: " + e.what());
-        return;
-    }
+    const StagePtr other = namedStage(def, def.sameScenesAs, def.sameScenesAt, "same_scenes_as", out);
+    if (!other) return;
     for (const auto& [name, scene] : def.scenes) {
         const Scene* theirs = other->scene(name);
         if (!theirs) problem("scene " + name + " has no counterpart in " + def.sameScenesAs);
@@ -231,6 +241,18 @@ void Catalog::checkSameScenes(const StageDef& def, Problems& out) {
     }
     for (const auto& [name, scene] : other->scenes)
         if (!def.scene(name)) problem(def.sameScenesAs + " has scene " + name + ", which this stage lacks");
+}
+
+void Catalog::checkCompared(const StageDef& def, Problems& out) {
+    const StagePtr other = namedStage(def, def.comparedWith, def.comparedAt, "like", out);
+    if (!other) return;
+    if (other->rules != def.rules) {
+        Diagnostic d = def.comparedAt;
+        d.message = "like names " + def.comparedWith + ", a stage of another template";
+        out.push_back(std::move(d));
+        return;
+    }
+    def.rules->compare(def, *other, out);
 }
 
 }  // namespace ss

@@ -33,6 +33,10 @@ public:
 private:
     // A stage whose data declares its scenes equal to another stage's: compares them.
     void checkSameScenes(const StageDef& def, Problems& out);
+    // A stage whose data names another to keep its shared values: the template compares them.
+    void checkCompared(const StageDef& def, Problems& out);
+    // The stage that `def`'s data names under `key`, or nullptr with a problem reported at `at`.
+    StagePtr namedStage(const StageDef& def, const std::string& named, const Diagnostic& at, std::string_view key, Problems& out);
     StagePtr loadStage(const std::string& stage, Problems* relations);
 
     const TemplateRegistry& templates_;

@@ -54,6 +54,10 @@ struct StageDef {
     // check compares the two and reports a difference at sameScenesAt.
     std::string sameScenesAs;
     Diagnostic sameScenesAt;
+    // A stage of the same template whose shared values these must keep, where the data names
+    // one; the check hands both to the template and reports at comparedAt.
+    std::string comparedWith;
+    Diagnostic comparedAt;
     // The stage-level layer: which map variant and monster set an instance plays, chosen in Load;
     // the bosses of each map variant, in rows the derived definition holds; the boss time attack
     // Load2 arms last, where the stage has one.
@@ -97,6 +101,9 @@ public:
     virtual std::vector<StartedScene> startedScenes(const StageDef& def) const = 0;
     // Relations every stage of the template's family keeps; reported, not thrown.
     virtual void check(const Reader& r, const StageDef& def, Problems& out) const = 0;
+    // Relations between a stage and the one its data names in comparedWith, which the catalog
+    // has loaded with the same template.
+    virtual void compare(const StageDef&, const StageDef&, Problems&) const {}
 
     virtual std::size_t stateBytes() const = 0;
     // The top level: every state variable gets its initial value.
@@ -130,7 +137,8 @@ private:
 // Binds a template's rules to the untyped interface. `Rules` names its definition and state types
 // (`Def`, derived from StageDef, and `State`) and has the interface's hooks under the same names,
 // taking its own types: name, keys, parse, startedScenes, check, Load, Load2, Update, EventCall
-// and, where its stages may name deviations, exceptions.
+// and, where its stages may name deviations, exceptions, and where they may name a stage they
+// are like, compare.
 template <class Rules>
 class TemplateOf final : public Template {
     using Def = typename Rules::Def;
@@ -158,6 +166,9 @@ public:
         }
     }
     void check(const Reader& r, const StageDef& d, Problems& out) const override { rules_.check(r, def(d), out); }
+    void compare(const StageDef& d, const StageDef& other, Problems& out) const override {
+        if constexpr (requires { rules_.compare(def(d), def(other), out); }) rules_.compare(def(d), def(other), out);
+    }
 
     std::size_t stateBytes() const override { return sizeof(State); }
     void start(const StageDef&, InstanceState& s) const override { ::new (s.rules.data()) State{}; }

@@ -69,7 +69,7 @@ std::vector<Spawn> readSpawns(const Reader& r, const toml::table& t, const Key& 
         }
         out.push_back({v[0], v[1], v[2], v[3]});
     }
-    if (out.size() > 200) r.problem(&list, "more than 200 spawns");
+    if (out.size() > kMaxSpawns) r.problem(&list, "more than " + std::to_string(kMaxSpawns) + " spawns");
     return out;
 }
 
@@ -133,6 +133,13 @@ void readSameScenesAs(const Reader& r, StageDef& def) {
     if (!n) return;
     def.sameScenesAs = r.string(*n, keys::kSameScenesAs.name);
     def.sameScenesAt = r.at(n, "");
+}
+
+void readLike(const Reader& r, StageDef& def) {
+    const toml::node* n = r.find(r.root(), keys::kLike);
+    if (!n) return;
+    def.comparedWith = r.string(*n, keys::kLike.name);
+    def.comparedAt = r.at(n, "");
 }
 
 std::string spawnAt(std::size_t i) { return std::string("spawns[").append(std::to_string(i)).append("]"); }
@@ -208,8 +215,10 @@ void checkBossScene(const Reader& r, Problems& out, std::string_view scene, cons
     relation(r, out, b.effect2 == boss.pos(), at,
              "the effect 2 point is the boss position; " + std::string(scene) + " has " + str(b.effect2) + ", the boss stands at " + str(boss.pos()));
     const int above = b.effect2.y - b.focus.y;
-    const std::string focusMessage = "the boss focus point lies " + std::to_string(lim.focusAboveMin) + " to " +
-                                     std::to_string(lim.focusAboveMax) + " px straight above the effect 2 point";
+    const std::string height = lim.focusAboveMin == lim.focusAboveMax
+                                   ? std::to_string(lim.focusAboveMin)
+                                   : std::to_string(lim.focusAboveMin) + " to " + std::to_string(lim.focusAboveMax);
+    const std::string focusMessage = "the boss focus point lies " + height + " px straight above the effect 2 point";
     relation(r, out, b.focus.x == b.effect2.x, key + ".focus", focusMessage + "; found x " + std::to_string(b.focus.x) + " over x " + std::to_string(b.effect2.x));
     relationRange(r, out, above, lim.focusAboveMin, lim.focusAboveMax, key + ".focus", focusMessage);
     relation(r, out, b.players.y == boss.y, at,

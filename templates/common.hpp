@@ -20,10 +20,12 @@ struct BgLayer {
     std::string image;
     int x, y;
     double factor;
+    friend bool operator==(const BgLayer&, const BgLayer&) = default;
 };
 
 struct BgColor {
     int layer, r, g, b;
+    friend bool operator==(const BgColor&, const BgColor&) = default;
 };
 
 // The head of every Load: map, script directory, start, location name, background, stage BGM.
@@ -48,6 +50,9 @@ Look readLook(const Reader& r, const toml::table& t);
 void emitLook(const Look& look, std::string_view stage, Script& s);
 // The tail of that order: background layers, background colours, stage BGM.
 void emitBackground(const Look& look, Script& s);
+
+// No stage creates more spawns than this.
+inline constexpr int kMaxSpawns = 200;
 
 // [[code, x, y, fourth], ...] in spawn-index order.
 std::vector<Spawn> readSpawns(const Reader& r, const toml::table& t, const Key& key);
@@ -83,6 +88,8 @@ void faceBosses(Script& s, int count, int facing);
 
 // same_scenes_as = "X_...": the stage's scenes equal another stage's, value for value.
 void readSameScenesAs(const Reader& r, StageDef& def);
+// like = "X_...": the stage keeps the values its template shares with that stage.
+void readLike(const Reader& r, StageDef& def);
 
 // The declared form of a scene, or a problem reported where the scene is declared when it has another.
 const BossForm* bossFormOf(const Reader& r, Problems& out, const StageDef& d, std::string_view scene, int door, int spawn);

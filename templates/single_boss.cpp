@@ -25,22 +25,27 @@ constexpr Key kLoad2Weather{.name = "load2_weather", .type = KeyType::Integer, .
 // The relation sets a stage may name, each family's stated in a file of its own.
 constexpr Named kRelationNames[] = {
     {"story", "the story stages: 17 to 38 spawns, story BGMs, the door scene 89 to 218 px before the trigger"},
+    {"daily_class", "the daily class dungeons: codes by run and level, a second wave in the mage run's levels 5 to 7, placeholders"},
     {"middle", "the story stages X_1045 to X_1062: the door scene 72 to 153 px before the trigger, the boss focus 130 to 200 px above"},
     {"late", "the story stages from X_1063: scene points within 3 px of the boss, wind in variant 1, an arena scroll rectangle"},
 };
-constexpr SingleBossRelations kRelationSets[] = {&storyRelations, &middleStoryRelations, &lateStoryRelations};
+constexpr SingleBossRelations kRelationSets[] = {&storyRelations, &dailyClassRelations, &middleStoryRelations, &lateStoryRelations};
 static_assert(std::size(kRelationNames) == std::size(kRelationSets));
 constexpr Key kRelations{.name = "relations", .type = KeyType::Choice, .meaning = "the family of stages whose relations check holds this one to",
                          .presence = Presence::Default, .fallback = 0, .choices = kRelationNames};
 constexpr const Key* kKeys[] = {&kTemplateKey,   &kRelations,      &kScenesKey,        &kTimeAttackKey,   &keys::kMap,
                                 &keys::kStart,  &keys::kLayers,   &keys::kColors, &keys::kBgm,      &keys::kBossBgm,      &keys::kBossDeathBgm, &keys::kBossFacing,
                                 &kLoad2Weather, &keys::kSpawns,   &kChests,             &keys::kCounted,   &keys::kDoorThreshold,
-                                &keys::kScroll, &keys::kBossTrigger, &keys::kExceptions, &keys::kStory};
+                                &keys::kScroll, &keys::kBossTrigger, &keys::kExceptions, &keys::kStory,
+                                &keys::kDailyClass, &keys::kLike};
 constexpr Named kExceptions[] = {
     {"start_faces_away", "the start faces away from the boss"},
     {"players_off_by_one", "the boss scene places the players 1 px above or below the boss's y"},
     {"effect2_off_by_one", "the boss scene's effect 2 point lies 1 px below the boss"},
     {"story_npc_turns_away", "the story scene turns one story NPC away from the start"},
+    {"lacks_one_position", "a daily class dungeon leaves one position of its map empty; its counted range stays the map's"},
+    {"special_codes_split", "a daily class dungeon's specials carry the level's own third code as well as its special code"},
+    {"own_background", "a daily class dungeon pictures and colours other layers than the stage it is like"},
     {"boss_faces_away", "the boss is held facing away from its door"},
     {"players_above_boss", "the boss scene places the players up to 8 px above the boss's y"},
     {"effect2_beside_focus", "the boss scene's effect 2 point stands off the boss focus point's x"},
@@ -77,12 +82,21 @@ public:
             if (std::find(d->chests.begin(), d->chests.end(), c) != d->chests.end()) r.problem(&n, "chest index given twice");
             else d->chests.push_back(c);
         }
-        readCounting(r, t, last, boss);
+        // A counted range may reach past the last spawn, which does no harm; the family's relations judge it.
+        readCounting(r, t, kMaxSpawns, boss);
         d->encounters = {d->bosses};
         d->scroll = r.rect(t, keys::kScroll);
         d->exceptions = readExceptions(r, t, keys::kExceptions, kExceptions);
         d->story = readStory(r);
-        d->relations = kRelationSets[static_cast<std::size_t>(r.choice(t, kRelations))];
+        const auto family = static_cast<std::size_t>(r.choice(t, kRelations));
+        d->relations = kRelationSets[family];
+        d->dailyClass = readDailyClassPlace(r);
+        if ((kRelationSets[family] == &dailyClassRelations) != d->dailyClass.has_value()) {
+            const toml::node* at = r.find(t, keys::kDailyClass);
+            if (!at) at = r.find(t, kRelations);
+            r.problem(at ? at : &t, "relations = \"daily_class\" goes with a daily_class table, and only with one");
+        }
+        readLike(r, *d);
         return d;
     }
 
@@ -124,6 +138,13 @@ public:
     }
 
     void check(const Reader& r, const SingleBossDef& d, Problems& out) const { d.relations(r, d, out); }
+
+    void compare(const SingleBossDef& d, const SingleBossDef& other, Problems& out) const {
+        if (d.dailyClass && other.dailyClass) return compareDailyClass(d, other, out);
+        Diagnostic p = d.comparedAt;
+        p.message = "like compares two daily class dungeons";
+        out.push_back(std::move(p));
+    }
 };
 
 }  // namespace

@@ -11,6 +11,28 @@
 
 namespace ss {
 
+namespace keys {
+inline constexpr Key kDailyRun{.name = "run", .type = KeyType::Integer, .meaning = "the class run: 0 warrior, 1 mage, 2 assassin, 3 archer",
+                               .lo = 0, .hi = 3, .presence = Presence::Optional, .absent = "a placeholder stage: the warrior run"};
+inline constexpr Key kDailyLevel{.name = "level", .type = KeyType::Integer, .meaning = "the dungeon level within its run", .lo = 1, .hi = 7,
+                                 .presence = Presence::Optional, .absent = "a placeholder stage: level 7"};
+inline constexpr Key kDailyPlaceholder{.name = "placeholder", .type = KeyType::Boolean,
+                                       .meaning = "the warrior run's level 7 with code 1700 on every spawn, whatever run it closes",
+                                       .presence = Presence::Default, .fallback = 0};
+inline constexpr const Key* kDailyClassFields[] = {&kDailyRun, &kDailyLevel, &kDailyPlaceholder};
+inline constexpr Key kDailyClass{.name = "daily_class", .type = KeyType::Table,
+                                 .meaning = "where a daily class dungeon stands among the class runs; its codes, map and counts follow",
+                                 .presence = Presence::Optional, .absent = "not a daily class dungeon", .fields = kDailyClassFields};
+}  // namespace keys
+
+// Where a daily class dungeon stands among the class runs.
+struct DailyClassPlace {
+    int run = 0;    // 0 warrior, 1 mage, 2 assassin, 3 archer
+    int level = 1;  // 1 to 7
+    // A placeholder takes the warrior run's level 7 with code 1700 on every spawn.
+    bool placeholder = false;
+};
+
 struct SingleBossDef;
 // One family's relations over a single-boss stage: reported, not thrown.
 using SingleBossRelations = void (*)(const Reader& r, const SingleBossDef& d, Problems& out);
@@ -30,6 +52,8 @@ struct SingleBossDef : StageDef {
 
     // The relation set of the stage's family.
     SingleBossRelations relations = nullptr;
+    // Present in a daily class dungeon, whose relation set it drives.
+    std::optional<DailyClassPlace> dailyClass;
 
     const Encounter& boss() const { return bosses[0]; }
 };
@@ -40,5 +64,12 @@ void storyRelations(const Reader& r, const SingleBossDef& d, Problems& out);
 void middleStoryRelations(const Reader& r, const SingleBossDef& d, Problems& out);
 // The story stages from X_1063 on.
 void lateStoryRelations(const Reader& r, const SingleBossDef& d, Problems& out);
+
+// The daily class dungeons' relations, over the place their `daily_class` table gives.
+void dailyClassRelations(const Reader& r, const SingleBossDef& d, Problems& out);
+std::optional<DailyClassPlace> readDailyClassPlace(const Reader& r);
+// The values a daily class dungeon shares with another of its run, named by `like`: the run's
+// values, and on the same map its positions, background and door scene.
+void compareDailyClass(const SingleBossDef& d, const SingleBossDef& model, Problems& out);
 
 }  // namespace ss

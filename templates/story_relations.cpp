@@ -54,8 +54,10 @@ void storySpanRelations(const Reader& r, const SingleBossDef& d, Problems& out, 
         const int f = d.spawns[static_cast<std::size_t>(c)].fourth;
         relation(r, out, f == SPAWN_PLAIN, spawnAt(static_cast<std::size_t>(c)), "chests take the fourth value -1; found " + std::to_string(f));
     }
-    const int firstFourth = d.spawns[static_cast<std::size_t>(e.countedLo)].fourth;
-    for (int i = e.countedLo; i <= e.countedHi; ++i) {
+    // A counted range that reaches past the last spawn is reported above; only spawns that exist are read.
+    const int countedEnd = std::min(e.countedHi, last);
+    const int firstFourth = e.countedLo <= last ? d.spawns[static_cast<std::size_t>(e.countedLo)].fourth : SPAWN_PLAIN;
+    for (int i = e.countedLo; i <= countedEnd; ++i) {
         const int f = d.spawns[static_cast<std::size_t>(i)].fourth;
         relation(r, out, f == -1 || f == 150000, spawnAt(static_cast<std::size_t>(i)),
                  "spawn " + std::to_string(i) + ": a regular monster takes -1 or 150000; found " + std::to_string(f));
@@ -74,7 +76,7 @@ void storySpanRelations(const Reader& r, const SingleBossDef& d, Problems& out, 
             relation(r, out, among(code, kSecondChestCodes), spawnAt(static_cast<std::size_t>(second)),
                      "the second chest is 691, 692, 557, 558 or 1698; found " + std::to_string(code));
         }
-        for (int i = e.countedLo; i <= e.countedHi; ++i) {
+        for (int i = e.countedLo; i <= countedEnd; ++i) {
             const int code = d.spawns[static_cast<std::size_t>(i)].code;
             relation(r, out, !among(code, kFirstChestCodes) && !among(code, kSecondChestCodes), spawnAt(static_cast<std::size_t>(i)),
                      "spawn " + std::to_string(i) + ": a regular monster bears the chest code " + std::to_string(code));
@@ -127,6 +129,8 @@ void storySpanRelations(const Reader& r, const SingleBossDef& d, Problems& out, 
     const std::optional<DoorForm> doorForm = door ? dialogueDoorForm(*door) : std::nullopt;
     if (d.story) checkStory(r, d, *d.story, d.look, ex("story_npc_turns_away"), e.doorScene, out);
     relation(r, out, !ex("story_npc_turns_away") || d.story, "exceptions", "story_npc_turns_away needs a [story] table");
+    relation(r, out, !ex("lacks_one_position") && !ex("special_codes_split") && !ex("own_background"), "exceptions",
+             "lacks_one_position, special_codes_split and own_background belong to the daily class dungeons");
     if (!doorForm) {
         out.push_back(sceneAt(r, d, e.doorScene, "", e.doorScene + " must be declared with form \"door\", or be a scene file of the door form with a story block"));
     } else {

@@ -87,8 +87,9 @@ TEST(Loader, MalformedStageFilesNameFileLineColumnAndProblem) {
         {"scroll = [0, 0, 3000, 1000]", "scroll = [0, 0, 3000]", "X_9999.toml:8:10: scroll must hold 4 integers, not 3"},
         {"factor = -0.01", "factor = -0.6", "X_9999.toml:13:64: factor must be between -0.5 and -0.01"},
         {"\"Forest_1.map\"", "\"Forest\\\"1.map\"", "X_9999.toml:2:7: map holds a character a host string cannot carry"},
-        {"counted = [1, 2]", "counted = [1, 3]", "X_9999.toml:10:11: counted must be lo..hi within spawn indexes 1 to 2"},
+        {"counted = [1, 2]", "counted = [2, 1]", "X_9999.toml:10:11: counted must be lo..hi within spawn indexes 1 to 200"},
         {"chests = []", "chests = [0]", "X_9999.toml:12:11: chest index must be between 1 and 2"},
+        {"chests = []", "chests = []\nrelations = \"daily_class\"", "X_9999.toml:13:13: relations = \"daily_class\" goes with a daily_class table"},
         {"[9, 700, 500, -1]]", "[9, 700, 500]]", "X_9999.toml:15:50: a spawn is [code, x, y, fourth]"},
         {"[scenes.SceneBoss1]", "[scenes.SceneBoss2]", "X_9999.toml:1:12: the stage starts scene SceneBoss1"},
         {"[scenes.DoorScene1]", "[scenes.\"Door/Scene\"]", "X_9999.toml:17:1: scene name 'Door/Scene' must be letters, digits and '_'"},
@@ -369,6 +370,8 @@ TEST(Check, ARowThatBreaksARelationIsReportedAtItsValue) {
         {"boss_death_bgm = 4", "boss_death_bgm = 2", "the boss-death BGM equals the stage BGM"},
         {"door_threshold = 14", "door_threshold = 13", "the door threshold must equal the number of regular monsters (14)"},
         {"counted = [2, 15]", "counted = [1, 15]", "the counted range must cover exactly the regular monsters (2..15)"},
+        // Past the last spawn the range loads, and check reports it.
+        {"counted = [2, 15]", "counted = [2, 40]", "the counted range must cover exactly the regular monsters (2..15)"},
         {"start = [1000, 1000, 1]", "start = [1000, 1000, 0]", "the start faces the boss"},
         {"boss_trigger = [4500, 800, 5500, 1000]", "boss_trigger = [4500, 800, 5500, 977]",
          "the boss-trigger rectangle's bottom edge lies between 22 px above and 1 px below the boss"},
@@ -376,6 +379,8 @@ TEST(Check, ARowThatBreaksARelationIsReportedAtItsValue) {
         {"players = [4700, 1000, 1]", "players = [4700, 1000, 0]", "the players face the boss"},
         {"effect2 = [5000, 1000]", "effect2 = [5000, 1001]", "the effect 2 point is the boss position"},
         {"[601, 1200, 1000, -1]", "[601, 1201, 1000, -1]", "the last chest stands on the spot of chest 1"},
+        {"door_threshold = 14", "door_threshold = 14\nexceptions = [\"own_background\"]",
+         "lacks_one_position, special_codes_split and own_background belong to the daily class dungeons"},
     };
     for (const auto& c : cases) {
         const Problems p = relations(replaced(base, c.from, c.to));
@@ -423,6 +428,7 @@ TEST(Check, EachStorySpanKeepsItsOwnRelations) {
         {"X_9130", "boss_trigger = [4500, 800, 5500, 1000]", "boss_trigger = [4500, 850, 5500, 1000]",
          "the boss-trigger rectangle is 186 to 647 px high"},
         {"X_9130", "focus = [4400, 950]", "focus = [4400, 768]", "the door focus point lies 0 to 231 px above the boss"},
+        {"X_9130", "counted = [2, 15]", "counted = [17, 40]", "the counted range must cover exactly the regular monsters"},
         {"X_9130", "effect2 = [5000, 1000]", "effect2 = [5000, 1003]", ""},
         {"X_9130", "effect2 = [5000, 1000]", "effect2 = [5000, 1004]", "the effect 2 point lies within 3 px of the boss position"},
         {"X_9131", "arena_scroll = [4300, 500, 5600, 1100]", "arena_scroll = [4300, 500, 5000, 1100]",

@@ -172,15 +172,6 @@ TEST(SingleBoss, TickTimeSumsWithoutOverflow) {
 }
 
 TEST(SingleBoss, ScenesFollowTheirForms) {
-    auto sceneTrace = [](const std::string& stage, const std::string& scene) {
-        SimHost h(catalog().get(stage));
-        std::vector<std::string> lines;
-        h.setTrace([&](const std::string& l) { lines.push_back(l); });
-        h.world().scriptDir = stage;
-        h.startScene(scene);
-        h.runScenes();
-        return lines;
-    };
     expectGolden("X_1015_DoorScene1", sceneTrace("X_1015", "DoorScene1"));
     expectGolden("X_1015_SceneBoss1_no_weather", sceneTrace("X_1015", "SceneBoss1"));
     expectGolden("X_1018_SceneBoss1_weather_before", sceneTrace("X_1018", "SceneBoss1"));

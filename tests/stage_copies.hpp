@@ -95,11 +95,14 @@ struct CheckCase {
     const char* file = "";
 };
 
-// Each case: the untouched copy checks clean, and the altered copy reports its problem.
+// Each case: the untouched copy checks clean, and the altered copy reports its problem. The
+// stages `alongside` are copied untouched beside it, for the stages it names.
 template <std::size_t N>
-void expectCheckCases(const std::filesystem::path& sourceDir, const CheckCase (&cases)[N]) {
+void expectCheckCases(const std::filesystem::path& sourceDir, const CheckCase (&cases)[N], std::initializer_list<const char*> alongside = {}) {
     for (const auto& c : cases) {
         StageCopies t(sourceDir);
+        for (const char* other : alongside)
+            if (std::string(other) != c.stage) t.copy(other, other);
         t.copy(c.stage, c.stage);
         ASSERT_TRUE(t.check(c.stage).empty()) << c.stage;
         t.edit(c.stage, c.from, c.to, c.file);

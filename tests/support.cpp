@@ -37,6 +37,16 @@ StagePtr stageFromText(const std::string& text, const std::string& stage) {
     return parseStageText(templateRegistry(), stage + ".toml", text, stage, nullptr, nullptr);
 }
 
+std::vector<std::string> sceneTrace(const std::string& stage, const std::string& scene) {
+    SimHost h(catalog().get(stage));
+    std::vector<std::string> lines;
+    h.setTrace([&](const std::string& l) { lines.push_back(l); });
+    h.world().scriptDir = stage;
+    h.startScene(scene);
+    h.runScenes();
+    return lines;
+}
+
 void expectGolden(const std::string& name, const std::vector<std::string>& lines) {
     const std::string path = std::string(STAGESCRIPT_TEST_DIR) + "/golden/" + name + ".trace";
     if (const char* regen = std::getenv("STAGESCRIPT_REGEN"); regen && std::string(regen) == "1") {

@@ -32,6 +32,9 @@ struct Traced {
 // Parses a stage file given inline (scenes only from [scenes] tables); throws DataError.
 StagePtr stageFromText(const std::string& text, const std::string& stage = "X_9999");
 
+// The trace of one scene of a committed stage, run from its first call to its end.
+std::vector<std::string> sceneTrace(const std::string& stage, const std::string& scene);
+
 // Compares `lines` with tests/golden/<name>.trace line by line; with STAGESCRIPT_REGEN=1 set,
 // writes the file instead, so a change shows as a reviewed diff.
 void expectGolden(const std::string& name, const std::vector<std::string>& lines);

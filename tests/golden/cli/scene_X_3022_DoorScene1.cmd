@@ -1,0 +1,1 @@
+scene X_3022 DoorScene1

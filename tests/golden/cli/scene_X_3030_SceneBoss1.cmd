@@ -1,0 +1,1 @@
+scene X_3030 SceneBoss1
