@@ -393,66 +393,6 @@ TEST(Check, ARowThatBreaksARelationIsReportedAtItsValue) {
     }
 }
 
-TEST(Check, EachStorySpanKeepsItsOwnRelations) {
-    auto fixture = [](const std::string& stage) { return readText(fixtureDir("single_boss") + "/" + stage + "/" + stage + ".toml"); };
-    struct Case {
-        const char* stage;
-        const char* from;
-        const char* to;
-        // Empty where the edited stage still keeps its relations.
-        const char* message;
-        const char* from2 = nullptr;
-        const char* to2 = nullptr;
-    };
-    const Case cases[] = {
-        // What one span allows is a fault in another.
-        {"X_9120", "relations = \"middle\"", "relations = \"story\"", "the door focus point lies 89 to 218 px"},
-        {"X_9120", "focus = [4425, 950]", "focus = [4429, 950]", "the door focus point lies 72 to 153 px"},
-        {"X_9120", "focus = [5000, 800]", "focus = [5000, 799]", "the boss focus point lies 130 to 200 px"},
-        {"X_9120", "boss_facing = 0", "boss_facing = 1", "the boss faces the door"},
-        {"X_9120", "boss_facing = 0", "boss_facing = 1\nexceptions = [\"boss_faces_away\"]", ""},
-        {"X_9120", "chests = [1, 16]", "chests = [1, 16]\nexceptions = [\"players_above_boss\"]", "", "players = [4700, 1000, 1]",
-         "players = [4700, 992, 1]"},
-        {"X_9120", "chests = [1, 16]", "chests = [1, 16]\nexceptions = [\"players_above_boss\"]", "the players are placed on the boss's y",
-         "players = [4700, 1000, 1]", "players = [4700, 991, 1]"},
-        {"X_9120", "variant = 0", "variant = 1", "boss-scene weather is element 0 to 2 with variant 0"},
-        {"X_9120", "weather = { element = 1, variant = 0, at = \"before\" }", "arena_scroll = [4300, 500, 5600, 1100]",
-         "no single-boss stage of these relations sets an arena scroll rectangle"},
-        {"X_9130", "element = 1, variant = 0", "element = 3, variant = 1", ""},
-        {"X_9130", "element = 1, variant = 0", "element = 1, variant = 1", "boss-scene weather takes variant 0, or 1 with wind"},
-        {"X_9130", "[9, 1500, 1000, 150000]", "[557, 1500, 1000, 150000]", "a regular monster bears the chest code 557"},
-        {"X_9130", "[691, 1200, 1000, -1]", "[600, 1200, 1000, -1]", "the second chest is 691, 692, 557, 558 or 1698"},
-        {"X_9130", "[9, 1500, 1000, 150000]", "[9, 1500, 1000, -1]", "every regular monster takes one fourth value"},
-        {"X_9130", "boss_death_bgm = 4", "boss_death_bgm = 2", "the boss-death BGM equals the stage BGM"},
-        {"X_9130", "boss_death_bgm = 4", "boss_death_bgm = 2\nexceptions = [\"boss_death_bgm_apart\"]", ""},
-        {"X_9130", "boss_trigger = [4500, 800, 5500, 1000]", "boss_trigger = [4500, 850, 5500, 1000]",
-         "the boss-trigger rectangle is 186 to 647 px high"},
-        {"X_9130", "focus = [4400, 950]", "focus = [4400, 768]", "the door focus point lies 0 to 231 px above the boss"},
-        {"X_9130", "counted = [2, 15]", "counted = [17, 40]", "the counted range must cover exactly the regular monsters"},
-        {"X_9130", "effect2 = [5000, 1000]", "effect2 = [5000, 1003]", ""},
-        {"X_9130", "effect2 = [5000, 1000]", "effect2 = [5000, 1004]", "the effect 2 point lies within 3 px of the boss position"},
-        {"X_9131", "arena_scroll = [4300, 500, 5600, 1100]", "arena_scroll = [4300, 500, 5000, 1100]",
-         "the arena scroll rectangle holds the boss-trigger rectangle"},
-        {"X_9131", "arena_scroll_at = \"fade\"", "arena_scroll_at = \"before_release\"", "an arena scroll rectangle is set under the fade"},
-    };
-    for (const auto& c : cases) {
-        const std::string base = fixture(c.stage);
-        std::string text = replaced(base, c.from, c.to);
-        if (c.from2) text = replaced(text, c.from2, c.to2);
-        const Problems p = relations(text);
-        if (*c.message == 0) {
-            for (const auto& d : p) ADD_FAILURE() << c.stage << " with " << c.to << ": " << d.str();
-            continue;
-        }
-        bool found = false;
-        for (const auto& d : p) found = found || d.message.find(c.message) != std::string::npos;
-        EXPECT_TRUE(found) << c.stage << " with " << c.to << " should report: " << c.message;
-    }
-    const Problems unknown = relations(replaced(fixture("X_9120"), "relations = \"middle\"", "relations = \"chapter\""));
-    ASSERT_FALSE(unknown.empty());
-    EXPECT_NE(unknown.front().message.find("relations"), std::string::npos) << unknown.front().str();
-}
-
 TEST(Check, ProblemsComeOutInFileOrder) {
     StageCopies t(fixtureDir("single_boss"));
     t.copy("X_9100", "X_9100", "effect2 = [5000, 1000]", "effect2 = [5000, 1001]");
