@@ -26,14 +26,16 @@ constexpr Key kLoad2Weather{.name = "load2_weather", .type = KeyType::Integer, .
 constexpr Named kRelationNames[] = {
     {"story", "the story stages: 17 to 38 spawns, story BGMs, the door scene 89 to 218 px before the trigger"},
     {"daily_class", "the daily class dungeons: codes by run and level, a second wave in the mage run's levels 5 to 7, placeholders"},
+    {"daily_attribute", "the daily attribute dungeons: the story set, and 36 spawns in five rows, no chest, code 1700 on every spawn or on none, "
+                        "a time attack of 60000 ms on a placeholder and 180000 ms on a dungeon level, no weather"},
     {"middle", "the story stages X_1045 to X_1062: the door scene 72 to 153 px before the trigger, the boss focus 130 to 200 px above"},
     {"late", "the story stages from X_1063: scene points within 3 px of the boss, wind in variant 1, an arena scroll rectangle"},
 };
-constexpr SingleBossRelations kRelationSets[] = {&storyRelations, &dailyClassRelations, &middleStoryRelations, &lateStoryRelations};
+constexpr SingleBossRelations kRelationSets[] = {&storyRelations, &dailyClassRelations, &dailyAttributeRelations, &middleStoryRelations, &lateStoryRelations};
 static_assert(std::size(kRelationNames) == std::size(kRelationSets));
 constexpr Key kRelations{.name = "relations", .type = KeyType::Choice, .meaning = "the family of stages whose relations check holds this one to",
                          .presence = Presence::Default, .fallback = 0, .choices = kRelationNames};
-constexpr const Key* kKeys[] = {&kTemplateKey,   &kRelations,      &kScenesKey,        &kTimeAttackKey,   &keys::kMap,
+constexpr const Key* kKeys[] = {&kTemplateKey,   &kRelations,      &kScenesKey,        &kTimeAttackKey,   &keys::kSameScenesAs, &keys::kMap,
                                 &keys::kStart,  &keys::kLayers,   &keys::kColors, &keys::kBgm,      &keys::kBossBgm,      &keys::kBossDeathBgm, &keys::kBossFacing,
                                 &kLoad2Weather, &keys::kSpawns,   &kChests,             &keys::kCounted,   &keys::kDoorThreshold,
                                 &keys::kScroll, &keys::kBossTrigger, &keys::kExceptions, &keys::kStory,
@@ -97,6 +99,7 @@ public:
             r.problem(at ? at : &t, "relations = \"daily_class\" goes with a daily_class table, and only with one");
         }
         readLike(r, *d);
+        readSameScenesAs(r, *d);
         return d;
     }
 

@@ -1,0 +1,1 @@
+run X_3866 tests/scenarios/door_and_boss.scenario

@@ -1,0 +1,1 @@
+scene X_3800 SceneBoss1

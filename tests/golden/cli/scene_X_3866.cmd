@@ -1,0 +1,1 @@
+scene X_3866 SceneBoss1
