@@ -106,8 +106,9 @@ PlayResult play(StagePtr stage, const PlayOptions& opt, const LineSink& out) {
             r.summary = "did not reach its time-out end: the stage runs no mission";
             return r;
         }
-        // A stage for play between players names no final boss and runs no mission.
-        if (!w.finalBoss && !m.active()) {
+        // A stage for play between players names no final boss, runs no mission and has no boss
+        // to fight; a boss stage left without its final boss by its day code plays on, and stalls.
+        if (!w.finalBoss && !m.active() && (w.spawns.empty() || s.instance().encounters().empty())) {
             if (w.ticks < 2) continue;
             r.reachedEnd = true;
             r.ticks = w.ticks;
