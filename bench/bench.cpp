@@ -20,19 +20,20 @@ Catalog& catalog() {
     return c;
 }
 
-// Past Load2 and its arming tick: phase 1, asking its rectangles on every tick.
+// Past Load2 and its arming tick: asking its rectangles or its goal on every tick.
 void arm(Instance& inst, Host& host, double day) {
     inst.Load(host, day);
     inst.Load2(host, day);
     inst.Update(host, 16);
 }
 
-// An instance of X_1027 (38 spawns), armed.
+// An instance armed: X_1027 (38 spawns) in phase 1; a survivor mission asking its goal zone on
+// every tick; the guild boss battle waiting for the players at its trigger.
 struct Armed {
     NullHost null;
     Host host = null.host();
-    Instance inst{catalog().get("X_1027")};
-    Armed() { arm(inst, host, 0); }
+    Instance inst;
+    explicit Armed(const char* stage = "X_1027") : inst(catalog().get(stage)) { arm(inst, host, 0); }
 };
 
 // Runs `tick` once an iteration and reports the time of one instance-tick, `count` of them an
@@ -58,6 +59,29 @@ void BM_Event(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(a.inst.EventCall(a.host, SC_EVENT_MON_DIE, 0, 5, 0));
 }
 BENCHMARK(BM_Event);
+
+void missionTick(benchmark::State& state, const char* stage) {
+    Armed a(stage);
+    for (auto _ : state) benchmark::DoNotOptimize(a.inst.Update(a.host, 16));
+    state.counters["state_bytes"] = static_cast<double>(a.inst.def().rules->stateBytes());
+}
+
+void missionEvent(benchmark::State& state, const char* stage, std::int64_t event, std::int64_t parm1) {
+    Armed a(stage);
+    for (auto _ : state) benchmark::DoNotOptimize(a.inst.EventCall(a.host, event, 0, parm1, 0));
+}
+
+// The mission cases under the names of the tick and event cases they stand beside.
+const bool kMissionCases = [] {
+    benchmark::RegisterBenchmark("BM_Tick/X_3504", missionTick, "X_3504");
+    benchmark::RegisterBenchmark("BM_Tick/X_700", missionTick, "X_700");
+    // A survivor monster's death; in the guild boss battle the hunt flag, its most frequent
+    // event, and the boss's death, which happens once and declares the win.
+    benchmark::RegisterBenchmark("BM_Event/X_3504", missionEvent, "X_3504", std::int64_t{SC_EVENT_MON_DIE}, std::int64_t{5});
+    benchmark::RegisterBenchmark("BM_Event/X_700", missionEvent, "X_700", std::int64_t{SC_EVENT_HUNT_FLAG}, std::int64_t{0});
+    benchmark::RegisterBenchmark("BM_Event/X_700_boss_death", missionEvent, "X_700", std::int64_t{SC_EVENT_MON_DIE}, std::int64_t{0});
+    return true;
+}();
 
 void BM_InstanceStart(benchmark::State& state) {
     NullHost null;

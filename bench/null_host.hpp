@@ -1,7 +1,7 @@
 #pragma once
-// Hosts that record nothing and answer every query with 0: what a stage costs by itself, and how
-// many calls it makes. Their operations are defined in their own translation unit, so the
-// benchmark pays for every call as a stage on the game's host would.
+// Hosts that record nothing and answer every query with 0 (Script.CheckRect with -1): what a
+// stage costs by itself, and how many calls it makes. Their operations are defined in their own
+// translation unit, so the benchmark pays for every call as a stage on the game's host would.
 #include <cstdint>
 
 #include "host/contract.hpp"
@@ -18,7 +18,7 @@ public:
     SS_HOST_OPERATIONS(SS_NULL_OP)
 };
 
-// Counts the calls made to it.
+// Answers as the null host does, and counts the calls made to it.
 class CountingHost final : public Script, public NPC, public Game {
 public:
     Host host() { return Host{*this, *this, *this}; }

@@ -136,11 +136,12 @@ bool playable(Catalog& c, const std::string& stage) {
     return problems.empty();
 }
 
-int cmdPlay(Catalog& c, std::vector<std::string> stages, bool all, const RunFlags& f, bool trace) {
+int cmdPlay(Catalog& c, std::vector<std::string> stages, bool all, const RunFlags& f, bool trace, bool timeOut) {
     PlayOptions opt;
     opt.day = f.day;
     opt.story = f.story;
     opt.trace = trace;
+    opt.timeOut = timeOut;
     if (stages.size() == 1 && !all) {
         if (!playable(c, stages[0])) {
             std::cerr << "stagescript: " << stages[0] << " fails its check and was not played\n";
@@ -186,7 +187,7 @@ int main(int argc, char** argv) {
     RunFlags flags;
     std::string stage, scene, scenarioFile;
     std::vector<std::string> stages;
-    bool all = false, trace = false;
+    bool all = false, trace = false, timeOut = false;
     // Every subcommand takes --scripts too, so it may stand after the subcommand as well.
     auto sub = [&](const char* name, const char* help) {
         auto* s = app.add_subcommand(name, help);
@@ -216,8 +217,10 @@ int main(int argc, char** argv) {
     auto* playStages = playCmd->add_option("stages", stages, "stages to play (one: its timeline; several: a line each)");
     auto* playAll = playCmd->add_flag("--all", all, "play every stage, one line each");
     auto* playTrace = playCmd->add_flag("--trace", trace, "print every call instead of the timeline (one stage)");
+    auto* playTimeOut = playCmd->add_flag("--time-out", timeOut, "play a mission without a success until its time runs out");
     playAll->excludes(playStages);
     playAll->excludes(playTrace);
+    playAll->excludes(playTimeOut);
     addDay(playCmd), addStory(playCmd);
 
     if (argc < 2) {
@@ -241,7 +244,7 @@ int main(int argc, char** argv) {
         if (*load) return cmdLoad(catalog, stage, flags);
         if (*sceneCmd) return cmdScene(catalog, stage, scene, flags);
         if (*run) return cmdRun(catalog, stage, scenarioFile, flags);
-        if (*playCmd) return cmdPlay(catalog, stages, all, flags, trace);
+        if (*playCmd) return cmdPlay(catalog, stages, all, flags, trace, timeOut);
     } catch (const std::exception& e) {
         std::cout.flush();
         std::cerr << "stagescript: " << e.what() << '\n';

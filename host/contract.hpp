@@ -64,6 +64,12 @@ public:
     virtual void SetOutPos(int x, int y) = 0;
     // Town only: (0, rectangle).
     virtual void SetOutScrollRect(int zero, int x1, int y1, int x2, int y2) = 0;
+    // -1 when no player stands inside; stages test for -1 only.
+    virtual int CheckRect(int x1, int y1, int x2, int y2) = 0;
+    // (-1): every player leaves the instance.
+    virtual void WarpAction(int who) = 0;
+    // Where the second side of a match starts, facing DIR_LEFT.
+    virtual void SetStartPos2(int x, int y, int facing) = 0;
 
     // ---- scene operations --------------------------------------------------------------
     // First call of every door and boss scene; its answer serves nothing.
@@ -84,6 +90,8 @@ public:
     virtual void MesEnd() = 0;
     // Speaker of the lines that follow (an NPC id, 0 the player); needs no NPC on the map.
     virtual void Name(int speaker, int side, int style) = 0;
+    // A title over the lines that follow, by text id.
+    virtual void Name2(std::string_view textId) = 0;
     // Calls up to FadeOut take effect unseen.
     virtual void FadeIn(int r, int g, int b) = 0;
     virtual void FadeOut() = 0;
@@ -109,10 +117,25 @@ public:
     virtual void Jump(int id, int a, int b, int c) = 0;
 };
 
-// The host's mission mode; the stages that use it add its operations here.
+// The host's mission mode. One Init per mission, in Load; the host reports the end once, through
+// MissionProcess.
 class Game {
 public:
     virtual ~Game() = default;
+    // MISSION_SCRIPTED (7): the stage times and declares the mission itself.
+    virtual void Init(int code) = 0;
+    // MISSION_BURNING (1, 0, monster code, kill quota, ms) or MISSION_STAR_STONE (0, 0, quota, 593, ms).
+    virtual void Init(int code, int zero, int a, int b, int ms) = 0;
+    // MISSION_DEFENSE (6, defense zone, monster count, ms).
+    virtual void Init(int code, int x1, int y1, int x2, int y2, int count, int ms) = 0;
+    // (1) last call of Load2; (0) play begins. Players move either way.
+    virtual void Hold(int flag) = 0;
+    // MISSION_SCRIPTED: (ms) starts the countdown, (-1) stops it; run out, it comes back as MissionProcess(0).
+    virtual void StoryTimer(int ms) = 0;
+    // (1), right after StoryTimer(-1): the mission is won and comes back as MissionProcess(1).
+    virtual void StorySetSuccess(int flag) = 0;
+    // One star stone at the map point.
+    virtual void Coin_Create(int x, int y) = 0;
 };
 
 // What a stage and its scenes act on.
@@ -141,7 +164,9 @@ private:
 };
 
 // Entry points, in the order the host calls them. Numbers are as the host passes them: a day
-// code may carry a fraction, and tick times add up without overflow.
+// code may carry a fraction, and tick times add up without overflow. MissionProcess(outcome) is
+// called once when a mission ends (TIME_OUT, MISSION_SUCCESS, any other value a failure), only
+// on the stages that set one up with Game.Init.
 enum class Entry { Load, Load2, Update, EventCall, MissionProcess };
 
 }  // namespace ss

@@ -40,6 +40,9 @@
     X(Script, AddFreeTile, AddFreeTile, void, (std::string_view, int, int, int))           \
     X(Script, SetOutPos, SetOutPos, void, (int, int))                                      \
     X(Script, SetOutScrollRect, SetOutScrollRect, void, (int, int, int, int, int))         \
+    X(Script, CheckRect, CheckRect, int, (int, int, int, int))                             \
+    X(Script, WarpAction, WarpAction, void, (int))                                         \
+    X(Script, SetStartPos2, SetStartPos2, void, (int, int, int))                           \
     /* Script: scene operations */                                                         \
     X(Script, GetMajor, GetMajor, int, ())                                                 \
     X(Script, EnableDrawMon, EnableDrawMon, void, (int))                                   \
@@ -51,6 +54,7 @@
     X(Script, Mes, Mes, void, (std::string_view))                                          \
     X(Script, MesEnd, MesEnd, void, ())                                                    \
     X(Script, Name, Name, void, (int, int, int))                                           \
+    X(Script, Name2, Name2, void, (std::string_view))                                      \
     X(Script, FadeIn, FadeIn, void, (int, int, int))                                       \
     X(Script, FadeOut, FadeOut, void, ())                                                  \
     X(Script, PlaySound, PlaySound, void, (std::string_view))                              \
@@ -63,6 +67,13 @@
     X(NPC, NpcMove, Move, void, (int, int, int))                                           \
     X(NPC, NpcJump, Jump, void, (int, int, int, int))                                      \
     /* Game */                                                                             \
+    X(Game, GameInitScripted, Init, void, (int))                                           \
+    X(Game, GameInitJudged, Init, void, (int, int, int, int, int))                         \
+    X(Game, GameInitDefense, Init, void, (int, int, int, int, int, int, int))              \
+    X(Game, GameHold, Hold, void, (int))                                                   \
+    X(Game, GameStoryTimer, StoryTimer, void, (int))                                       \
+    X(Game, GameStorySetSuccess, StorySetSuccess, void, (int))                             \
+    X(Game, GameCoinCreate, Coin_Create, void, (int, int))                                 \
 
 
 // Named parameters for a generated definition: SS_OP_PARAMS((int, double)) is

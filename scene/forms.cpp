@@ -55,6 +55,10 @@ Scene bossScene(std::string name, const BossForm& f) {
     arenaScroll(BossForm::ScrollAt::BeforeHpBar);
     v.push_back(call(Op::SetBossHPBar, {1, f.spawn}));
     v.push_back(call(Op::SetDelay, {60}));
+    if (f.countdown) {
+        v.push_back(call(Op::GameStoryTimer, {*f.countdown}));
+        v.push_back(call(Op::GameHold, {0}));
+    }
     v.push_back(call(Op::SetFocus, {FOCUS_PLAYER}));
     v.push_back(call(Op::End, {}));
     return s;
@@ -90,6 +94,7 @@ Scene readFormScene(const Reader& r, std::string name, const toml::table& t) {
             if (!r.has(t, keys::kArenaScroll)) r.problem(&r.need(t, keys::kArenaScrollAt), "arena_scroll_at needs an arena_scroll");
             f.arenaScrollAt = static_cast<BossForm::ScrollAt>(r.choice(t, keys::kArenaScrollAt));
         }
+        f.countdown = r.optInteger(t, keys::kCountdown);
         s = bossScene(std::move(name), f);
     } else if (!form.empty()) {
         r.problem(formNode, "unknown scene form \"" + form + "\" (known: door, boss)");

@@ -49,8 +49,11 @@ inline constexpr Named kArenaScrollAtChoices[] = {
 };
 inline constexpr Key kArenaScrollAt{.name = "arena_scroll_at", .type = KeyType::Choice, .meaning = "when the arena scroll rectangle is set",
                                     .presence = Presence::Default, .fallback = 0, .choices = kArenaScrollAtChoices};
+inline constexpr Key kCountdown{.name = "countdown", .type = KeyType::Integer,
+                                .meaning = "a mission countdown in ms: the scene starts it and lifts the mission hold once the HP bar has shown",
+                                .lo = 1000, .hi = 3'600'000, .presence = Presence::Optional, .absent = "no mission countdown"};
 inline constexpr const Key* kBossFormFields[] = {&kForm,    &kBossDoor, &kBossSpawn,   &kPlayers,       &kBossFocus,
-                                                 &kEffect2, &kWeather,  &kArenaScroll, &kArenaScrollAt};
+                                                 &kEffect2, &kWeather,  &kArenaScroll, &kArenaScrollAt, &kCountdown};
 }  // namespace keys
 
 Scene doorScene(std::string name, const DoorForm& f);

@@ -50,6 +50,9 @@ struct BossForm {
     // Where the arena scroll rectangle is set: under the fade, right before the boss is
     // released, or right before its HP bar shows.
     enum class ScrollAt { Fade, BeforeRelease, BeforeHpBar } arenaScrollAt = ScrollAt::Fade;
+    // A boss fought under a mission countdown: the scene starts it (ms) and lifts the mission
+    // hold once the HP bar has shown.
+    std::optional<int> countdown;
 };
 
 using SceneForm = std::variant<std::monostate, DoorForm, BossForm>;

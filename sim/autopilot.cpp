@@ -24,6 +24,25 @@ const Encounter* nextBoss(std::span<const Encounter> rows, const World& w) {
     return nullptr;
 }
 
+// Where a mission sends the players next: the next star stone, else into the goal the stage
+// last asked about, else nowhere.
+Pos missionTarget(const World& w) {
+    for (const StoneSim& st : w.stones)
+        if (!st.collected) return st.pos;
+    if (w.askedRect) return {(w.askedRect->x1 + w.askedRect->x2) / 2, (w.askedRect->y1 + w.askedRect->y2) / 2};
+    return w.players;
+}
+
+std::string timeOutSummary(const World& w, bool reached) {
+    int held = 0;
+    for (const SpawnSim& sp : w.spawns) held += sp.held ? 1 : 0;
+    return std::string(reached ? "reached its time-out end" : "did not reach its time-out end") + ": outcome " +
+           std::to_string(*w.mission.outcome) + ", then " +
+           (w.warpOuts ? "the players taken out " + std::to_string(w.warpOuts) + " time(s)"
+                       : "the end scene ran with " + std::to_string(held) + " spawns still held") +
+           ", at " + timeText(w.timeMs);
+}
+
 }  // namespace
 
 PlayResult play(StagePtr stage, const PlayOptions& opt, const LineSink& out) {
@@ -61,10 +80,50 @@ PlayResult play(StagePtr stage, const PlayOptions& opt, const LineSink& out) {
             r.summary = "did not reach its end: the boss time attack ran out at " + timeText(w.timeMs);
             return r;
         }
+        const MissionSim& m = w.mission;
+        if (m.outcome && (*m.outcome == MISSION_SUCCESS) == opt.timeOut) {
+            flushKills();
+            r.ticks = w.ticks;
+            r.summary = std::string("did not reach its ") + (opt.timeOut ? "time-out end: the mission was won" : "end: the mission was lost") +
+                        " at " + timeText(w.timeMs);
+            return r;
+        }
         if (h.scenesRunning()) continue;
+        if (m.outcome && opt.timeOut) {
+            // Over when the stage's answer to the time-out has run: its scene, or the warp out.
+            if (w.scenesStarted > m.scenesBeforeOutcome || w.warpOuts > 0) {
+                flushKills();
+                // The players are taken out once per time-out at most.
+                r.reachedEnd = w.warpOuts <= 1;
+                r.ticks = w.ticks;
+                r.summary = timeOutSummary(w, r.reachedEnd);
+                return r;
+            }
+            continue;
+        }
+        if (opt.timeOut && !m.active()) {
+            r.ticks = w.ticks;
+            r.summary = "did not reach its time-out end: the stage runs no mission";
+            return r;
+        }
+        // A stage for play between players names no final boss, runs no mission and has no boss
+        // to fight; a boss stage left without its final boss by its day code plays on, and stalls.
+        if (!w.finalBoss && !m.active() && (w.spawns.empty() || s.instance().encounters().empty())) {
+            if (w.ticks < 2) continue;
+            r.reachedEnd = true;
+            r.ticks = w.ticks;
+            r.summary = std::string("reached its end: loaded and ticked without error (") + (w.spawns.empty() ? "no spawns" : "no final boss, no mission") + ")";
+            return r;
+        }
         int victim = -1;
-        for (std::size_t i = 0; i < w.spawns.size(); ++i)
-            if (!w.spawns[i].dead && !w.spawns[i].held) { victim = static_cast<int>(i); break; }
+        for (std::size_t i = 0; i < w.spawns.size(); ++i) {
+            const SpawnSim& sp = w.spawns[i];
+            if (sp.dead || sp.held) continue;
+            // Played for its time-out, the mission is never won and its boss never killed.
+            if (opt.timeOut && m.active() && (i == 0 || h.deathWouldWin(static_cast<std::int64_t>(i)))) continue;
+            victim = static_cast<int>(i);
+            break;
+        }
         if (victim >= 0) {
             idle = 0;
             if (!opt.trace) {
@@ -80,16 +139,22 @@ PlayResult play(StagePtr stage, const PlayOptions& opt, const LineSink& out) {
                 flushKills();
                 r.reachedEnd = true;
                 r.ticks = w.ticks;
-                r.summary = "reached its end: the final boss (spawn 0) died at " + timeText(w.timeMs) + ", tick " + std::to_string(w.ticks);
+                r.summary = std::string("reached its end: ") + (m.outcome == MISSION_SUCCESS ? "the mission was won, then " : "") +
+                            "the final boss (spawn 0) died at " + timeText(w.timeMs) + ", tick " + std::to_string(w.ticks);
                 return r;
             }
             continue;
         }
-        if (w.spawns.empty() && w.ticks >= 2) {
-            r.reachedEnd = true;
-            r.ticks = w.ticks;
-            r.summary = "reached its end: loaded and ticked without error (no spawns)";
-            return r;
+        if (m.active() && !m.outcome) {
+            // A mission still running: waiting for its clock is not a stall.
+            idle = 0;
+            if (!opt.timeOut) {
+                const Pos target = missionTarget(w);
+                if (!(target == w.players)) {
+                    w.players = target;
+                    continue;
+                }
+            }
         }
         if (const Encounter* b = nextBoss(s.instance().encounters(), w)) {
             Pos target = w.spawns[static_cast<std::size_t>(b->spawn)].pos;

@@ -1,6 +1,8 @@
 #pragma once
 // The built-in playthrough: kills whatever can be killed, walks the players to a boss whose door
-// stands open, and ends when the final boss (spawn 0) has died.
+// stands open, into a goal the stage asks about and over the star stones, and ends when the final
+// boss (spawn 0) has died. A stage with neither final boss nor mission ends once it has ticked;
+// a mission played for its time-out ends when the end of its time-out has run.
 #include <string>
 
 #include "sim/session.hpp"
@@ -11,6 +13,8 @@ struct PlayOptions {
     double day = 0;
     int story = 1;
     bool trace = false;
+    // A mission is played without a success until its time runs out.
+    bool timeOut = false;
     double tickMs = 16;
     long long maxTicks = 200'000;
 };

@@ -27,6 +27,26 @@ void start(SimHost& host, Instance& inst, double num) {
     returned(host, "Load2", inst.Load2(h, num));
 }
 
+void mission(SimHost& host, Instance& inst, std::int64_t outcome) {
+    if (!inst.hasMissionProcess()) throw SimError("stage " + inst.def().name + " has no MissionProcess");
+    // Whoever reports the end, the host counts the mission as ended with it.
+    MissionSim& m = host.world().mission;
+    host.missionEnded(static_cast<int>(outcome));
+    if (m.active() && m.outcome == outcome) m.scenesBeforeOutcome = host.world().scenesStarted;
+    Host h = host.host();
+    std::string a;
+    appendInt(a, outcome);
+    entered(host, "MissionProcess", a);
+    returned(host, "MissionProcess", inst.MissionProcess(h, outcome));
+}
+
+// The mission's outcome, once the host judges it ended, right after the entry point that ended it.
+void reportOutcome(SimHost& host, Instance& inst) {
+    // Only stages with a MissionProcess set up a mission.
+    if (!inst.hasMissionProcess()) return;
+    if (auto o = host.dueOutcome()) mission(host, inst, *o);
+}
+
 void event(SimHost& host, Instance& inst, std::int64_t code, std::int64_t who, std::int64_t parm1, std::int64_t parm2) {
     Host h = host.host();
     std::string a;
@@ -35,27 +55,19 @@ void event(SimHost& host, Instance& inst, std::int64_t code, std::int64_t who, s
         a += ", ";
         appendInt(a, v);
     }
-    World& w = host.world();
-    if (code == SC_EVENT_MON_DIE && w.validSpawn(parm1)) w.spawns[static_cast<std::size_t>(parm1)].dead = true;
+    if (code == SC_EVENT_MON_DIE) host.spawnDied(parm1);
     entered(host, "EventCall", a);
     returned(host, "EventCall", inst.EventCall(h, code, who, parm1, parm2));
+    reportOutcome(host, inst);
 }
 
-void mission(SimHost& host, Instance& inst, std::int64_t outcome) {
-    if (!inst.hasMissionProcess()) throw SimError("stage " + inst.def().name + " has no MissionProcess");
-    Host h = host.host();
-    std::string a;
-    appendInt(a, outcome);
-    entered(host, "MissionProcess", a);
-    returned(host, "MissionProcess", inst.MissionProcess(h, outcome));
-}
-
-// The rest of a tick once Update returned: its trace line, the scene step and countdowns, and
-// the outcome an expired countdown hands the stage.
-void endTick(SimHost& host, Instance& inst, const EntryResult& r) {
+// The rest of a tick once Update returned: its trace line, the scene step, mission and
+// countdowns, and the outcome the tick brought the stage.
+void endTick(SimHost& host, Instance& inst, double ms, const EntryResult& r) {
     returned(host, "Update", r);
-    host.endTick();
+    host.endTick(ms);
     if (const auto outcome = host.takeMissionOutcome()) mission(host, inst, *outcome);
+    else reportOutcome(host, inst);
 }
 
 }  // namespace
@@ -66,7 +78,7 @@ void Session::tick(double ms) {
     Host h = host_.host();
     host_.beginTick(ms);
     entered(host_, "Update", numberText(ms));
-    endTick(host_, instance_, instance_.Update(h, ms));
+    endTick(host_, instance_, ms, instance_.Update(h, ms));
 }
 
 void Session::event(std::int64_t code, std::int64_t who, std::int64_t parm1, std::int64_t parm2) {
@@ -95,7 +107,7 @@ void SessionRun::tick(double ms) {
         entered(*h, "Update", a);
     }
     updateRun(instances_, views_, ms, results_);
-    for (std::size_t i = 0; i < size(); ++i) endTick(*hosts_[i], instances_[i], results_[i]);
+    for (std::size_t i = 0; i < size(); ++i) endTick(*hosts_[i], instances_[i], ms, results_[i]);
 }
 
 void SessionRun::event(std::size_t i, std::int64_t code, std::int64_t who, std::int64_t parm1, std::int64_t parm2) {

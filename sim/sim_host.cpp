@@ -1,6 +1,7 @@
 #include "sim/sim_host.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 #include <type_traits>
 
@@ -53,6 +54,8 @@ struct CountdownKind {
 constexpr CountdownKind kCountdowns[] = {
     // Script.SetDeathTimer; the playthrough then ends the instance as lost.
     {Countdown::BossTimeAttack, &World::deathTimerMs, &World::deathTimerExpired, "boss time attack ran out", std::nullopt},
+    // Game.Init's mission time, or Game.StoryTimer's countdown: its expiry is the time-out.
+    {Countdown::Mission, &World::missionDueMs, &World::missionTimedOut, "mission time ran out", std::int64_t{TIME_OUT}},
 };
 
 // A countdown's row is found by its enumerator.
@@ -107,6 +110,7 @@ void SimHost::startScene(std::string_view name) {
     if (!scene) throw SimError("no scene " + std::string(name) + " in Script/" + stage_->name);
     // The running copy shares the definition, which holds the scene.
     queue_.push_back({ScenePtr(stage_, scene)});
+    ++world_.scenesStarted;
     note("scene " + std::string(name) + " started");
 }
 
@@ -266,6 +270,154 @@ void SimHost::on(OpTag<Op::NpcJump>, int id, int, int, int) {
         ++n->jumps;
         note("NPC " + std::to_string(id) + " jumps");
     }
+}
+
+int SimHost::on(OpTag<Op::CheckRect>, int x1, int y1, int x2, int y2) {
+    world_.askedRect = Rect{x1, y1, x2, y2};
+    if (answers_.checkRect) return *answers_.checkRect;
+    // The index of the first player inside; all players stand together, so 0.
+    const Pos p = world_.players;
+    return !world_.warpOuts && p.x >= x1 && p.x <= x2 && p.y >= y1 && p.y <= y2 ? 0 : -1;
+}
+void SimHost::on(OpTag<Op::WarpAction>, int) {
+    ++world_.warpOuts;
+    note("players taken out of the instance");
+}
+void SimHost::on(OpTag<Op::SetStartPos2>, int x, int y, int) { world_.secondStart = Pos{x, y}; }
+
+// ---- Game: the mission mode
+
+void SimHost::on(OpTag<Op::GameInitScripted>, int code) {
+    world_.mission = MissionSim{};
+    world_.mission.code = code;
+    note("mission " + std::to_string(code) + ": timed and judged by the stage");
+}
+void SimHost::on(OpTag<Op::GameInitJudged>, int code, int, int a, int b, int ms) {
+    MissionSim& m = world_.mission = MissionSim{};
+    m.code = code;
+    startCountdown(Countdown::Mission, ms);
+    if (code == MISSION_BURNING) {
+        m.killCode = a;
+        m.killQuota = b;
+        note("mission: kill " + std::to_string(b) + " of monster " + std::to_string(a) + " within " + std::to_string(ms) + " ms");
+    } else {
+        m.stoneQuota = a;
+        note("mission: collect " + std::to_string(a) + " star stones within " + std::to_string(ms) + " ms");
+    }
+}
+void SimHost::on(OpTag<Op::GameInitDefense>, int code, int x1, int y1, int x2, int y2, int count, int ms) {
+    MissionSim& m = world_.mission = MissionSim{};
+    m.code = code;
+    m.zone = Rect{x1, y1, x2, y2};
+    m.count = count;
+    startCountdown(Countdown::Mission, ms);
+    note("mission: defeat every wave within " + std::to_string(ms) + " ms, fewer than " + std::to_string(count) + " in the zone");
+}
+void SimHost::on(OpTag<Op::GameHold>, int flag) {
+    world_.mission.held = flag == 1;
+    note(flag == 1 ? "mission on hold" : "mission hold lifted");
+}
+void SimHost::on(OpTag<Op::GameStoryTimer>, int ms) {
+    if (ms < 0) {
+        if (world_.missionDueMs && !world_.missionTimedOut) note("countdown stopped");
+        stopMissionClock();
+        return;
+    }
+    startCountdown(Countdown::Mission, ms);
+    note("countdown: " + std::to_string(ms) + " ms");
+}
+void SimHost::on(OpTag<Op::GameStorySetSuccess>, int flag) {
+    MissionSim& m = world_.mission;
+    // One outcome per mission: a win declared after the mission ended changes nothing.
+    if (m.outcome) {
+        note("mission already ended: the win is ignored");
+        return;
+    }
+    if (flag == 1) m.successDeclared = true;
+}
+void SimHost::on(OpTag<Op::GameCoinCreate>, int x, int y) { world_.stones.push_back({{x, y}}); }
+
+void SimHost::stopMissionClock() {
+    if (!world_.missionTimedOut) world_.missionDueMs.reset();
+}
+
+void SimHost::advanceMission(double ms) {
+    MissionSim& m = world_.mission;
+    if (!m.active() || m.outcome) return;
+    // A held mission's clock stands still: its due time moves on with the tick.
+    if (m.held) {
+        if (world_.missionDueMs) *world_.missionDueMs += ms;
+        return;
+    }
+    if (m.code == MISSION_DEFENSE) {
+        for (std::size_t i = 0; i < world_.spawns.size(); ++i) {
+            SpawnSim& w = world_.spawns[i];
+            // A wave's fourth value is how long it walks from its release to the zone.
+            if (w.fourth <= 0 || w.held || w.dead || w.inZone) continue;
+            w.walkedMs += ms;
+            if (w.walkedMs < w.fourth) continue;
+            w.inZone = true;
+            ++m.wavesInZone;
+            note("spawn " + std::to_string(i) + " reached the defense zone");
+        }
+    }
+    for (StoneSim& st : world_.stones) {
+        if (st.collected || std::abs(st.pos.x - world_.players.x) > kStoneReach || std::abs(st.pos.y - world_.players.y) > kStoneReach)
+            continue;
+        st.collected = true;
+        ++world_.stonesCollected;
+    }
+}
+
+void SimHost::spawnDied(std::int64_t spawn) {
+    if (!world_.validSpawn(spawn)) return;
+    SpawnSim& s = world_.spawns[static_cast<std::size_t>(spawn)];
+    MissionSim& m = world_.mission;
+    if (!s.dead && m.code == MISSION_BURNING && !m.outcome && s.code == m.killCode) ++m.kills;
+    s.dead = true;
+}
+
+bool SimHost::deathWouldWin(std::int64_t spawn) const {
+    const MissionSim& m = world_.mission;
+    if (!world_.validSpawn(spawn) || m.outcome) return false;
+    const SpawnSim& s = world_.spawns[static_cast<std::size_t>(spawn)];
+    if (m.code == MISSION_BURNING) return s.code == m.killCode && m.kills + 1 >= m.killQuota;
+    if (m.code != MISSION_DEFENSE || s.fourth <= 0) return false;
+    int alive = 0;
+    for (const SpawnSim& w : world_.spawns) alive += w.fourth > 0 && !w.dead ? 1 : 0;
+    return alive == 1;
+}
+
+std::optional<int> SimHost::dueOutcome() {
+    MissionSim& m = world_.mission;
+    if (!m.active() || m.outcome) return std::nullopt;
+    std::optional<int> o;
+    if (m.code == MISSION_SCRIPTED) {
+        if (m.successDeclared) o = MISSION_SUCCESS;
+    } else {
+        bool won = false;
+        if (m.code == MISSION_BURNING) won = m.kills >= m.killQuota;
+        if (m.code == MISSION_STAR_STONE) won = world_.stonesCollected >= m.stoneQuota;
+        if (m.code == MISSION_DEFENSE) {
+            int waves = 0, dead = 0;
+            for (const SpawnSim& w : world_.spawns)
+                if (w.fourth > 0) ++waves, dead += w.dead ? 1 : 0;
+            won = waves > 0 && dead == waves;
+        }
+        if (won) o = MISSION_SUCCESS;
+        else if (m.code == MISSION_DEFENSE && m.wavesInZone >= m.count) o = kMissionFailed;
+    }
+    if (!o) return std::nullopt;
+    missionEnded(*o);
+    note(*o == MISSION_SUCCESS ? "mission won" : "mission failed");
+    return o;
+}
+
+void SimHost::missionEnded(int outcome) {
+    MissionSim& m = world_.mission;
+    if (!m.active() || m.outcome) return;
+    m.outcome = outcome;
+    stopMissionClock();
 }
 
 NpcSim* SimHost::npcOrNote(int id, std::string_view what) {

@@ -37,12 +37,16 @@ struct Answers {
 };
 
 // The countdowns our host keeps for the stages (sim_host.cpp lists what each is and does).
-enum class Countdown : std::uint8_t { BossTimeAttack };
+enum class Countdown : std::uint8_t { BossTimeAttack, Mission };
 
 // A Script.Mes line holds its scene for this many scene steps.
 inline constexpr int kMesSteps = 30;
 // Script.CheckRectAll counts players standing up to this far below a rectangle's bottom edge.
 inline constexpr int kRectFootSlack = 22;
+// What our host reports as MISSION_FAIL.
+inline constexpr int kMissionFailed = 2;
+// Players pick up a star stone standing this close to it.
+inline constexpr int kStoneReach = 30;
 
 class SimHost final : public Script, public NPC, public Game {
 public:
@@ -63,15 +67,23 @@ public:
     void setOrigin(std::string_view origin) { origin_ = origin; }
 
     // One tick of our host, in two halves around the stage's Update (run by the session, perhaps
-    // with those of other hosts): tick time advances; after Update one scene step runs, and then
-    // every countdown the tick's summed time reached expires, once.
+    // with those of other hosts): tick time advances; after Update one scene step runs, the
+    // mission moves on by the tick, and then every countdown the tick's summed time reached
+    // expires, once.
     void beginTick(double ms) {
         world_.timeMs += ms;
         ++world_.ticks;
     }
-    void endTick() {
+    void endTick(double ms) {
         stepScenes();
+        advanceMission(ms);
         expireCountdowns();
+    }
+    template <class Update>
+    void tick(double ms, Update&& update) {
+        beginTick(ms);
+        update();
+        endTick(ms);
     }
     // The MissionProcess outcome a countdown that expired on the last tick hands the stage.
     std::optional<std::int64_t> takeMissionOutcome() { return std::exchange(missionOutcome_, std::nullopt); }
@@ -83,6 +95,19 @@ public:
     bool scenesRunning() const { return !queue_.empty(); }
     // Starts one of the stage's scenes directly, as `stagescript scene` does.
     void startScene(std::string_view scene);
+
+    // Mission mode, between entry points: the clock, the waves and the star stones move on by one
+    // tick of `ms` (none of it while the mission is held).
+    void advanceMission(double ms);
+    // A spawn's death as the host sees it, before the stage hears of it.
+    void spawnDied(std::int64_t spawn);
+    // Whether that death would win a judged mission; a playthrough that must not win spares it.
+    bool deathWouldWin(std::int64_t spawn) const;
+    // The win or failure the host now reports through MissionProcess, once per mission; nullopt
+    // when the mission goes on or has been reported. A time-out comes as takeMissionOutcome().
+    std::optional<int> dueOutcome();
+    // The mission counts as ended with this outcome, whoever reported it; its clock stops.
+    void missionEnded(int outcome);
 
     // Every operation is recorded as a trace line; what it does to the world is `on` below.
 #define SS_SIM_OP(iface, op, name, answer, params) answer name params override;
@@ -131,9 +156,20 @@ private:
     void on(OpTag<Op::NpcSetVisible>, int id, int flag);
     void on(OpTag<Op::NpcMove>, int id, int dx, int dy);
     void on(OpTag<Op::NpcJump>, int id, int a, int b, int c);
+    int on(OpTag<Op::CheckRect>, int x1, int y1, int x2, int y2);
+    void on(OpTag<Op::WarpAction>, int who);
+    void on(OpTag<Op::SetStartPos2>, int x, int y, int facing);
+    void on(OpTag<Op::GameInitScripted>, int code);
+    void on(OpTag<Op::GameInitJudged>, int code, int zero, int a, int b, int ms);
+    void on(OpTag<Op::GameInitDefense>, int code, int x1, int y1, int x2, int y2, int count, int ms);
+    void on(OpTag<Op::GameHold>, int flag);
+    void on(OpTag<Op::GameStoryTimer>, int ms);
+    void on(OpTag<Op::GameStorySetSuccess>, int flag);
+    void on(OpTag<Op::GameCoinCreate>, int x, int y);
 
     // Counted in tick time from now.
     void startCountdown(Countdown c, int ms);
+    void stopMissionClock();
     void expireCountdowns();
 
     // The NPC of that id, or nullptr (with a timeline note) when the map holds none.

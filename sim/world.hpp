@@ -17,6 +17,29 @@ struct SpawnSim {
     int facing = -1;
     bool held = false;
     bool dead = false;
+    // A defense wave: mission time it has walked since its release, and whether it got into the zone.
+    double walkedMs = 0;
+    bool inZone = false;
+};
+
+// The mission mode as the host runs it: what Game.Init set up and how far the mission got.
+struct MissionSim {
+    int code = -1;  // Game.Init's mission code; -1 while the stage has set up none
+    Rect zone;
+    int count = 0;  // defense: waves in the zone that fail the mission
+    int killCode = 0, killQuota = 0, kills = 0;
+    int stoneQuota = 0;
+    bool held = false;
+    int wavesInZone = 0;
+    bool successDeclared = false;
+    std::optional<int> outcome;  // reported through MissionProcess, once
+    int scenesBeforeOutcome = 0;  // scenes started before it was reported
+    bool active() const { return code >= 0; }
+};
+
+struct StoneSim {
+    Pos pos;
+    bool collected = false;
 };
 
 struct NpcSim {
@@ -57,8 +80,19 @@ struct World {
     // is set once, on the tick whose time reaches it.
     std::optional<double> deathTimerMs;  // the boss time attack
     bool deathTimerExpired = false;
+    std::optional<double> missionDueMs;  // the mission's time or countdown; unset when stopped
+    bool missionTimedOut = false;
     double timeMs = 0;                   // tick time summed since Load2
     long long ticks = 0;
+    std::optional<Pos> secondStart;
+    MissionSim mission;
+    std::vector<StoneSim> stones;
+    int stonesCollected = 0;
+    // The last rectangle Script.CheckRect was asked about, for a playthrough to walk into.
+    std::optional<Rect> askedRect;
+    int warpOuts = 0;
+    // Scenes started so far, so a playthrough can tell whether an outcome started one.
+    int scenesStarted = 0;
 
     bool isOpen(int door) const {
         auto it = doorOpen.find(door);

@@ -153,7 +153,7 @@ private:
 // (`Def`, derived from StageDef, and `State`) and has the interface's hooks under the same names,
 // taking its own types: name, keys, parse, startedScenes, check, Load, Load2, Update, EventCall
 // and, where its stages may name deviations, exceptions, and where they may name a stage they
-// are like, compare.
+// are like, compare; a mission template also MissionProcess.
 template <class Rules>
 class TemplateOf final : public Template {
     using Def = typename Rules::Def;
@@ -201,10 +201,20 @@ public:
                           std::int64_t p2) const override {
         return rules_.EventCall(def(d), s.choice, state(s), h, ev, who, p1, p2);
     }
+    bool hasMissionProcess() const override { return kMission; }
+    EntryResult MissionProcess(const StageDef& d, InstanceState& s, Host& h, std::int64_t outcome) const override {
+        if constexpr (kMission) return rules_.MissionProcess(def(d), s.choice, state(s), h, outcome);
+        else return 0;
+    }
 
 private:
     static const Def& def(const StageDef& d) { return static_cast<const Def&>(d); }
     static State& state(InstanceState& s) { return *std::launder(reinterpret_cast<State*>(s.rules.data())); }
+
+    // Only the mission stages define MissionProcess.
+    static constexpr bool kMission = requires(const Rules& r, const Def& d, const Choice& c, State& st, Host& h) {
+        r.MissionProcess(d, c, st, h, std::int64_t{});
+    };
 
     Rules rules_;
 };

@@ -10,6 +10,12 @@ Look readLook(const Reader& r, const toml::table& t) {
     Look l;
     l.map = r.string(t, keys::kMap);
     r.posFacing(t, keys::kStart, l.start, l.startFacing);
+    readLayersAndColors(r, t, l);
+    l.bgm = readBgm(r, t, keys::kBgm);
+    return l;
+}
+
+void readLayersAndColors(const Reader& r, const toml::table& t, Look& l) {
     int last = -1;
     const auto& layers = r.array(t, keys::kLayers);
     for (const auto& n : layers) {
@@ -32,8 +38,6 @@ Look readLook(const Reader& r, const toml::table& t) {
         last = c.layer;
         l.colors.push_back(c);
     }
-    l.bgm = readBgm(r, t, keys::kBgm);
-    return l;
 }
 
 void emitLook(const Look& l, std::string_view stage, Script& s) {
@@ -45,9 +49,13 @@ void emitLook(const Look& l, std::string_view stage, Script& s) {
 }
 
 void emitBackground(const Look& l, Script& s) {
+    emitLayersAndColors(l, s);
+    s.SetBGM(l.bgm);
+}
+
+void emitLayersAndColors(const Look& l, Script& s) {
     for (const auto& b : l.layers) s.SetMapBGLayer(b.layer, b.image, b.x, b.y, b.factor);
     for (const auto& c : l.colors) s.SetMapBGColor(c.layer, c.r, c.g, c.b);
-    s.SetBGM(l.bgm);
 }
 
 std::vector<Spawn> readSpawns(const Reader& r, const toml::table& t, const Key& key) {

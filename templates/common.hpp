@@ -50,6 +50,9 @@ Look readLook(const Reader& r, const toml::table& t);
 void emitLook(const Look& look, std::string_view stage, Script& s);
 // The tail of that order: background layers, background colours, stage BGM.
 void emitBackground(const Look& look, Script& s);
+// The layers and colours alone, as a table of their own gives them.
+void readLayersAndColors(const Reader& r, const toml::table& t, Look& look);
+void emitLayersAndColors(const Look& look, Script& s);
 
 // No stage creates more spawns than this.
 inline constexpr int kMaxSpawns = 200;

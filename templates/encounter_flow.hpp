@@ -48,6 +48,8 @@ struct NoFlowHooks {
     void armed(Host&) const {}
     // After a counted door opened, before its Check flag is set.
     void doorOpened(Host&) const {}
+    // After a boss's death has hidden its HP bar and set its music; a hook may leave it out.
+    void bossDied(Host&) const {}
 };
 
 // Both run on every tick or event: kept inline in the entry point that calls them.
@@ -104,6 +106,7 @@ template <std::size_t N, class Hooks = NoFlowHooks>
         while (boss < N && rows[boss].spawn != parm1) ++boss;
         if (boss < N) {
             encounterBossDied(rows[boss], boss, st, h);
+            if constexpr (requires { hooks.bossDied(h); }) hooks.bossDied(h);
         } else {
             for (std::size_t i = 0; i < N; ++i)
                 if (rows[i].counts(parm1)) {

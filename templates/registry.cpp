@@ -3,7 +3,8 @@
 namespace ss {
 
 const TemplateRegistry& templateRegistry() {
-    static const TemplateRegistry all({&singleBossTemplate(), &townTemplate(), &dayBossTemplate(), &suraTemplate(), &towerTemplate()});
+    static const TemplateRegistry all({&singleBossTemplate(), &townTemplate(), &dayBossTemplate(), &suraTemplate(), &towerTemplate(), &missionTemplate(),
+                                       &guildBossTemplate(), &versusTemplate()});
     return all;
 }
 

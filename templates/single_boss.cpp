@@ -29,8 +29,10 @@ constexpr Named kRelationNames[] = {
     {"daily_class", "the daily class dungeons: codes by run and level, a second wave in the mage run's levels 5 to 7, placeholders"},
     {"daily_attribute", "the daily attribute dungeons: the story set, and 36 spawns in five rows, no chest, code 1700 on every spawn or on none, "
                         "a time attack of 60000 ms on a placeholder and 180000 ms on a dungeon level, no weather"},
+    {"middle", "the story stages X_1045 to X_1062: the door scene 72 to 153 px before the trigger, the boss focus 130 to 200 px above"},
+    {"late", "the story stages from X_1063: scene points within 3 px of the boss, wind in variant 1, an arena scroll rectangle"},
 };
-constexpr SingleBossRelations kRelationSets[] = {&storyRelations, &dailyClassRelations, &dailyAttributeRelations};
+constexpr SingleBossRelations kRelationSets[] = {&storyRelations, &dailyClassRelations, &dailyAttributeRelations, &middleStoryRelations, &lateStoryRelations};
 static_assert(std::size(kRelationNames) == std::size(kRelationSets));
 constexpr Key kRelations{.name = "relations", .type = KeyType::Choice, .meaning = "the family of stages whose relations check holds this one to",
                          .presence = Presence::Default, .fallback = 0, .choices = kRelationNames};
@@ -47,6 +49,10 @@ constexpr Named kExceptions[] = {
     {"lacks_one_position", "a daily class dungeon leaves one position of its map empty; its counted range stays the map's"},
     {"special_codes_split", "a daily class dungeon's specials carry the level's own third code as well as its special code"},
     {"own_background", "a daily class dungeon pictures and colours other layers than the stage it is like"},
+    {"boss_faces_away", "the boss is held facing away from its door"},
+    {"players_above_boss", "the boss scene places the players up to 8 px above the boss's y"},
+    {"effect2_beside_focus", "the boss scene's effect 2 point stands off the boss focus point's x"},
+    {"boss_death_bgm_apart", "the boss-death BGM differs from the stage BGM"},
 };
 
 class SingleBoss {

@@ -63,6 +63,10 @@ void storyRelations(const Reader& r, const SingleBossDef& d, Problems& out);
 // The daily attribute dungeons' relations: the story set, and the one layout and the codes and
 // time limits of their dungeon levels and placeholder stages.
 void dailyAttributeRelations(const Reader& r, const SingleBossDef& d, Problems& out);
+// The story stages X_1045 to X_1062.
+void middleStoryRelations(const Reader& r, const SingleBossDef& d, Problems& out);
+// The story stages from X_1063 on.
+void lateStoryRelations(const Reader& r, const SingleBossDef& d, Problems& out);
 
 // The daily class dungeons' relations, over the place their `daily_class` table gives.
 void dailyClassRelations(const Reader& r, const SingleBossDef& d, Problems& out);

@@ -9,6 +9,9 @@ const Template& townTemplate();
 const Template& dayBossTemplate();
 const Template& suraTemplate();
 const Template& towerTemplate();
+const Template& missionTemplate();
+const Template& guildBossTemplate();
+const Template& versusTemplate();
 
 // Every template above, for the loaders.
 const TemplateRegistry& templateRegistry();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "sim/autopilot.hpp"
+#include "stage_copies.hpp"
 #include "support.hpp"
 
 namespace ss::test {
@@ -26,9 +28,12 @@ struct Stage : Traced {
 };
 
 TEST(SingleBoss, LoadAndLoad2FollowTheRowInOrder) {
-    Traced t("X_1015");
-    t.session.start(0);
-    expectGolden("X_1015_load", t.lines);
+    // X_1048 ends Load2 with weather; X_1069 pictures four layers and colours three.
+    for (const char* stage : {"X_1015", "X_1048", "X_1069"}) {
+        Traced t(stage);
+        t.session.start(0);
+        expectGolden(std::string(stage) + "_load", t.lines);
+    }
 }
 
 TEST(SingleBoss, ArmingTickNeedsTimeAndAsksNoRectangle) {
@@ -171,6 +176,21 @@ TEST(SingleBoss, ScenesFollowTheirForms) {
     expectGolden("X_1015_DoorScene1", sceneTrace("X_1015", "DoorScene1"));
     expectGolden("X_1015_SceneBoss1_no_weather", sceneTrace("X_1015", "SceneBoss1"));
     expectGolden("X_1018_SceneBoss1_weather_before", sceneTrace("X_1018", "SceneBoss1"));
+    expectGolden("X_1074_SceneBoss1_arena_scroll", sceneTrace("X_1074", "SceneBoss1"));
+}
+
+TEST(SingleBoss, ArenaScrollRectangleStaysAfterTheBossDies) {
+    std::vector<std::string> lines;
+    PlayOptions opt;
+    opt.trace = true;
+    ASSERT_TRUE(play(fixtures("single_boss").get("X_9151"), opt, [&](const std::string& l) { lines.push_back(l); }).reachedEnd);
+    std::vector<std::string> scrolls;
+    for (const auto& l : lines)
+        if (l.find("Script.SetScrollRect(") != std::string::npos) scrolls.push_back(l);
+    const std::vector<std::string> want = {"Load2: Script.SetScrollRect(0, 0, 6000, 2000)",
+                                           "SceneBoss1: Script.SetScrollRect(4300, 500, 5600, 1100)"};
+    EXPECT_EQ(scrolls, want);
+    EXPECT_EQ(lines.back(), "EventCall = 0");
 }
 
 TEST(SingleBoss, SceneStepsOneAtATimeFirstStartedFirst) {
@@ -185,6 +205,64 @@ TEST(SingleBoss, SceneStepsOneAtATimeFirstStartedFirst) {
     auto at = [&](const std::string& l) { return std::find(lines.begin(), lines.end(), l) - lines.begin(); };
     EXPECT_LT(at("DoorScene1: Script.End()"), at("SceneBoss1: Script.GetMajor() -> 0"));
     EXPECT_LT(at("SceneBoss1: Script.GetMajor() -> 0"), static_cast<long>(lines.size()));
+}
+
+TEST(SingleBoss, TriggerCountsPlayersUpTo22PxBelowItsBottom) {
+    // Some stages place their boss, door and players up to 22 px below the trigger's bottom edge.
+    SimHost h(fixtures("single_boss").get("X_9100"));
+    struct Case {
+        int y, answer;
+    };
+    for (const Case c : {Case{800, 1}, Case{1000, 1}, Case{1022, 1}, Case{1023, 0}, Case{799, 0}}) {
+        h.world().players = {5000, c.y};
+        EXPECT_EQ(h.CheckRectAll(4500, 800, 5500, 1000), c.answer) << c.y;
+    }
+    h.world().players = {5501, 900};
+    EXPECT_EQ(h.CheckRectAll(4500, 800, 5500, 1000), 0);
+}
+
+TEST(SingleBoss, EachStorySpanKeepsItsOwnRelations) {
+    // X_9140 keeps the middle span's relations, X_9150 and X_9151 the late span's.
+    const CheckCase cases[] = {
+        // What one span allows is a fault in another.
+        {"X_9140", "relations = \"middle\"", "relations = \"story\"", "the door focus point lies 89 to 218 px"},
+        {"X_9140", "focus = [4425, 950]", "focus = [4429, 950]", "the door focus point lies 72 to 153 px"},
+        {"X_9140", "focus = [5000, 800]", "focus = [5000, 799]", "the boss focus point lies 130 to 200 px"},
+        {"X_9140", "boss_facing = 0", "boss_facing = 1", "the boss faces the door"},
+        {"X_9140", "players = [4700, 992, 1]", "players = [4700, 991, 1]", "the players are placed on the boss's y"},
+        {"X_9140", "variant = 0", "variant = 1", "boss-scene weather is element 0 to 2 with variant 0"},
+        {"X_9140", "weather = { element = 1, variant = 0, at = \"before\" }", "arena_scroll = [4300, 500, 5600, 1100]",
+         "no single-boss stage of these relations sets an arena scroll rectangle"},
+        {"X_9140", "relations = \"middle\"", "relations = \"chapter\"", "relations"},
+        {"X_9150", "element = 1, variant = 0", "element = 1, variant = 1", "boss-scene weather takes variant 0, or 1 with wind"},
+        {"X_9150", "[9, 1500, 1000, 150000]", "[557, 1500, 1000, 150000]", "a regular monster bears the chest code 557"},
+        {"X_9150", "[691, 1200, 1000, -1]", "[600, 1200, 1000, -1]", "the second chest is 691, 692, 557, 558 or 1698"},
+        {"X_9150", "[9, 1500, 1000, 150000]", "[9, 1500, 1000, -1]", "every regular monster takes one fourth value"},
+        {"X_9150", "boss_death_bgm = 4", "boss_death_bgm = 2", "the boss-death BGM equals the stage BGM"},
+        {"X_9150", "boss_trigger = [4500, 800, 5500, 1000]", "boss_trigger = [4500, 850, 5500, 1000]",
+         "the boss-trigger rectangle is 186 to 647 px high"},
+        {"X_9150", "focus = [4400, 950]", "focus = [4400, 768]", "the door focus point lies 0 to 231 px above the boss"},
+        {"X_9150", "effect2 = [5000, 1000]", "effect2 = [5000, 1004]", "the effect 2 point lies within 3 px of the boss position"},
+        {"X_9150", "counted = [2, 15]", "counted = [17, 40]", "the counted range must cover exactly the regular monsters"},
+        {"X_9151", "arena_scroll = [4300, 500, 5600, 1100]", "arena_scroll = [4300, 500, 5000, 1100]",
+         "the arena scroll rectangle holds the boss-trigger rectangle"},
+        {"X_9151", "arena_scroll_at = \"fade\"", "arena_scroll_at = \"before_release\"", "an arena scroll rectangle is set under the fade"},
+    };
+    expectCheckCases(fixtureDir("single_boss"), cases);
+}
+
+TEST(SingleBoss, WhatTheLateSpanAllowsKeepsItsStagesClean) {
+    const CheckCase cases[] = {
+        {"X_9150", "element = 1, variant = 0", "element = 3, variant = 1", ""},
+        {"X_9150", "effect2 = [5000, 1000]", "effect2 = [5000, 1003]", ""},
+        {"X_9150", "boss_facing = 0", "boss_facing = 1\nexceptions = [\"boss_faces_away\"]", ""},
+        {"X_9150", "boss_death_bgm = 4", "boss_death_bgm = 2\nexceptions = [\"boss_death_bgm_apart\"]", ""},
+    };
+    for (const auto& c : cases) {
+        StageCopies t(fixtureDir("single_boss"));
+        t.copy(c.stage, c.stage, c.from, c.to);
+        for (const auto& d : t.check(c.stage)) ADD_FAILURE() << c.stage << ": " << c.to << ": " << d.str();
+    }
 }
 
 }  // namespace

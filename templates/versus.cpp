@@ -1,0 +1,193 @@
+// Stages for play between players, or for practice, that run no rule of their own: they load a
+// map with its background, name the start (and the second side's), the location and the music,
+// set the scroll rectangle, and answer the exit warp object. The stage-level selection picks the
+// map in Load, by a random number, by the day code, or always the same.
+#include <algorithm>
+
+#include "templates/common.hpp"
+#include "templates/templates.hpp"
+
+namespace ss {
+namespace {
+
+enum class Pick : std::uint8_t {
+    Rand,    // the row Script.GetRand answers, logged
+    Number,  // a fixed row, logged as if drawn
+    Day,     // the row of the day code, not logged
+    Fixed,   // the one map, in the order of every other stage's Load
+};
+
+struct VersusDef : StageDef {
+    Pick pick = Pick::Fixed;
+    int number = 0;
+    Look look;  // start and stage BGM; the map and background are the rows'
+    std::optional<Pos> secondStart;
+    int secondFacing = DIR_LEFT;
+    Rect scroll;
+    std::vector<Look> rows;  // the maps with their background sets
+    std::vector<Spawn> spawns;
+};
+
+struct VersusState {
+    double fTime = 0;
+};
+static_assert(kFitsInstance<VersusState>);
+
+constexpr Named kPickChoices[] = {
+    {"rand", "the map of the row Script.GetRand(rows) answers, logged with Script.Log before the map loads; an answer past the rows logs -1 and loads no map"},
+    {"number", "always the row `number`, logged as if drawn"},
+    {"day", "the row of the day code; a day code past the rows, below 0 or with a fraction loads no map; nothing logged"},
+    {"fixed", "the one row, loaded first as every other stage's Load does, then its spawns"},
+};
+constexpr Key kPick{.name = "pick", .type = KeyType::Choice, .meaning = "how Load picks the map", .choices = kPickChoices};
+constexpr Key kNumber{.name = "number", .type = KeyType::Integer, .meaning = "pick = \"number\": the row always loaded", .lo = 0, .hi = 63,
+                      .presence = Presence::Optional, .absent = "the map is not picked by number"};
+constexpr Key kSecondStart{.name = "second_start", .type = KeyType::Tuple,
+                           .meaning = "where the second side starts, facing left (Script.SetStartPos2)", .presence = Presence::Optional,
+                           .absent = "one side only", .fields = shape::kPosFacing};
+constexpr const Key* kRowFields[] = {&keys::kMap, &keys::kLayers, &keys::kColors};
+constexpr Key kMaps{.name = "maps", .type = KeyType::TableList,
+                    .meaning = "the maps with their background sets, one [[maps]] table per row, by row number or day code", .fields = kRowFields};
+constexpr Key kVersusSpawns{.name = "spawns", .type = KeyType::List, .meaning = "spawns created last in Load (the training monster)",
+                            .presence = Presence::Optional, .absent = "no spawn", .element = &keys::kSpawn};
+constexpr const Key* kKeys[] = {&kTemplateKey, &kPick,          &kNumber, &keys::kStart, &kSecondStart,
+                                &keys::kScroll, &keys::kBgm,    &kVersusSpawns, &kMaps};
+
+class Versus {
+public:
+    using Def = VersusDef;
+    using State = VersusState;
+
+    std::string_view name() const { return "versus"; }
+    Keys keys() const { return kKeys; }
+
+    std::unique_ptr<StageDef> parse(const Reader& r) const {
+        const auto& t = r.root();
+        auto d = std::make_unique<VersusDef>();
+        d->pick = static_cast<Pick>(r.choice(t, kPick));
+        r.posFacing(t, keys::kStart, d->look.start, d->look.startFacing);
+        d->look.bgm = readBgm(r, t, keys::kBgm);
+        if (r.has(t, kSecondStart)) {
+            Pos p;
+            r.posFacing(t, kSecondStart, p, d->secondFacing);
+            d->secondStart = p;
+        }
+        d->scroll = r.rect(t, keys::kScroll);
+        for (const auto& n : r.array(t, kMaps)) {
+            const auto& e = r.table(n, "map");
+            r.onlyKeys(e, kRowFields);
+            Look row;
+            row.map = r.string(e, keys::kMap);
+            readLayersAndColors(r, e, row);
+            d->rows.push_back(std::move(row));
+        }
+        if (d->rows.empty()) {
+            r.problem(&r.need(t, kMaps), "a stage has at least one map");
+            d->rows.emplace_back();
+        }
+        if (d->rows.size() > 64) r.problem(&r.need(t, kMaps), "more than 64 maps");
+        const int rows = static_cast<int>(d->rows.size());
+        if (d->pick == Pick::Number) {
+            const int number = r.integer(t, kNumber);
+            if (number >= rows) r.problem(&r.need(t, kNumber), "number names a row past the maps");
+            d->number = std::clamp(number, 0, rows - 1);
+        } else if (r.has(t, kNumber)) {
+            r.problem(&r.need(t, kNumber), "number belongs to pick = \"number\"");
+        }
+        if (r.has(t, kVersusSpawns)) d->spawns = readSpawns(r, t, kVersusSpawns);
+        if (d->pick == Pick::Fixed) {
+            d->look.map = d->rows[0].map;
+            d->look.layers = d->rows[0].layers;
+            d->look.colors = d->rows[0].colors;
+        }
+        switch (d->pick) {
+            case Pick::Rand: d->maps = {Selection::By::Random, 0, rows, {}}; break;
+            case Pick::Day:
+                d->maps = {Selection::By::DayExact, 0, 1, {}};
+                for (int i = 0; i < rows; ++i) d->maps.ofDay.push_back(i);
+                break;
+            case Pick::Number: d->maps = {Selection::By::Fixed, d->number, 1, {}}; break;
+            case Pick::Fixed: break;
+        }
+        return d;
+    }
+
+    std::vector<std::string> startedScenes(const VersusDef&) const { return {}; }
+
+    EntryResult Load(const VersusDef& d, const Choice& c, VersusState&, Host& h, double) const {
+        Script& s = h.script;
+        const Look* row = c.map >= 0 && c.map < static_cast<int>(d.rows.size()) ? &d.rows[static_cast<std::size_t>(c.map)] : nullptr;
+        if (d.pick == Pick::Fixed) {
+            emitLook(d.look, d.name, s);
+            emitSpawns(d.spawns, s);
+        } else if (d.pick == Pick::Day) {
+            emitStarts(d, s);
+            if (row) emitMap(*row, s);
+            s.SetBGM(d.look.bgm);
+        } else {
+            // The drawn (or fixed) map number, right after it is set; an answer with no row logs -1.
+            s.Log(c.map);
+            if (row) emitMap(*row, s);
+            emitStarts(d, s);
+            s.SetBGM(d.look.bgm);
+        }
+        return 0;
+    }
+
+    EntryResult Load2(const VersusDef& d, const Choice&, VersusState&, Host& h, double) const {
+        const Rect& r = d.scroll;
+        h.script.SetScrollRect(r.x1, r.y1, r.x2, r.y2);
+        return 0;
+    }
+
+    EntryResult Update(const VersusDef&, const Choice&, VersusState& st, Host&, double dt) const {
+        st.fTime += dt;
+        return 0;
+    }
+
+    EntryResult EventCall(const VersusDef&, const Choice&, VersusState&, Host&, std::int64_t event, std::int64_t, std::int64_t parm1,
+                          std::int64_t) const {
+        return event == SC_EVENT_OBJECT && parm1 == EXIT_WARP_OBJECT ? 1 : 0;
+    }
+
+    void check(const Reader& r, const VersusDef& d, Problems& out) const {
+        const Pos start = d.look.start;
+        relation(r, out, d.look.startFacing == DIR_RIGHT, "start", "the start faces right");
+        relation(r, out, inside(d.scroll, start), "scroll", "the scroll rectangle holds the start");
+        if (d.pick == Pick::Fixed) {
+            relation(r, out, !d.secondStart && d.rows.size() == 1, "maps", "a stage on a fixed map has one map and no second start");
+        } else {
+            relation(r, out, d.secondStart && d.spawns.empty(), "second_start", "a stage for two sides has a second start and no spawn");
+            if (d.secondStart)
+                relation(r, out, d.secondStart->y == start.y && d.secondStart->x > start.x && d.secondFacing == DIR_LEFT &&
+                                     inside(d.scroll, *d.secondStart),
+                         "second_start", "the second start lies on the start's y, to its right, inside the scroll rectangle, facing left");
+        }
+        if (d.pick == Pick::Day)
+            relation(r, out, d.rows.size() == DAY_DEEP_SEA + 1, "maps", "a stage picking its map by the day code has one map per day code 0 to 8");
+        for (std::size_t i = 0; i < d.spawns.size(); ++i)
+            relation(r, out, inside(d.scroll, d.spawns[i].pos()) && d.spawns[i].fourth == SPAWN_PLAIN, spawnAt(i),
+                     "spawn " + std::to_string(i) + " stands inside the scroll rectangle with fourth value -1");
+    }
+
+private:
+    static void emitMap(const Look& row, Script& s) {
+        s.LoadMap(row.map);
+        emitLayersAndColors(row, s);
+    }
+    static void emitStarts(const VersusDef& d, Script& s) {
+        s.SetScriptDir(d.name);
+        s.SetStartPos(d.look.start.x, d.look.start.y, d.look.startFacing);
+        if (d.secondStart) s.SetStartPos2(d.secondStart->x, d.secondStart->y, d.secondFacing);
+        s.SetLocationName("1");
+    }
+};
+
+}  // namespace
+
+const Template& versusTemplate() {
+    static const TemplateOf<Versus> t;
+    return t;
+}
+
+}  // namespace ss

@@ -1,0 +1,1 @@
+play X_3512 --time-out

@@ -1,0 +1,1 @@
+play X_700 --time-out
