@@ -56,7 +56,8 @@ struct NoFlowHooks {
 template <std::size_t N, class Hooks = NoFlowHooks>
 [[gnu::always_inline]] inline void encounterTick(const Encounters<N>& rows, EncounterState<N>& st, Host& h, double timeDelta, const Hooks& hooks = {}) {
     st.fTime += timeDelta;
-    if (st.fTime > 0 && st.phase == 0) {
+    // The phase first: once armed, a tick never looks at the time again.
+    if (st.phase == 0 && st.fTime > 0) {
         st.phase = 1;
         hooks.armed(h);
         return;
@@ -97,11 +98,8 @@ template <std::size_t N, class Hooks = NoFlowHooks>
 [[gnu::always_inline]] inline void encounterEvent(const Encounters<N>& rows, EncounterState<N>& st, Host& h, std::int64_t event, std::int64_t parm1,
                     const Hooks& hooks = {}) {
     h.script.Log(parm1);
-    if (event == SC_EVENT_OBJECT) {
-        // At a counted door, while its boss has not been met.
-        for (std::size_t i = 0; i < N; ++i)
-            if (rows[i].countedDoor() && parm1 == rows[i].door && st.pal[i] == 1) h.script.CommonMes(MES_CATCH_BOSS);
-    } else if (event == SC_EVENT_MON_DIE) {
+    // A death first, the event that comes most often.
+    if (event == SC_EVENT_MON_DIE) {
         std::size_t boss = 0;
         while (boss < N && rows[boss].spawn != parm1) ++boss;
         if (boss < N) {
@@ -114,6 +112,10 @@ template <std::size_t N, class Hooks = NoFlowHooks>
                     break;
                 }
         }
+    } else if (event == SC_EVENT_OBJECT) {
+        // At a counted door, while its boss has not been met.
+        for (std::size_t i = 0; i < N; ++i)
+            if (rows[i].countedDoor() && parm1 == rows[i].door && st.pal[i] == 1) h.script.CommonMes(MES_CATCH_BOSS);
     } else if (event == SC_EVENT_HUNT_FLAG) {
         h.script.SetGameFlagAll(-1, 1);
     }
