@@ -244,9 +244,33 @@ TEST(SingleBoss, EachStorySpanKeepsItsOwnRelations) {
         {"X_9150", "focus = [4400, 950]", "focus = [4400, 768]", "the door focus point lies 0 to 231 px above the boss"},
         {"X_9150", "effect2 = [5000, 1000]", "effect2 = [5000, 1004]", "the effect 2 point lies within 3 px of the boss position"},
         {"X_9150", "counted = [2, 15]", "counted = [17, 40]", "the counted range must cover exactly the regular monsters"},
+        {"X_9150", "[9, 2800, 1000, 150000]", "[9, 2800, 2100, 150000]",
+         "spawn 15 at [2800, 2100] stands outside the scroll rectangle [0, 0, 6000, 2000]: y 2100 lies below 2000"},
+        // The players stay 300 px off the boss, short of the door, but left of the trigger.
+        {"X_9150", "boss_trigger = [4500, 800, 5500, 1000]", "boss_trigger = [4710, 800, 5500, 1000]",
+         "inside the trigger's x range, short of the door; found 300 px on the door's side, at x 4700 in 4710 to 5500"},
         {"X_9151", "arena_scroll = [4300, 500, 5600, 1100]", "arena_scroll = [4300, 500, 5000, 1100]",
          "the arena scroll rectangle holds the boss-trigger rectangle"},
         {"X_9151", "arena_scroll_at = \"fade\"", "arena_scroll_at = \"before_release\"", "an arena scroll rectangle is set under the fade"},
+    };
+    expectCheckCases(fixtureDir("single_boss"), cases);
+}
+
+// X_9152 declares both departures the late span knows; each excuses its own relation only, and only
+// where the values really depart from it.
+TEST(SingleBoss, LateSpanDeparturesAreJudgedByTheirValues) {
+    const CheckCase cases[] = {
+        {"X_9152", "\"trigger_reaches_below_boss\", ", "", "the boss-trigger rectangle's bottom edge lies between 22 px above and 1 px below"},
+        {"X_9152", "5500, 1059]", "5500, 1001]",
+         "declared to reach more than 1 px below the boss and still holds the boss's y; found its edges at y 800 and 1001"},
+        {"X_9152", "[4500, 800, 5500, 1059]", "[4500, 1001, 5500, 1259]", "still holds the boss's y; found its edges at y 1001 and 1259"},
+        {"X_9152", ", \"scene_points_off_boss\"", "", "the boss focus point's x lies within 3 px of the boss's; found x 5129"},
+        {"X_9152", ", \"scene_points_off_boss\"", "", "the effect 2 point lies within 3 px of the boss position; SceneBoss1 has [5129, 1000]"},
+        {"X_9152", "effect2 = [5129, 1000]", "effect2 = [5129, 999]",
+         "the effect 2 point is declared to stand more than 3 px beside the boss, on its y"},
+        {"X_9152", "effect2 = [5129, 1000]", "effect2 = [5003, 1000]", "SceneBoss1 has [5003, 1000], the boss stands at [5000, 1000]"},
+        // The boss focus still keeps effect 2's x.
+        {"X_9152", "focus = [5129, 800]", "focus = [5130, 800]", "straight above the boss; found 200 px above, x 5130 over x 5129"},
     };
     expectCheckCases(fixtureDir("single_boss"), cases);
 }
