@@ -179,6 +179,53 @@ TEST(SingleBoss, ScenesFollowTheirForms) {
     expectGolden("X_1074_SceneBoss1_arena_scroll", sceneTrace("X_1074", "SceneBoss1"));
 }
 
+// Music and weather over a whole playthrough, with the placement of the players as the mark
+// that weather in the boss scene is set before or after it.
+TEST(SingleBoss, PlaythroughSetsMusicAndWeatherInTheirPlaces) {
+    struct Case {
+        const char* stage;
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        // Load2 weather first, the boss scene's own later; the stage BGM comes back at the boss's death.
+        {"X_1090", {"Load: Script.SetBGM(7)", "Load2: Script.WeatherEffect(1, 0)", "Update: Script.SetBGM(1)",
+                    "SceneBoss1: Script.WeatherEffect(0, 0)", "SceneBoss1: NPC.SetPosAllPlayer(8465, 14090, 1)",
+                    "EventCall: Script.SetBGM(7)"}},
+        // A boss-death BGM of its own.
+        {"X_1095", {"Load: Script.SetBGM(4)", "Update: Script.SetBGM(5)", "SceneBoss1: Script.WeatherEffect(0, 0)",
+                    "SceneBoss1: NPC.SetPosAllPlayer(14929, 16777, 1)", "EventCall: Script.SetBGM(2)"}},
+        // Wind in its second variant, and the players placed on the side the boss turns away from.
+        {"X_1107", {"Load: Script.SetBGM(8)", "Update: Script.SetBGM(1)", "SceneBoss1: Script.WeatherEffect(3, 1)",
+                    "SceneBoss1: NPC.SetPosAllPlayer(3213, 15815, 0)", "EventCall: Script.SetBGM(2)"}},
+        // The boss trigger reaches below the boss: the boss scene still starts.
+        {"X_1119", {"Load: Script.SetBGM(8)", "Update: Script.SetBGM(6)", "SceneBoss1: Script.WeatherEffect(3, 0)",
+                    "SceneBoss1: NPC.SetPosAllPlayer(2068, 16268, 0)", "EventCall: Script.SetBGM(2)"}},
+        // Weather after the placement.
+        {"X_1122", {"Load: Script.SetBGM(2)", "Update: Script.SetBGM(6)", "SceneBoss1: NPC.SetPosAllPlayer(1331, 17355, 0)",
+                    "SceneBoss1: Script.WeatherEffect(0, 0)", "EventCall: Script.SetBGM(2)"}},
+        // Weather in Load2 only; none at all.
+        {"X_1128", {"Load: Script.SetBGM(7)", "Load2: Script.WeatherEffect(1, 0)", "Update: Script.SetBGM(6)",
+                    "SceneBoss1: NPC.SetPosAllPlayer(5150, 16579, 0)", "EventCall: Script.SetBGM(7)"}},
+        {"X_1120", {"Load: Script.SetBGM(2)", "Update: Script.SetBGM(6)", "SceneBoss1: NPC.SetPosAllPlayer(5113, 17486, 0)",
+                    "EventCall: Script.SetBGM(2)"}},
+        // The same weather twice.
+        {"X_1133", {"Load: Script.SetBGM(7)", "Load2: Script.WeatherEffect(1, 0)", "Update: Script.SetBGM(6)",
+                    "SceneBoss1: Script.WeatherEffect(1, 0)", "SceneBoss1: NPC.SetPosAllPlayer(9535, 19146, 0)",
+                    "EventCall: Script.SetBGM(7)"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> got;
+        PlayOptions opt;
+        opt.trace = true;
+        const PlayResult r = play(catalog().get(c.stage), opt, [&](const std::string& l) {
+            for (const char* op : {"Script.SetBGM(", "Script.WeatherEffect(", "NPC.SetPosAllPlayer("})
+                if (l.find(op) != std::string::npos) got.push_back(l);
+        });
+        EXPECT_TRUE(r.reachedEnd) << c.stage << ": " << r.summary;
+        EXPECT_EQ(got, c.want) << c.stage;
+    }
+}
+
 TEST(SingleBoss, ArenaScrollRectangleStaysAfterTheBossDies) {
     std::vector<std::string> lines;
     PlayOptions opt;
