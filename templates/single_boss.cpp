@@ -30,7 +30,8 @@ constexpr Named kRelationNames[] = {
     {"daily_attribute", "the daily attribute dungeons: the story set, and 36 spawns in five rows, no chest, code 1700 on every spawn or on none, "
                         "a time attack of 60000 ms on a placeholder and 180000 ms on a dungeon level, no weather"},
     {"middle", "the story stages X_1045 to X_1062: the door scene 72 to 153 px before the trigger, the boss focus 130 to 200 px above"},
-    {"late", "the story stages from X_1063: scene points within 3 px of the boss, wind in variant 1, an arena scroll rectangle"},
+    {"late", "the story stages from X_1063: every spawn in the scroll rectangle, scene points within 3 px of the boss, "
+              "the placed players inside the trigger's x range, wind in variant 1, an arena scroll rectangle"},
 };
 constexpr SingleBossRelations kRelationSets[] = {&storyRelations, &dailyClassRelations, &dailyAttributeRelations, &middleStoryRelations, &lateStoryRelations};
 static_assert(std::size(kRelationNames) == std::size(kRelationSets));
@@ -53,6 +54,9 @@ constexpr Named kExceptions[] = {
     {"players_above_boss", "the boss scene places the players up to 8 px above the boss's y"},
     {"effect2_beside_focus", "the boss scene's effect 2 point stands off the boss focus point's x"},
     {"boss_death_bgm_apart", "the boss-death BGM differs from the stage BGM"},
+    {"trigger_reaches_below_boss", "the boss-trigger rectangle's bottom edge lies further below the boss than the late story stages allow; "
+                                   "the rectangle still holds the boss's y"},
+    {"scene_points_off_boss", "a late story stage's boss scene plays both effects beside the boss, effect 2 on its y, the boss focus above it"},
 };
 
 class SingleBoss {

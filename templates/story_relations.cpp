@@ -167,10 +167,13 @@ void storySpanRelations(const Reader& r, const SingleBossDef& d, Problems& out, 
                  "the boss focus point's x lies within " + std::to_string(*lim.focusOffBoss) + " px of the boss's; found x " +
                      std::to_string(b.focus.x) + ", the boss at x " + std::to_string(boss.x));
     const Pos want2 = ex("effect2_off_by_one") ? Pos{boss.x, boss.y + 1} : boss.pos();
-    relation(r, out, std::abs(b.effect2.x - want2.x) <= lim.effect2OffBoss && std::abs(b.effect2.y - want2.y) <= lim.effect2OffBoss, bossAt,
-             (lim.effect2OffBoss ? "the effect 2 point lies within " + std::to_string(lim.effect2OffBoss) + " px of the boss position; "
-                                 : std::string("the effect 2 point is the boss position; ")) +
-                 e.bossScene + " has " + str(b.effect2) + ", the boss stands at " + str(boss.pos()));
+    if (lim.effect2OffBoss) {
+        const int near = *lim.effect2OffBoss;
+        relation(r, out, std::abs(b.effect2.x - want2.x) <= near && std::abs(b.effect2.y - want2.y) <= near, bossAt,
+                 (near ? "the effect 2 point lies within " + std::to_string(near) + " px of the boss position; "
+                       : std::string("the effect 2 point is the boss position; ")) +
+                     e.bossScene + " has " + str(b.effect2) + ", the boss stands at " + str(boss.pos()));
+    }
     const int dy = b.players.y - boss.y;
     const bool onBossY = ex("players_off_by_one") ? std::abs(dy) == 1
                          : ex("players_above_boss") ? dy >= -8 && dy < 0

@@ -32,9 +32,10 @@ struct StoryLimits {
     // Boss focus above the effect 2 point, or above the boss itself.
     Span focusAbove{133, 300};
     bool focusAboveBoss = false;
-    // How far the boss focus x and the effect 2 point may stand off the boss.
+    // How far the boss focus x and the effect 2 point may stand off the boss; a set that places
+    // them by a declared exception leaves them unbounded here and judges them itself.
     std::optional<int> focusOffBoss = std::nullopt;
-    int effect2OffBoss = 0;
+    std::optional<int> effect2OffBoss = 0;
     Span playersDistance{170, 575};
     int playersOffBossY = 0;
     bool playersInsideTrigger = true;

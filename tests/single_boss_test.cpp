@@ -179,6 +179,53 @@ TEST(SingleBoss, ScenesFollowTheirForms) {
     expectGolden("X_1074_SceneBoss1_arena_scroll", sceneTrace("X_1074", "SceneBoss1"));
 }
 
+// Music and weather over a whole playthrough, with the placement of the players as the mark
+// that weather in the boss scene is set before or after it.
+TEST(SingleBoss, PlaythroughSetsMusicAndWeatherInTheirPlaces) {
+    struct Case {
+        const char* stage;
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        // Load2 weather first, the boss scene's own later; the stage BGM comes back at the boss's death.
+        {"X_1090", {"Load: Script.SetBGM(7)", "Load2: Script.WeatherEffect(1, 0)", "Update: Script.SetBGM(1)",
+                    "SceneBoss1: Script.WeatherEffect(0, 0)", "SceneBoss1: NPC.SetPosAllPlayer(8465, 14090, 1)",
+                    "EventCall: Script.SetBGM(7)"}},
+        // A boss-death BGM of its own.
+        {"X_1095", {"Load: Script.SetBGM(4)", "Update: Script.SetBGM(5)", "SceneBoss1: Script.WeatherEffect(0, 0)",
+                    "SceneBoss1: NPC.SetPosAllPlayer(14929, 16777, 1)", "EventCall: Script.SetBGM(2)"}},
+        // Wind in its second variant, and the players placed on the side the boss turns away from.
+        {"X_1107", {"Load: Script.SetBGM(8)", "Update: Script.SetBGM(1)", "SceneBoss1: Script.WeatherEffect(3, 1)",
+                    "SceneBoss1: NPC.SetPosAllPlayer(3213, 15815, 0)", "EventCall: Script.SetBGM(2)"}},
+        // The boss trigger reaches below the boss: the boss scene still starts.
+        {"X_1119", {"Load: Script.SetBGM(8)", "Update: Script.SetBGM(6)", "SceneBoss1: Script.WeatherEffect(3, 0)",
+                    "SceneBoss1: NPC.SetPosAllPlayer(2068, 16268, 0)", "EventCall: Script.SetBGM(2)"}},
+        // Weather after the placement.
+        {"X_1122", {"Load: Script.SetBGM(2)", "Update: Script.SetBGM(6)", "SceneBoss1: NPC.SetPosAllPlayer(1331, 17355, 0)",
+                    "SceneBoss1: Script.WeatherEffect(0, 0)", "EventCall: Script.SetBGM(2)"}},
+        // Weather in Load2 only; none at all.
+        {"X_1128", {"Load: Script.SetBGM(7)", "Load2: Script.WeatherEffect(1, 0)", "Update: Script.SetBGM(6)",
+                    "SceneBoss1: NPC.SetPosAllPlayer(5150, 16579, 0)", "EventCall: Script.SetBGM(7)"}},
+        {"X_1120", {"Load: Script.SetBGM(2)", "Update: Script.SetBGM(6)", "SceneBoss1: NPC.SetPosAllPlayer(5113, 17486, 0)",
+                    "EventCall: Script.SetBGM(2)"}},
+        // The same weather twice.
+        {"X_1133", {"Load: Script.SetBGM(7)", "Load2: Script.WeatherEffect(1, 0)", "Update: Script.SetBGM(6)",
+                    "SceneBoss1: Script.WeatherEffect(1, 0)", "SceneBoss1: NPC.SetPosAllPlayer(9535, 19146, 0)",
+                    "EventCall: Script.SetBGM(7)"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> got;
+        PlayOptions opt;
+        opt.trace = true;
+        const PlayResult r = play(catalog().get(c.stage), opt, [&](const std::string& l) {
+            for (const char* op : {"Script.SetBGM(", "Script.WeatherEffect(", "NPC.SetPosAllPlayer("})
+                if (l.find(op) != std::string::npos) got.push_back(l);
+        });
+        EXPECT_TRUE(r.reachedEnd) << c.stage << ": " << r.summary;
+        EXPECT_EQ(got, c.want) << c.stage;
+    }
+}
+
 TEST(SingleBoss, ArenaScrollRectangleStaysAfterTheBossDies) {
     std::vector<std::string> lines;
     PlayOptions opt;
@@ -244,9 +291,33 @@ TEST(SingleBoss, EachStorySpanKeepsItsOwnRelations) {
         {"X_9150", "focus = [4400, 950]", "focus = [4400, 768]", "the door focus point lies 0 to 231 px above the boss"},
         {"X_9150", "effect2 = [5000, 1000]", "effect2 = [5000, 1004]", "the effect 2 point lies within 3 px of the boss position"},
         {"X_9150", "counted = [2, 15]", "counted = [17, 40]", "the counted range must cover exactly the regular monsters"},
+        {"X_9150", "[9, 2800, 1000, 150000]", "[9, 2800, 2100, 150000]",
+         "spawn 15 at [2800, 2100] stands outside the scroll rectangle [0, 0, 6000, 2000]: y 2100 lies below 2000"},
+        // The players stay 300 px off the boss, short of the door, but left of the trigger.
+        {"X_9150", "boss_trigger = [4500, 800, 5500, 1000]", "boss_trigger = [4710, 800, 5500, 1000]",
+         "inside the trigger's x range, short of the door; found 300 px on the door's side, at x 4700 in 4710 to 5500"},
         {"X_9151", "arena_scroll = [4300, 500, 5600, 1100]", "arena_scroll = [4300, 500, 5000, 1100]",
          "the arena scroll rectangle holds the boss-trigger rectangle"},
         {"X_9151", "arena_scroll_at = \"fade\"", "arena_scroll_at = \"before_release\"", "an arena scroll rectangle is set under the fade"},
+    };
+    expectCheckCases(fixtureDir("single_boss"), cases);
+}
+
+// X_9152 declares both departures the late span knows; each excuses its own relation only, and only
+// where the values really depart from it.
+TEST(SingleBoss, LateSpanDeparturesAreJudgedByTheirValues) {
+    const CheckCase cases[] = {
+        {"X_9152", "\"trigger_reaches_below_boss\", ", "", "the boss-trigger rectangle's bottom edge lies between 22 px above and 1 px below"},
+        {"X_9152", "5500, 1059]", "5500, 1001]",
+         "declared to reach more than 1 px below the boss and still holds the boss's y; found its edges at y 800 and 1001"},
+        {"X_9152", "[4500, 800, 5500, 1059]", "[4500, 1001, 5500, 1259]", "still holds the boss's y; found its edges at y 1001 and 1259"},
+        {"X_9152", ", \"scene_points_off_boss\"", "", "the boss focus point's x lies within 3 px of the boss's; found x 5129"},
+        {"X_9152", ", \"scene_points_off_boss\"", "", "the effect 2 point lies within 3 px of the boss position; SceneBoss1 has [5129, 1000]"},
+        {"X_9152", "effect2 = [5129, 1000]", "effect2 = [5129, 999]",
+         "the effect 2 point is declared to stand more than 3 px beside the boss, on its y"},
+        {"X_9152", "effect2 = [5129, 1000]", "effect2 = [5003, 1000]", "SceneBoss1 has [5003, 1000], the boss stands at [5000, 1000]"},
+        // The boss focus still keeps effect 2's x.
+        {"X_9152", "focus = [5129, 800]", "focus = [5130, 800]", "straight above the boss; found 200 px above, x 5130 over x 5129"},
     };
     expectCheckCases(fixtureDir("single_boss"), cases);
 }

@@ -1,0 +1,1 @@
+scene X_1092 SceneBoss1
