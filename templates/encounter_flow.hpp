@@ -56,8 +56,9 @@ struct NoFlowHooks {
 template <std::size_t N, class Hooks = NoFlowHooks>
 [[gnu::always_inline]] inline void encounterTick(const Encounters<N>& rows, EncounterState<N>& st, Host& h, double timeDelta, const Hooks& hooks = {}) {
     st.fTime += timeDelta;
-    // The phase first: once armed, a tick never looks at the time again.
-    if (st.phase == 0 && st.fTime > 0) {
+    // Laid out for the ticks in between: the stage is armed once, and on most ticks nobody stands
+    // in a trigger.
+    if (st.fTime > 0 && st.phase == 0) [[unlikely]] {
         st.phase = 1;
         hooks.armed(h);
         return;
@@ -68,7 +69,7 @@ template <std::size_t N, class Hooks = NoFlowHooks>
         if (i == 0 ? st.phase != 1 : st.once[i] != 0) continue;
         // The rectangle is asked only once the flags before it hold, and before the door flag.
         const Rect& r = e.trigger;
-        if (h.script.CheckRectAll(r.x1, r.y1, r.x2, r.y2) != 1) continue;
+        if (h.script.CheckRectAll(r.x1, r.y1, r.x2, r.y2) != 1) [[likely]] continue;
         if (e.triggerNeedsDoor && st.Check[i] != 1) continue;
         if (e.bossBgm) h.script.SetBGM(*e.bossBgm);
         h.script.RegisterCore(e.bossScene, -1);
@@ -100,9 +101,10 @@ template <std::size_t N, class Hooks = NoFlowHooks>
     h.script.Log(parm1);
     // A death first, the event that comes most often.
     if (event == SC_EVENT_MON_DIE) {
+        // Laid out for a regular monster's death, which comes far more often than a boss's or a door's.
         std::size_t boss = 0;
         while (boss < N && rows[boss].spawn != parm1) ++boss;
-        if (boss < N) {
+        if (boss < N) [[unlikely]] {
             encounterBossDied(rows[boss], boss, st, h);
             if constexpr (requires { hooks.bossDied(h); }) hooks.bossDied(h);
         } else {
@@ -122,7 +124,7 @@ template <std::size_t N, class Hooks = NoFlowHooks>
     // Runs after every event, whatever its code; the door scene starts first, then the door opens.
     for (std::size_t i = 0; i < N; ++i) {
         const Encounter& e = rows[i];
-        if (st.Check[i] != 0 || !e.countedDoor() || st.MonCount[i] < e.doorThreshold) continue;
+        if (st.Check[i] != 0 || !e.countedDoor() || st.MonCount[i] < e.doorThreshold) [[likely]] continue;
         h.script.RegisterCore(e.doorScene, -1);
         h.script.SetObjectAction(OBJECT_OPEN.kind, e.door, OBJECT_OPEN.a, OBJECT_OPEN.b);
         hooks.doorOpened(h);
