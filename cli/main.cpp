@@ -58,23 +58,12 @@ int cmdList(Catalog& c) {
     return 0;
 }
 
-// Every problem of one stage; a stage that cannot be found at all is a usage error.
-Problems checkStage(Catalog& c, const std::string& stage) {
-    Problems out;
-    try {
-        c.check(stage, out);
-    } catch (const DataError& e) {
-        out.push_back(e.where());
-    }
-    return out;
-}
-
 int cmdCheck(Catalog& c, std::vector<std::string> stages) {
     if (stages.empty()) stages = c.stageNames();
     c.checkAhead(stages);
     std::size_t problems = 0;
     for (const auto& s : stages) {
-        for (const auto& p : checkStage(c, s)) {
+        for (const auto& p : c.problems(s)) {
             std::cout << p.str() << '\n';
             ++problems;
         }
@@ -131,7 +120,7 @@ int cmdRun(Catalog& c, const std::string& stage, const std::string& scenarioFile
 
 // A stage that fails its check is not played: its problems go to stderr.
 bool playable(Catalog& c, const std::string& stage) {
-    const Problems problems = checkStage(c, stage);
+    const Problems problems = c.problems(stage);
     for (const auto& p : problems) std::cerr << p.str() << '\n';
     return problems.empty();
 }

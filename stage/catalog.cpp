@@ -248,6 +248,16 @@ void Catalog::check(std::string_view stage, Problems& out) {
     fileOrder(out, first, def->file);
 }
 
+Problems Catalog::problems(std::string_view stage) {
+    Problems out;
+    try {
+        check(stage, out);
+    } catch (const DataError& e) {
+        out.push_back(e.where());
+    }
+    return out;
+}
+
 void Catalog::checkAhead(const std::vector<std::string>& stages) {
     std::vector<Checked> results(stages.size());
     onThreads(stages.size(), [&](std::size_t i) {

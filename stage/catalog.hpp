@@ -34,6 +34,9 @@ public:
 
     // Loads the stage and checks it against its family's relations, appending every problem.
     void check(std::string_view stage, Problems& out);
+    // check(), with a data error that stops the stage's reading as its last problem; a stage
+    // that cannot be found at all still throws UsageError.
+    Problems problems(std::string_view stage);
     // Loads and checks the stages on several threads, ahead of check(), which then takes each
     // one's result as it is asked for: the problems, and their order, are those it finds alone.
     void checkAhead(const std::vector<std::string>& stages);

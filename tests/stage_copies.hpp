@@ -62,13 +62,7 @@ public:
 
     Problems check(const std::string& stage) const {
         Catalog c(templateRegistry(), dir_);
-        Problems out;
-        try {
-            c.check(stage, out);
-        } catch (const DataError& e) {
-            out.push_back(e.where());
-        }
-        return out;
+        return c.problems(stage);
     }
 
 private:
