@@ -15,12 +15,8 @@ namespace {
 const std::string kDoorStart = "EventCall: Script.RegisterCore(\"DoorScene1\", -1)";
 const std::string kBossStart = "Update: Script.RegisterCore(\"SceneBoss1\", -1)";
 
-struct Stage : Traced {
-    explicit Stage(const std::string& name) : Traced(name) {
-        session.start(0);
-        take();
-    }
-    void kill(int spawn) { session.event(SC_EVENT_MON_DIE, 0, spawn, 0); }
+struct Stage : Started {
+    explicit Stage(const std::string& name) : Started(name) {}
     // Players stand in the boss trigger and the stage is armed.
     void waitInTrigger() {
         session.host().answers().checkRectAll = 1;

@@ -22,11 +22,8 @@ constexpr const char* kGoalAsked = "Update: Script.CheckRect(2000, 1800, 2100, 2
 
 Catalog& fixturesOf(const std::string& stage) { return fixtures(stage == kGuildBoss ? "guild_boss" : "mission"); }
 
-struct Mission : Traced {
-    explicit Mission(const std::string& name) : Traced(name, fixturesOf(name)) {
-        session.start(0);
-        take();
-    }
+struct Mission : Started {
+    explicit Mission(const std::string& name) : Started(name, fixturesOf(name)) {}
     World& world() { return session.world(); }
     // The opening scene run to its end, which lifts the mission hold.
     void open() {

@@ -15,12 +15,8 @@ namespace {
 constexpr const char* kTrigger = "Update: Script.CheckRectAll(4500, 800, 5500, 1000)";
 constexpr int kThreshold = 14;
 
-struct Stage : Traced {
-    Stage() : Traced("X_9100", fixtures("single_boss")) {
-        session.start(0);
-        take();
-    }
-    void kill(int spawn) { session.event(SC_EVENT_MON_DIE, 0, spawn, 0); }
+struct Stage : Started {
+    Stage() : Started("X_9100", fixtures("single_boss")) {}
     void killCounted(int n, int first = 2) {
         for (int i = 0; i < n; ++i) kill(first + i);
     }

@@ -33,6 +33,25 @@ std::vector<std::string> Traced::take() {
     return out;
 }
 
+Started::Started(const std::string& stage, Catalog& c) : Traced(stage, c) {
+    session.start(0);
+    take();
+}
+
+void Started::kill(int spawn) { session.event(SC_EVENT_MON_DIE, 0, spawn, 0); }
+
+std::vector<std::string> Started::tick(double ms) {
+    session.tick(ms);
+    return callsFrom(take(), "Update");
+}
+
+std::vector<std::string> Started::event(int code, int parm1) {
+    session.event(code, 0, parm1, 0);
+    return callsFrom(take(), "EventCall");
+}
+
+std::vector<std::string> Started::died(int spawn) { return event(SC_EVENT_MON_DIE, spawn); }
+
 StagePtr stageFromText(const std::string& text, const std::string& stage) {
     return parseStageText(templateRegistry(), stage + ".toml", text, stage, nullptr, nullptr);
 }

@@ -29,6 +29,18 @@ struct Traced {
     std::vector<std::string> take();
 };
 
+// A session started on day 0, with the lines of Load and Load2 taken: where a rules test begins.
+struct Started : Traced {
+    explicit Started(const std::string& stage, Catalog& c = catalog());
+    // One SC_EVENT_MON_DIE of the spawn; its lines stay collected.
+    void kill(int spawn);
+    // One Update and the scene step after it: the calls Update made.
+    std::vector<std::string> tick(double ms = 16);
+    // One event: the calls EventCall made.
+    std::vector<std::string> event(int code, int parm1);
+    std::vector<std::string> died(int spawn);
+};
+
 // Parses a stage file given inline (scenes only from [scenes] tables); throws DataError.
 StagePtr stageFromText(const std::string& text, const std::string& stage = "X_9999");
 

@@ -10,19 +10,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-struct SuraRun : test::Traced {
-    SuraRun() : Traced("X_9200", test::fixtures("sura")) {
-        session.start(0);
-        take();
-    }
-    Lines tick(double ms = 16) {
-        session.tick(ms);
-        return test::callsFrom(take(), "Update");
-    }
-    Lines died(int spawn) {
-        session.event(SC_EVENT_MON_DIE, 0, spawn, 0);
-        return test::callsFrom(take(), "EventCall");
-    }
+struct SuraRun : test::Started {
+    SuraRun() : Started("X_9200", test::fixtures("sura")) {}
     void rects(int answer) { session.host().answers().checkRectAll = answer; }
 };
 

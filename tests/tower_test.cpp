@@ -12,20 +12,8 @@ namespace {
 using Lines = std::vector<std::string>;
 
 // X_9500: section 1 counts spawns 3..22 (20), section 2 23..34 (12), section 3 35..42 (8).
-struct Floor : test::Traced {
-    Floor() : Traced("X_9500", test::fixtures("tower")) {
-        session.start(0);
-        take();
-    }
-    Lines tick(double ms = 16) {
-        session.tick(ms);
-        return test::callsFrom(take(), "Update");
-    }
-    Lines event(int code, int parm1) {
-        session.event(code, 0, parm1, 0);
-        return test::callsFrom(take(), "EventCall");
-    }
-    Lines died(int spawn) { return event(SC_EVENT_MON_DIE, spawn); }
+struct Floor : test::Started {
+    Floor() : Started("X_9500", test::fixtures("tower")) {}
     // Every death of lo..hi; the calls of the last one.
     Lines kill(int lo, int hi) {
         Lines last;
