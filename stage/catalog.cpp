@@ -226,12 +226,15 @@ std::vector<std::string> Catalog::stageNames() const {
     return names;
 }
 
+StagePtr Catalog::loadStage(const std::string& stage, Problems* relations) const {
+    return loadStageFrom(templates_, dir_, shownDir_, stage, relations);
+}
+
 StagePtr Catalog::get(std::string_view stage) {
     if (auto it = loaded_.find(stage); it != loaded_.end()) return it->second;
     // A stage checked ahead without problems of reading is the one a load would give.
     auto ahead = ahead_.find(stage);
-    StagePtr def = ahead != ahead_.end() && ahead->second.def ? ahead->second.def
-                                                              : loadStageFrom(templates_, dir_, shownDir_, std::string(stage), nullptr);
+    StagePtr def = ahead != ahead_.end() && ahead->second.def ? ahead->second.def : loadStage(std::string(stage), nullptr);
     loaded_.emplace(std::string(stage), def);
     return def;
 }
@@ -246,7 +249,7 @@ void Catalog::check(std::string_view stage, Problems& out) {
         if (c.error) std::rethrow_exception(c.error);
         def = std::move(c.def);
     } else {
-        def = loadStageFrom(templates_, dir_, shownDir_, std::string(stage), &out);
+        def = loadStage(std::string(stage), &out);
     }
     if (!def) return;
     loaded_.insert_or_assign(std::string(stage), def);
@@ -270,7 +273,7 @@ void Catalog::checkAhead(const std::vector<std::string>& stages) {
     onThreads(stages.size(), [&](std::size_t i) {
         Checked& c = results[i];
         try {
-            c.def = loadStageFrom(templates_, dir_, shownDir_, stages[i], &c.problems);
+            c.def = loadStage(stages[i], &c.problems);
         } catch (...) {
             c.error = std::current_exception();
         }
