@@ -33,7 +33,7 @@ struct Armed {
     NullHost null;
     Host host = null.host();
     Instance inst;
-    explicit Armed(const char* stage = "X_1027") : inst(catalog().get(stage)) { arm(inst, host, 0); }
+    explicit Armed(const char* stage) : inst(catalog().get(stage)) { arm(inst, host, 0); }
 };
 
 // Runs `tick` once an iteration and reports the time of one instance-tick, `count` of them an
@@ -46,40 +46,33 @@ void perInstanceTick(benchmark::State& state, std::size_t count, Tick&& tick) {
     state.counters["ns_per_tick"] = spent.count() / (static_cast<double>(state.iterations()) * static_cast<double>(count));
 }
 
-void BM_Tick(benchmark::State& state) {
-    Armed a;
-    for (auto _ : state) benchmark::DoNotOptimize(a.inst.Update(a.host, 16));
-    state.counters["state_bytes"] = static_cast<double>(a.inst.def().rules->stateBytes());
-}
-BENCHMARK(BM_Tick);
-
-void BM_Event(benchmark::State& state) {
-    Armed a;
-    // A counted death; the door opens once and the count then only grows.
-    for (auto _ : state) benchmark::DoNotOptimize(a.inst.EventCall(a.host, SC_EVENT_MON_DIE, 0, 5, 0));
-}
-BENCHMARK(BM_Event);
-
-void missionTick(benchmark::State& state, const char* stage) {
+void tickCase(benchmark::State& state, const char* stage) {
     Armed a(stage);
     for (auto _ : state) benchmark::DoNotOptimize(a.inst.Update(a.host, 16));
     state.counters["state_bytes"] = static_cast<double>(a.inst.def().rules->stateBytes());
 }
 
-void missionEvent(benchmark::State& state, const char* stage, std::int64_t event, std::int64_t parm1) {
+void eventCase(benchmark::State& state, const char* stage, std::int64_t event, std::int64_t parm1) {
     Armed a(stage);
     for (auto _ : state) benchmark::DoNotOptimize(a.inst.EventCall(a.host, event, 0, parm1, 0));
 }
 
+void BM_Tick(benchmark::State& state) { tickCase(state, "X_1027"); }
+BENCHMARK(BM_Tick);
+
+// A counted death; the door opens once and the count then only grows.
+void BM_Event(benchmark::State& state) { eventCase(state, "X_1027", SC_EVENT_MON_DIE, 5); }
+BENCHMARK(BM_Event);
+
 // The mission cases under the names of the tick and event cases they stand beside.
 const bool kMissionCases = [] {
-    benchmark::RegisterBenchmark("BM_Tick/X_3504", missionTick, "X_3504");
-    benchmark::RegisterBenchmark("BM_Tick/X_700", missionTick, "X_700");
+    benchmark::RegisterBenchmark("BM_Tick/X_3504", tickCase, "X_3504");
+    benchmark::RegisterBenchmark("BM_Tick/X_700", tickCase, "X_700");
     // A survivor monster's death; in the guild boss battle the hunt flag, its most frequent
     // event, and the boss's death, which happens once and declares the win.
-    benchmark::RegisterBenchmark("BM_Event/X_3504", missionEvent, "X_3504", std::int64_t{SC_EVENT_MON_DIE}, std::int64_t{5});
-    benchmark::RegisterBenchmark("BM_Event/X_700", missionEvent, "X_700", std::int64_t{SC_EVENT_HUNT_FLAG}, std::int64_t{0});
-    benchmark::RegisterBenchmark("BM_Event/X_700_boss_death", missionEvent, "X_700", std::int64_t{SC_EVENT_MON_DIE}, std::int64_t{0});
+    benchmark::RegisterBenchmark("BM_Event/X_3504", eventCase, "X_3504", std::int64_t{SC_EVENT_MON_DIE}, std::int64_t{5});
+    benchmark::RegisterBenchmark("BM_Event/X_700", eventCase, "X_700", std::int64_t{SC_EVENT_HUNT_FLAG}, std::int64_t{0});
+    benchmark::RegisterBenchmark("BM_Event/X_700_boss_death", eventCase, "X_700", std::int64_t{SC_EVENT_MON_DIE}, std::int64_t{0});
     return true;
 }();
 
@@ -183,8 +176,9 @@ void tickPerTemplate(benchmark::State& state, const std::string& stage) {
 }
 
 const bool kPerTemplateRegistered = [] {
+    const std::vector<std::string> stages = catalog().stageNames();
     for (const Template* t : templateRegistry().all())
-        for (const std::string& stage : catalog().stageNames())
+        for (const std::string& stage : stages)
             if (catalog().get(stage)->rules == t) {
                 benchmark::RegisterBenchmark(("BM_TickPerTemplate/" + std::string(t->name())).c_str(), tickPerTemplate, stage);
                 break;

@@ -39,12 +39,15 @@ ScriptsDir scriptsDir(const std::string& flag) {
     return {STAGESCRIPT_SOURCE_SCRIPTS, "the source tree"};
 }
 
-// A wrong place must not pass for an empty catalog: a CI pointed at it would go green.
-void requireStages(const Catalog& c, const ScriptsDir& d) {
+// Every stage of the catalog. A wrong place must not pass for an empty catalog: a CI pointed at
+// it would go green.
+std::vector<std::string> allStages(const Catalog& c, const ScriptsDir& d) {
     std::error_code ec;
     if (!fs::is_directory(d.path, ec)) throw UsageError("scripts directory " + d.path + " (from " + d.from + ") does not exist");
-    if (c.stageNames().empty())
+    std::vector<std::string> names = c.stageNames();
+    if (names.empty())
         throw UsageError("scripts directory " + d.path + " (from " + d.from + ") holds no stage (no <stage>/<stage>.toml)");
+    return names;
 }
 
 std::string plural(std::size_t n, const char* one, const char* many) {
@@ -53,13 +56,12 @@ std::string plural(std::size_t n, const char* one, const char* many) {
 
 void printLine(const std::string& s) { std::cout << s << '\n'; }
 
-int cmdList(Catalog& c) {
-    for (const auto& n : c.stageNames()) std::cout << n << ' ' << c.get(n)->rules->name() << '\n';
+int cmdList(Catalog& c, const std::vector<std::string>& stages) {
+    for (const auto& n : stages) std::cout << n << ' ' << c.get(n)->rules->name() << '\n';
     return 0;
 }
 
-int cmdCheck(Catalog& c, std::vector<std::string> stages) {
-    if (stages.empty()) stages = c.stageNames();
+int cmdCheck(Catalog& c, const std::vector<std::string>& stages) {
     c.checkAhead(stages);
     std::size_t problems = 0;
     for (const auto& s : stages) {
@@ -125,7 +127,7 @@ bool playable(Catalog& c, const std::string& stage) {
     return problems.empty();
 }
 
-int cmdPlay(Catalog& c, std::vector<std::string> stages, bool all, const RunFlags& f, bool trace, bool timeOut) {
+int cmdPlay(Catalog& c, const std::vector<std::string>& stages, bool all, const RunFlags& f, bool trace, bool timeOut) {
     PlayOptions opt;
     opt.day = f.day;
     opt.story = f.story;
@@ -140,7 +142,6 @@ int cmdPlay(Catalog& c, std::vector<std::string> stages, bool all, const RunFlag
         std::cout << "result: " << r.summary << '\n';
         return r.reachedEnd ? 0 : 1;
     }
-    if (all) stages = c.stageNames();
     c.checkAhead(stages);
     opt.trace = false;
     int played = 0, reached = 0;
@@ -227,8 +228,9 @@ int main(int argc, char** argv) {
     try {
         const ScriptsDir dir = scriptsDir(scripts);
         Catalog catalog(templateRegistry(), dir.path);
-        if (*list || (*check && stages.empty()) || (*playCmd && all)) requireStages(catalog, dir);
-        if (*list) return cmdList(catalog);
+        // Named none, these take every stage.
+        if (*list || (*check && stages.empty()) || (*playCmd && all)) stages = allStages(catalog, dir);
+        if (*list) return cmdList(catalog, stages);
         if (*check) return cmdCheck(catalog, stages);
         if (*load) return cmdLoad(catalog, stage, flags);
         if (*sceneCmd) return cmdScene(catalog, stage, scene, flags);

@@ -69,24 +69,22 @@ PlayResult play(StagePtr stage, const PlayOptions& opt, const LineSink& out) {
         });
     }
 
-    PlayResult r;
+    // How the playthrough ended, at the tick it ended on.
+    auto finish = [&](bool reached, std::string summary) { return PlayResult{reached, std::move(summary), w.ticks}; };
     s.start(opt.day);
     long long idle = 0;
     for (long long t = 0; t < opt.maxTicks; ++t) {
         s.tick(opt.tickMs);
         if (w.deathTimerExpired) {
             flushKills();
-            r.ticks = w.ticks;
-            r.summary = "did not reach its end: the boss time attack ran out at " + timeText(w.timeMs);
-            return r;
+            return finish(false, "did not reach its end: the boss time attack ran out at " + timeText(w.timeMs));
         }
         const MissionSim& m = w.mission;
         if (m.outcome && (*m.outcome == MISSION_SUCCESS) == opt.timeOut) {
             flushKills();
-            r.ticks = w.ticks;
-            r.summary = std::string("did not reach its ") + (opt.timeOut ? "time-out end: the mission was won" : "end: the mission was lost") +
-                        " at " + timeText(w.timeMs);
-            return r;
+            return finish(false, std::string("did not reach its ") +
+                                     (opt.timeOut ? "time-out end: the mission was won" : "end: the mission was lost") + " at " +
+                                     timeText(w.timeMs));
         }
         if (h.scenesRunning()) continue;
         if (m.outcome && opt.timeOut) {
@@ -94,26 +92,20 @@ PlayResult play(StagePtr stage, const PlayOptions& opt, const LineSink& out) {
             if (w.scenesStarted > m.scenesBeforeOutcome || w.warpOuts > 0) {
                 flushKills();
                 // The players are taken out once per time-out at most.
-                r.reachedEnd = w.warpOuts <= 1;
-                r.ticks = w.ticks;
-                r.summary = timeOutSummary(w, r.reachedEnd);
-                return r;
+                const bool reached = w.warpOuts <= 1;
+                return finish(reached, timeOutSummary(w, reached));
             }
             continue;
         }
         if (opt.timeOut && !m.active()) {
-            r.ticks = w.ticks;
-            r.summary = "did not reach its time-out end: the stage runs no mission";
-            return r;
+            return finish(false, "did not reach its time-out end: the stage runs no mission");
         }
         // A stage for play between players names no final boss, runs no mission and has no boss
         // to fight; a boss stage left without its final boss by its day code plays on, and stalls.
         if (!w.finalBoss && !m.active() && (w.spawns.empty() || s.instance().encounters().empty())) {
             if (w.ticks < 2) continue;
-            r.reachedEnd = true;
-            r.ticks = w.ticks;
-            r.summary = std::string("reached its end: loaded and ticked without error (") + (w.spawns.empty() ? "no spawns" : "no final boss, no mission") + ")";
-            return r;
+            return finish(true, std::string("reached its end: loaded and ticked without error (") +
+                                    (w.spawns.empty() ? "no spawns" : "no final boss, no mission") + ")");
         }
         int victim = -1;
         for (std::size_t i = 0; i < w.spawns.size(); ++i) {
@@ -137,11 +129,8 @@ PlayResult play(StagePtr stage, const PlayOptions& opt, const LineSink& out) {
             s.event(SC_EVENT_MON_DIE, 0, victim, 0);
             if (victim == 0) {
                 flushKills();
-                r.reachedEnd = true;
-                r.ticks = w.ticks;
-                r.summary = std::string("reached its end: ") + (m.outcome == MISSION_SUCCESS ? "the mission was won, then " : "") +
-                            "the final boss (spawn 0) died at " + timeText(w.timeMs) + ", tick " + std::to_string(w.ticks);
-                return r;
+                return finish(true, std::string("reached its end: ") + (m.outcome == MISSION_SUCCESS ? "the mission was won, then " : "") +
+                                        "the final boss (spawn 0) died at " + timeText(w.timeMs) + ", tick " + std::to_string(w.ticks));
             }
             continue;
         }
@@ -172,15 +161,11 @@ PlayResult play(StagePtr stage, const PlayOptions& opt, const LineSink& out) {
         }
         if (++idle > kStallTicks) {
             flushKills();
-            r.ticks = w.ticks;
-            r.summary = "did not reach its end: nothing happened for " + std::to_string(kStallTicks) + " ticks";
-            return r;
+            return finish(false, "did not reach its end: nothing happened for " + std::to_string(kStallTicks) + " ticks");
         }
     }
     flushKills();
-    r.ticks = w.ticks;
-    r.summary = "did not reach its end within " + std::to_string(opt.maxTicks) + " ticks";
-    return r;
+    return finish(false, "did not reach its end within " + std::to_string(opt.maxTicks) + " ticks");
 }
 
 }  // namespace ss

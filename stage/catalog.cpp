@@ -105,6 +105,13 @@ StagePtr refuse(const Reader& r, Problems sceneFiles, Problems* out) {
     return nullptr;
 }
 
+// A problem reported where another was: the same place, its own message.
+void reportAt(const Diagnostic& at, std::string message, Problems& out) {
+    Diagnostic d = at;
+    d.message = std::move(message);
+    out.push_back(std::move(d));
+}
+
 // A scene nothing starts is dead data, most often a misspelt name.
 void reportUnstarted(const Reader& r, const StageDef& def, const std::vector<StartedScene>& started, Problems& out) {
     const toml::table* declared = r.root().get_as<toml::table>(kScenesKey.name);
@@ -219,12 +226,15 @@ std::vector<std::string> Catalog::stageNames() const {
     return names;
 }
 
+StagePtr Catalog::loadStage(const std::string& stage, Problems* relations) const {
+    return loadStageFrom(templates_, dir_, shownDir_, stage, relations);
+}
+
 StagePtr Catalog::get(std::string_view stage) {
     if (auto it = loaded_.find(stage); it != loaded_.end()) return it->second;
     // A stage checked ahead without problems of reading is the one a load would give.
     auto ahead = ahead_.find(stage);
-    StagePtr def = ahead != ahead_.end() && ahead->second.def ? ahead->second.def
-                                                              : loadStageFrom(templates_, dir_, shownDir_, std::string(stage), nullptr);
+    StagePtr def = ahead != ahead_.end() && ahead->second.def ? ahead->second.def : loadStage(std::string(stage), nullptr);
     loaded_.emplace(std::string(stage), def);
     return def;
 }
@@ -239,7 +249,7 @@ void Catalog::check(std::string_view stage, Problems& out) {
         if (c.error) std::rethrow_exception(c.error);
         def = std::move(c.def);
     } else {
-        def = loadStageFrom(templates_, dir_, shownDir_, std::string(stage), &out);
+        def = loadStage(std::string(stage), &out);
     }
     if (!def) return;
     loaded_.insert_or_assign(std::string(stage), def);
@@ -263,7 +273,7 @@ void Catalog::checkAhead(const std::vector<std::string>& stages) {
     onThreads(stages.size(), [&](std::size_t i) {
         Checked& c = results[i];
         try {
-            c.def = loadStageFrom(templates_, dir_, shownDir_, stages[i], &c.problems);
+            c.def = loadStage(stages[i], &c.problems);
         } catch (...) {
             c.error = std::current_exception();
         }
@@ -272,29 +282,20 @@ void Catalog::checkAhead(const std::vector<std::string>& stages) {
 }
 
 StagePtr Catalog::namedStage(const StageDef& def, const std::string& named, const Diagnostic& at, std::string_view key, Problems& out) {
-    auto problem = [&](std::string message) {
-        Diagnostic d = at;
-        d.message = std::move(message);
-        out.push_back(std::move(d));
-    };
     if (!validStageName(named) || named == def.name) {
-        problem(std::string(key) + " must name another stage");
+        reportAt(at, std::string(key) + " must name another stage", out);
         return nullptr;
     }
     try {
         return get(named);
     } catch (const std::exception& e) {
-        problem(std::string(key) + " names " + named + ", which cannot be loaded: " + e.what());
+        reportAt(at, std::string(key) + " names " + named + ", which cannot be loaded: " + e.what(), out);
         return nullptr;
     }
 }
 
 void Catalog::checkSameScenes(const StageDef& def, Problems& out) {
-    auto problem = [&](std::string message) {
-        Diagnostic d = def.sameScenesAt;
-        d.message = std::move(message);
-        out.push_back(std::move(d));
-    };
+    auto problem = [&](std::string message) { reportAt(def.sameScenesAt, std::move(message), out); };
     const StagePtr other = namedStage(def, def.sameScenesAs, def.sameScenesAt, "same_scenes_as", out);
     if (!other) return;
     for (const auto& [name, scene] : def.scenes) {
@@ -312,9 +313,7 @@ void Catalog::checkCompared(const StageDef& def, Problems& out) {
     const StagePtr other = namedStage(def, def.comparedWith, def.comparedAt, "like", out);
     if (!other) return;
     if (other->rules != def.rules) {
-        Diagnostic d = def.comparedAt;
-        d.message = "like names " + def.comparedWith + ", a stage of another template";
-        out.push_back(std::move(d));
+        reportAt(def.comparedAt, "like names " + def.comparedWith + ", a stage of another template", out);
         return;
     }
     def.rules->compare(def, *other, out);

@@ -48,7 +48,8 @@ private:
     void checkCompared(const StageDef& def, Problems& out);
     // The stage that `def`'s data names under `key`, or nullptr with a problem reported at `at`.
     StagePtr namedStage(const StageDef& def, const std::string& named, const Diagnostic& at, std::string_view key, Problems& out);
-    StagePtr loadStage(const std::string& stage, Problems* relations);
+    // loadStageFrom for one stage of this catalog's directory.
+    StagePtr loadStage(const std::string& stage, Problems* relations) const;
 
     // A stage loaded and checked ahead: what check would have found, and the failure it threw.
     struct Checked {
