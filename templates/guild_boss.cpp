@@ -82,7 +82,7 @@ public:
     EntryResult Load2(const GuildBossDef& d, const Choice&, GuildBossState&, Host& h, double) const {
         const Rect& s = d.scroll;
         h.script.SetScrollRect(s.x1, s.y1, s.x2, s.y2);
-        h.script.SetObjectAction(SPAWN_HOLD.kind, kFinalBoss, SPAWN_HOLD.a, SPAWN_HOLD.b);
+        holdBosses(h.script, 1);
         h.script.SetObjectAction(OBJECT_OPEN.kind, d.bosses[0].door, OBJECT_OPEN.a, OBJECT_OPEN.b);
         h.game.Hold(1);
         return 0;

@@ -110,7 +110,7 @@ public:
         h.script.SetScrollRect(s.x1, s.y1, s.x2, s.y2);
         holdBosses(h.script, kSections);
         // Section 1 stands open from the start, without a door scene.
-        h.script.SetObjectAction(OBJECT_OPEN.kind, 1, OBJECT_OPEN.a, OBJECT_OPEN.b);
+        h.script.SetObjectAction(OBJECT_OPEN.kind, d.sections[0].door, OBJECT_OPEN.a, OBJECT_OPEN.b);
         faceBosses(h.script, kSections, d.bossFacing);
         return 0;
     }

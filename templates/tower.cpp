@@ -39,8 +39,6 @@ struct TowerDef : StageDef {
     Rect scroll;
     std::vector<std::string> exceptions;
     Encounters<kSections> sections;
-
-    const Encounter& section(std::size_t i) const { return sections[i]; }
 };
 
 // The floor's variables as its top level sets them, section by section: MonCount, MonCount1,
@@ -155,7 +153,7 @@ void Tower::check(const Reader& r, const TowerDef& d, Problems& out) const {
     // Counted ranges: one after the other from the first regular monster to the last spawn.
     int next = kFirstRegular;
     for (std::size_t i = 0; i < kSections; ++i) {
-        const Encounter& s = d.section(i);
+        const Encounter& s = d.sections[i];
         const std::string key = "sections[" + std::to_string(i) + "]";
         relation(r, out, s.countedLo == next, key + ".counted",
                  "section " + std::to_string(i + 1) + "'s counted range starts at spawn " + std::to_string(next) + "; found " +
@@ -182,7 +180,7 @@ void Tower::check(const Reader& r, const TowerDef& d, Problems& out) const {
     std::set<std::size_t> eliteSections;
     int elites = 0;
     for (std::size_t s = 0; s < kSections; ++s)
-        for (int i = d.section(s).countedLo; i <= d.section(s).countedHi && i < count; ++i)
+        for (int i = d.sections[s].countedLo; i <= d.sections[s].countedHi && i < count; ++i)
             if (d.spawns[static_cast<std::size_t>(i)].code == c0 + 3) ++elites, eliteSections.insert(s);
     relation(r, out, elites == 2 && eliteSections.size() == 2, "spawns", "the highest regular code stands on two spawns, in two different sections");
 
@@ -209,7 +207,7 @@ void Tower::check(const Reader& r, const TowerDef& d, Problems& out) const {
     int from = d.look.start.x;
     for (std::size_t i = 0; i < kSections; ++i) {
         const SectionRule& rule = kRules[i];
-        const Encounter& sec = d.section(i);
+        const Encounter& sec = d.sections[i];
         const Rect& trig = sec.trigger;
         const Spawn& boss = d.spawns[static_cast<std::size_t>(rule.boss)];
         const std::string n = std::to_string(i + 1);

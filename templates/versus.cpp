@@ -19,7 +19,6 @@ enum class Pick : std::uint8_t {
 
 struct VersusDef : StageDef {
     Pick pick = Pick::Fixed;
-    int number = 0;
     Look look;  // start and stage BGM; the map and background are the rows'
     std::optional<Pos> secondStart;
     int secondFacing = DIR_LEFT;
@@ -87,10 +86,11 @@ public:
         }
         if (d->rows.size() > 64) r.problem(&r.need(t, kMaps), "more than 64 maps");
         const int rows = static_cast<int>(d->rows.size());
+        int number = 0;
         if (d->pick == Pick::Number) {
-            const int number = r.integer(t, kNumber);
-            if (number >= rows) r.problem(&r.need(t, kNumber), "number names a row past the maps");
-            d->number = std::clamp(number, 0, rows - 1);
+            const int asked = r.integer(t, kNumber);
+            if (asked >= rows) r.problem(&r.need(t, kNumber), "number names a row past the maps");
+            number = std::clamp(asked, 0, rows - 1);
         } else if (r.has(t, kNumber)) {
             r.problem(&r.need(t, kNumber), "number belongs to pick = \"number\"");
         }
@@ -106,7 +106,7 @@ public:
                 d->maps = {Selection::By::DayExact, 0, 1, {}};
                 for (int i = 0; i < rows; ++i) d->maps.ofDay.push_back(i);
                 break;
-            case Pick::Number: d->maps = {Selection::By::Fixed, d->number, 1, {}}; break;
+            case Pick::Number: d->maps = {Selection::By::Fixed, number, 1, {}}; break;
             case Pick::Fixed: break;
         }
         return d;
