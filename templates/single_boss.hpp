@@ -33,6 +33,11 @@ struct DailyClassPlace {
     bool placeholder = false;
 };
 
+// The code every spawn of a daily dungeon's placeholder stage carries.
+inline constexpr int kPlaceholderCode = 1700;
+// The fourth value a counted regular monster may take besides SPAWN_PLAIN.
+inline constexpr int kRegularFourth = 150000;
+
 struct SingleBossDef;
 // One family's relations over a single-boss stage: reported, not thrown.
 using SingleBossRelations = void (*)(const Reader& r, const SingleBossDef& d, Problems& out);

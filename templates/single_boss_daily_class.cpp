@@ -9,8 +9,6 @@
 namespace ss {
 namespace {
 
-constexpr int kPlaceholderCode = 1700;
-constexpr int kRegularFourth = 150000;
 constexpr int kFirstMapPositions = 30;
 constexpr int kSecondMapPositions = 35;
 

@@ -59,7 +59,7 @@ void storySpanRelations(const Reader& r, const SingleBossDef& d, Problems& out, 
     const int firstFourth = e.countedLo <= last ? d.spawns[static_cast<std::size_t>(e.countedLo)].fourth : SPAWN_PLAIN;
     for (int i = e.countedLo; i <= countedEnd; ++i) {
         const int f = d.spawns[static_cast<std::size_t>(i)].fourth;
-        relation(r, out, f == -1 || f == 150000, spawnAt(static_cast<std::size_t>(i)),
+        relation(r, out, f == SPAWN_PLAIN || f == kRegularFourth, spawnAt(static_cast<std::size_t>(i)),
                  "spawn " + std::to_string(i) + ": a regular monster takes -1 or 150000; found " + std::to_string(f));
         if (lim.oneRegularFourth)
             relation(r, out, f == firstFourth, spawnAt(static_cast<std::size_t>(i)),
