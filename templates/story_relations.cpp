@@ -129,7 +129,7 @@ void storySpanRelations(const Reader& r, const SingleBossDef& d, Problems& out, 
     const std::optional<DoorForm> doorForm = door ? dialogueDoorForm(*door) : std::nullopt;
     if (d.story) checkStory(r, d, *d.story, d.look, ex("story_npc_turns_away"), e.doorScene, out);
     relation(r, out, !ex("story_npc_turns_away") || d.story, "exceptions", "story_npc_turns_away needs a [story] table");
-    relation(r, out, !ex("lacks_one_position") && !ex("special_codes_split") && !ex("own_background"), "exceptions",
+    relation(r, out, std::none_of(std::begin(kDailyClassExceptions), std::end(kDailyClassExceptions), ex), "exceptions",
              "lacks_one_position, special_codes_split and own_background belong to the daily class dungeons");
     if (!doorForm) {
         out.push_back(sceneAt(r, d, e.doorScene, "", e.doorScene + " must be declared with form \"door\", or be a scene file of the door form with a story block"));
