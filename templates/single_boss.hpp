@@ -4,6 +4,7 @@
 // (single_boss_<family>.cpp) and its stages name it with `relations`.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "templates/common.hpp"
@@ -32,6 +33,14 @@ struct DailyClassPlace {
     // A placeholder takes the warrior run's level 7 with code 1700 on every spawn.
     bool placeholder = false;
 };
+
+// The code every spawn of a daily dungeon's placeholder stage carries.
+inline constexpr int kPlaceholderCode = 1700;
+// The fourth value a counted regular monster may take besides SPAWN_PLAIN.
+inline constexpr int kRegularFourth = 150000;
+
+// The exceptions only a daily class dungeon may declare; the story families reject them.
+inline constexpr std::string_view kDailyClassExceptions[] = {"lacks_one_position", "special_codes_split", "own_background"};
 
 struct SingleBossDef;
 // One family's relations over a single-boss stage: reported, not thrown.

@@ -10,7 +10,6 @@
 namespace ss {
 namespace {
 
-constexpr int kPlaceholderCode = 1700;
 constexpr int kLevelLimitMs = 180000;
 constexpr int kPlaceholderLimitMs = 60000;
 // The regular monsters stand in five rows, each on one y with a fixed step, in spawn-index order.

@@ -9,8 +9,6 @@
 namespace ss {
 namespace {
 
-constexpr int kPlaceholderCode = 1700;
-constexpr int kRegularFourth = 150000;
 constexpr int kFirstMapPositions = 30;
 constexpr int kSecondMapPositions = 35;
 
@@ -164,7 +162,7 @@ void dailyClassRelations(const Reader& r, const SingleBossDef& d, Problems& out)
     const RunTraits& run = kRuns[place.run];
     const auto ex = [&](std::string_view e) { return hasException(d.exceptions, e); };
     for (const auto& e : d.exceptions)
-        relation(r, out, e == "lacks_one_position" || e == "special_codes_split" || e == "own_background", "exceptions",
+        relation(r, out, std::find(std::begin(kDailyClassExceptions), std::end(kDailyClassExceptions), e) != std::end(kDailyClassExceptions), "exceptions",
                  "exception \"" + e + "\" belongs to the story stages, not a daily class dungeon");
     relation(r, out, !d.story, "story", "a daily class dungeon has no story layer");
     relation(r, out, !ex("special_codes_split") || (place.level >= 6 && !place.placeholder), "exceptions",

@@ -59,7 +59,7 @@ void storySpanRelations(const Reader& r, const SingleBossDef& d, Problems& out, 
     const int firstFourth = e.countedLo <= last ? d.spawns[static_cast<std::size_t>(e.countedLo)].fourth : SPAWN_PLAIN;
     for (int i = e.countedLo; i <= countedEnd; ++i) {
         const int f = d.spawns[static_cast<std::size_t>(i)].fourth;
-        relation(r, out, f == -1 || f == 150000, spawnAt(static_cast<std::size_t>(i)),
+        relation(r, out, f == SPAWN_PLAIN || f == kRegularFourth, spawnAt(static_cast<std::size_t>(i)),
                  "spawn " + std::to_string(i) + ": a regular monster takes -1 or 150000; found " + std::to_string(f));
         if (lim.oneRegularFourth)
             relation(r, out, f == firstFourth, spawnAt(static_cast<std::size_t>(i)),
@@ -129,7 +129,7 @@ void storySpanRelations(const Reader& r, const SingleBossDef& d, Problems& out, 
     const std::optional<DoorForm> doorForm = door ? dialogueDoorForm(*door) : std::nullopt;
     if (d.story) checkStory(r, d, *d.story, d.look, ex("story_npc_turns_away"), e.doorScene, out);
     relation(r, out, !ex("story_npc_turns_away") || d.story, "exceptions", "story_npc_turns_away needs a [story] table");
-    relation(r, out, !ex("lacks_one_position") && !ex("special_codes_split") && !ex("own_background"), "exceptions",
+    relation(r, out, std::none_of(std::begin(kDailyClassExceptions), std::end(kDailyClassExceptions), ex), "exceptions",
              "lacks_one_position, special_codes_split and own_background belong to the daily class dungeons");
     if (!doorForm) {
         out.push_back(sceneAt(r, d, e.doorScene, "", e.doorScene + " must be declared with form \"door\", or be a scene file of the door form with a story block"));
