@@ -204,7 +204,7 @@ std::string kindOf(fs::file_type t) {
         case fs::file_type::character: return "a character device";
         case fs::file_type::block: return "a block device";
         case fs::file_type::socket: return "a socket";
-        default: return "not a directory";
+        default: return "";
     }
 }
 
@@ -221,7 +221,7 @@ SceneFiles stageDirectory(const fs::path& stageDir, const std::string& shownStag
         if (error == ENOENT && !fs::is_symlink(linked)) throw UsageError("unknown stage " + stage + ": there is no " + shownFile);
         if (error == ENOTDIR) {
             const std::string kind = kindOf(fs::status(stageDir, statEc).type());
-            throw DataError({shownStageDir, 0, 0, kind == "not a directory" ? "is not a directory" : "is " + kind + ", not a directory"});
+            throw DataError({shownStageDir, 0, 0, kind.empty() ? "is not a directory" : "is " + kind + ", not a directory"});
         }
         throw DataError({shownStageDir, 0, 0, cannotOpen(stageDir.string(), error)});
     }
