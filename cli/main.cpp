@@ -63,12 +63,12 @@ int cmdList(Catalog& c, const std::vector<std::string>& stages) {
     for (const auto& n : stages) {
         const Problems problems = c.problems(n);
         std::cout << n;
-        const Template* rules = nullptr;
         try {
-            rules = c.get(n)->rules;
+            const std::string_view name = c.get(n)->rules->name();
+            std::cout << ' ' << name;
         } catch (const DataError&) {
+            // A file with problems of reading gives no definition to name a template: the count says why.
         }
-        if (rules) std::cout << ' ' << rules->name();
         if (!problems.empty()) std::cout << " (fails its check: " << plural(problems.size(), "problem", "problems") << ')';
         std::cout << '\n';
     }
