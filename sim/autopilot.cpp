@@ -169,7 +169,8 @@ PlayResult play(StagePtr stage, const PlayOptions& opt, const LineSink& out) {
         seeOutcome();
         if (w.deathTimerExpired) return finish(false, "the boss time attack ran out at " + timeText(w.timeMs));
         const MissionSim& m = w.mission;
-        if (m.outcome && (*m.outcome == MISSION_SUCCESS) == opt.timeOut) return finish(false, outcomeText(*m.outcome) + " at " + timeText(*outcomeMs));
+        if (m.outcome && (*m.outcome == MISSION_SUCCESS) == opt.timeOut)
+            return finish(false, outcomeText(*m.outcome) + " at " + timeText(*outcomeMs));
         if (h.scenesRunning()) continue;
         if (m.outcome && opt.timeOut) {
             // Over when the stage's answer to the time-out has run: its scene, or the warp out.
