@@ -52,7 +52,7 @@ TEST(Scenario, LinesAHostCannotPassAreErrorsAtTheirPlace) {
     for (const auto& c : cases) EXPECT_EQ(parsed(c.text, c.missionProcess), c.error) << c.text;
 }
 
-TEST(Scenario, ALineAfterAByteOrderMarkKeepsItsColumns) {
+TEST(Scenario, AByteOrderMarkIsNotPartOfTheFirstLine) {
     const auto lines = parseScenario("s", "\xEF\xBB\xBFtick 16\nevent 2 3\n");
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].line, 1);
