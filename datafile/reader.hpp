@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "datafile/toml.hpp"
@@ -88,8 +89,21 @@ public:
     Rect rect(const toml::node& n, std::string_view what) const;
     Rect rect(const toml::table& t, const Key& k) const;
 
+    // Where a value stands, as a path from the file's top ("colors[1].rgb[2]"), with `what` beside
+    // it where the path does not end in that name: how a value problem names its value.
+    std::string subject(const toml::node& n, std::string_view what) const;
+    // The value as the file gives it, for a message: 12, 8516.5, "4", or "a table".
+    static std::string found(const toml::node& n);
+
 private:
+    struct Place {
+        const toml::node* parent = nullptr;
+        std::string key;  // empty for an array element
+        std::size_t index = 0;
+    };
     std::string file_;
+    // Every value's parent, filled on the first value problem: nodes do not know their parents.
+    mutable std::unordered_map<const toml::node*, Place> places_;
     const toml::table& root_;
     mutable Problems problems_;
     mutable std::size_t standIns_ = 0;
