@@ -309,10 +309,6 @@ const toml::table& standInTable() {
     static const toml::table t;
     return t;
 }
-const toml::array& standInArray() {
-    static const toml::array a;
-    return a;
-}
 
 // A neutral value within lo..hi for a bad one: 0 where the range holds it.
 long long neutral(long long lo, long long hi) { return lo <= 0 && 0 <= hi ? 0 : lo; }
@@ -380,6 +376,11 @@ std::string Reader::subject(const toml::node& n, std::string_view what) const {
     // A value named by its meaning ("monster code") keeps that name beside its place.
     if (what.empty() || what == lastKey) return path;
     return path + " (" + std::string(what) + ")";
+}
+
+const toml::array& Reader::standInArray() {
+    static const toml::array a;
+    return a;
 }
 
 bool Reader::standIn(const toml::node& n) { return &n == &standInTable() || &n == &standInArray(); }

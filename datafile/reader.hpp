@@ -49,6 +49,8 @@ public:
     // What a reading returns in place of a table, array or node that is missing or of the wrong
     // type; reading it yields stand-ins and no further problems.
     static bool standIn(const toml::node& n);
+    // The empty array a reading yields in place of a bad one; iterating it reads nothing.
+    static const toml::array& standInArray();
 
     // Refuses keys the table's declarations do not know, so a misspelt key is never ignored.
     void onlyKeys(const toml::table& t, Keys known) const;

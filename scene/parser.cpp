@@ -1,5 +1,6 @@
 #include "scene/parser.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -201,6 +202,16 @@ Scene parseScene(const std::string& file, std::string name, std::string_view tex
                 gateColumn = col;
                 s.steps.push_back({{Op::CanDoStory, {}}, 0, line});
             }
+            continue;
+        }
+        // A closing word other than 'end' ("endif", "End", "end if") is reported once and closes
+        // the block it was meant to close, so the block is not also reported as left open.
+        const bool wordsOnly = std::all_of(l.begin(), l.end(), [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)) || ch == ' '; });
+        if (l != "end" && wordsOnly && l.size() >= 3 && std::tolower(static_cast<unsigned char>(l[0])) == 'e' &&
+            std::tolower(static_cast<unsigned char>(l[1])) == 'n' && std::tolower(static_cast<unsigned char>(l[2])) == 'd') {
+            problem(line, col, "a block closes with 'end', not '" + std::string(l) + "'");
+            if (gate >= 0) s.steps[static_cast<std::size_t>(gate)].gateLength = static_cast<int>(s.steps.size()) - gate - 1;
+            gate = -1;
             continue;
         }
         if (l == "end") {

@@ -1,5 +1,7 @@
 // A bad value is reported once, at its own line and column, naming where it stands and what the
 // file gives; a fault the TOML reading itself finds is told in the command's words.
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,10 +16,22 @@ namespace {
 struct ValueCase {
     const char* fixture;  // the template whose fixtures hold the stage
     const char* stage;
-    const char* from;
-    const char* to;
+    std::string from;
+    std::string to;
     std::vector<std::string> want;
+    std::string file = "";  // the stage file unless named
 };
+
+// The text of a fixture file from `start` to the first line after it that is "]": an array
+// written over several lines, to be replaced whole.
+std::string block(const char* fixture, const char* stage, const std::string& start) {
+    std::ifstream in(fixtureDir(fixture) + "/" + stage + "/" + stage + ".toml");
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    const auto at = text.find(start);
+    const auto end = text.find("\n]", at);
+    EXPECT_NE(end, std::string::npos) << stage << " has no " << start << " block";
+    return text.substr(at, end + 2 - at);
+}
 
 std::vector<std::string> located(const Problems& p) {
     std::vector<std::string> out;
@@ -30,7 +44,7 @@ void expectReports(const std::vector<ValueCase>& cases) {
         StageCopies t(fixtureDir(c.fixture));
         t.copy(c.stage, c.stage);
         ASSERT_TRUE(t.check(c.stage).empty()) << c.stage;
-        t.edit(c.stage, c.from, c.to);
+        t.edit(c.stage, c.from, c.to, c.file);
         EXPECT_EQ(located(t.check(c.stage)), c.want) << c.stage << ": " << c.from << " -> " << c.to;
     }
 }
@@ -87,6 +101,19 @@ TEST(ValueReport, OneFaultGivesOneReport) {
         {"day_boss", "X_9600", "second_special = [2, 6]", "second_special = [2, 9]",
          {"34:22: days[0].second_special[1] must be between 1 and 6, not 9"}},
         {"day_boss", "X_9600", "rare_spawns = [3]", "rare_spawns = [3, 3]", {"69:19: rare_spawns: spawn 3 given twice"}},
+        // Without spawns the chests name nothing, and are not judged.
+        {"single_boss", "X_9100", block("single_boss", "X_9100", "spawns = ["), "spawns = []", {"18:10: spawn 0, the boss, is missing"}},
+        {"mission", "X_9700", block("mission", "X_9700", "spawns = ["), "spawns = []", {"16:10: spawn 0, the boss chest, is missing"}},
+        // A chest out of range is not also a repeat of the one its stand-in would be.
+        {"single_boss", "X_9100", "chests = [1, 16]", "chests = [1, 17]", {"13:14: chests[1] (chest index) must be between 1 and 16, not 17"}},
+        // A misspelt layer number is no layer out of order.
+        {"single_boss", "X_9100", "layers = [{ layer = 0, image = \"a.png\", x = 0, y = 0, factor = -0.1 }]",
+         "layers = [{ layer = 0, image = \"a.png\", x = 0, y = 0, factor = -0.1 }, { layr = 1, image = \"b.png\", x = 0, y = 0, factor = -0.2 }]",
+         {"15:72: missing key 'layer'", "15:74: unknown key 'layr' (did you mean layer?)"}},
+        // A misspelt 'end' closes its block: the block is not also reported as left open.
+        {"single_boss", "X_9111", "\nend\n", "\nendif\n", {"11:1: a block closes with 'end', not 'endif'"}, "DoorScene1.scene"},
+        // Keys of a scene table without a form are judged against every form's.
+        {"single_boss", "X_9100", "form = \"door\"", "frm = \"door\"", {"38:1: missing key 'form'", "39:1: unknown key 'frm' (did you mean form?)"}},
     });
 }
 
