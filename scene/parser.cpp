@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <span>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -200,7 +201,7 @@ Scene parseScene(const std::string& file, std::string name, std::string_view tex
                 gate = static_cast<int>(s.steps.size());
                 gateLine = line;
                 gateColumn = col;
-                s.steps.push_back({{Op::CanDoStory, {}}, 0, line});
+                s.steps.push_back({{Op::CanDoStory, {}}, 0, line, col});
             }
             continue;
         }
@@ -228,7 +229,7 @@ Scene parseScene(const std::string& file, std::string name, std::string_view tex
             SceneCall c = parseCall(file, line, col, l);
             if (c.op == Op::End && gate >= 0) problem(line, col, "Script.End() cannot stand inside a block");
             ended = c.op == Op::End && gate < 0;
-            s.steps.push_back({std::move(c), -1, line});
+            s.steps.push_back({std::move(c), -1, line, col});
         } catch (const DataError& e) {
             found.push_back(e.where());
         }
@@ -242,6 +243,86 @@ Scene parseScene(const std::string& file, std::string name, std::string_view tex
         problems->insert(problems->end(), found.begin(), found.end());
     }
     return s;
+}
+
+}  // namespace ss
+
+namespace ss {
+namespace {
+
+// The string argument of a step that takes one first, or nullptr.
+const std::string* firstString(const SceneStep& st) {
+    return st.call.args.empty() ? nullptr : std::get_if<std::string>(&st.call.args.front());
+}
+
+}  // namespace
+
+Problems checkSceneCalls(const std::vector<const Scene*>& scenes, std::string_view stage) {
+    Problems out;
+    auto at = [&](const Scene& s, const SceneStep& st, std::string message) {
+        out.push_back({s.file, st.line, st.column, std::move(message)});
+    };
+    std::vector<std::string_view> names;
+    for (const Scene* s : scenes) names.push_back(s->name);
+    auto find = [&](std::string_view name) -> const Scene* {
+        for (const Scene* s : scenes)
+            if (s->name == name) return s;
+        return nullptr;
+    };
+    for (const Scene* s : scenes)
+        for (const SceneStep& st : s->steps) {
+            const std::string* arg = firstString(st);
+            if (!arg) continue;
+            if (st.call.op == Op::SetScriptDir && *arg != stage)
+                at(*s, st, "Script.SetScriptDir(\"" + *arg + "\") names another directory than the stage's own, " + std::string(stage));
+            if (st.call.op != Op::RegisterCore || find(*arg)) continue;
+            std::string known;
+            for (std::string_view n : names) known += (known.empty() ? "" : ", ") + std::string(n);
+            const std::string_view near = nearestName(*arg, names);
+            at(*s, st, "Script.RegisterCore starts scene " + *arg + ", which this stage does not have" +
+                           (!near.empty() ? " (did you mean " + std::string(near) + "?)"
+                                          : known.empty() ? "" : " (its scenes: " + known + ")"));
+        }
+    // Scenes starting each other: a depth-first walk in the order given; every call that starts a
+    // scene still on the walk's path closes a cycle, and is reported with the cycle it closes.
+    enum class Mark { Unseen, OnPath, Done };
+    std::vector<Mark> mark(scenes.size(), Mark::Unseen);
+    std::vector<std::size_t> path;
+    auto indexOf = [&](std::string_view name) {
+        for (std::size_t i = 0; i < scenes.size(); ++i)
+            if (scenes[i]->name == name) return i;
+        return scenes.size();
+    };
+    auto walk = [&](auto&& self, std::size_t u) -> void {
+        mark[u] = Mark::OnPath;
+        path.push_back(u);
+        for (const SceneStep& st : scenes[u]->steps) {
+            const std::string* arg = st.call.op == Op::RegisterCore ? firstString(st) : nullptr;
+            if (!arg) continue;
+            const std::size_t v = indexOf(*arg);
+            if (v == scenes.size()) continue;
+            if (mark[v] == Mark::OnPath) {
+                std::string cycle;
+                if (v == u) {
+                    at(*scenes[u], st, "scene " + scenes[u]->name + " starts itself");
+                    continue;
+                }
+                auto from = std::find(path.begin(), path.end(), v);
+                for (auto it = from; it != path.end(); ++it) cycle += scenes[*it]->name + " starts ";
+                at(*scenes[u], st, "scenes start each other in a cycle: " + cycle + scenes[v]->name);
+            } else if (mark[v] == Mark::Unseen) {
+                self(self, v);
+            }
+        }
+        path.pop_back();
+        mark[u] = Mark::Done;
+    };
+    for (std::size_t i = 0; i < scenes.size(); ++i)
+        if (mark[i] == Mark::Unseen) walk(walk, i);
+    std::stable_sort(out.begin(), out.end(), [](const Diagnostic& a, const Diagnostic& b) {
+        return std::tie(a.file, a.line, a.column) < std::tie(b.file, b.line, b.column);
+    });
+    return out;
 }
 
 }  // namespace ss

@@ -177,16 +177,24 @@ StagePtr parseStageText(const TemplateRegistry& templates, const std::string& fi
     for (const auto& s : rules->startedScenes(*def))
         if (!s.name.empty() && !def->scene(s.name))
             r.problem(r.nodeAt(s.namedAt), "the stage starts scene " + s.name + ", which is neither a [scenes." + s.name + "] table nor a " + s.name + ".scene file");
+    std::vector<const Scene*> scenes;
+    for (const auto& [name, scene] : def->scenes) scenes.push_back(scene.get());
+    // Problems of the scenes' own calls, judged once every scene is known; a run would meet them.
+    Problems sceneCalls = checkSceneCalls(scenes, stage);
     // The relations need every value read; a value noted but read as it stands still counts.
-    if (!r.whole() || !sceneFiles.empty() || (!r.clean() && !relations)) return refuse(r, std::move(sceneFiles), relations);
+    if (!r.whole() || !sceneFiles.empty() || (!r.clean() && !relations) || (!sceneCalls.empty() && !relations)) {
+        sceneFiles.insert(sceneFiles.end(), sceneCalls.begin(), sceneCalls.end());
+        return refuse(r, std::move(sceneFiles), relations);
+    }
     if (relations) {
         const std::size_t from = relations->size();
         relations->insert(relations->end(), r.problems().begin(), r.problems().end());
+        relations->insert(relations->end(), sceneCalls.begin(), sceneCalls.end());
         rules->check(r, *def, *relations);
         reportUnstarted(r, *def, rules->startedScenes(*def), *relations);
         fileOrder(*relations, from, file);
-        // A definition with problems of reading is never kept for a run.
-        if (!r.clean()) return nullptr;
+        // A definition with problems of reading, or scenes a run would stop at, is never kept for a run.
+        if (!r.clean() || !sceneCalls.empty()) return nullptr;
     }
     return StagePtr(std::move(def));
 }
