@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sim/session.hpp"
 #include "sim/sim_host.hpp"
 #include "stage_copies.hpp"
 
@@ -78,6 +79,41 @@ TEST(SceneCheck, AStageWhoseScenesStartAMissingSceneIsNotLoaded) {
         EXPECT_EQ(e.where().line, 9);
         EXPECT_EQ(e.where().column, 1);
         EXPECT_NE(e.where().message.find("scene Nowhere, which this stage does not have"), std::string::npos) << e.what();
+    }
+}
+
+// A scene that outlasts any playthrough: the error names every scene still queued, the call the
+// running one waits at, and where it stands.
+TEST(SceneCheck, ScenesThatDoNotEndAreNamedWithTheCallTheyWaitAt) {
+    struct Case {
+        const char* scene;
+        const char* added;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"OpScene", "Script.SetDelay(2000000)",
+         "still running: OpScene at call 2, Script.SetDelay(2000000) (X_9700/OpScene.scene:2), waiting 1000000 more steps; "
+         "SceneSuccess, not yet begun"},
+        {"OpScene", "Script.Mes(\"3\")\nScript.SetDelay(1500000)",
+         "still running: OpScene at call 3, Script.SetDelay(1500000) (X_9700/OpScene.scene:3), waiting 500030 more steps; "
+         "SceneSuccess, not yet begun"},
+    };
+    for (const auto& c : cases) {
+        StageCopies t(fixtureDir("mission"));
+        t.copy("X_9700", "X_9700");
+        t.edit("X_9700", "Script.Name2(\"1\")\n", "Script.Name2(\"1\")\n" + std::string(c.added) + "\n", std::string(c.scene) + ".scene");
+        Catalog cat(templateRegistry(), t.dir());
+        Session s(cat.get("X_9700"));
+        s.host().startScene(c.scene);
+        s.host().startScene("SceneSuccess");
+        try {
+            s.host().runScenes();
+            ADD_FAILURE() << "the scenes ended";
+        } catch (const SimError& e) {
+            std::string got = e.what();
+            if (const auto at = got.find(t.dir().string() + "/"); at != std::string::npos) got.erase(at, t.dir().string().size() + 1);
+            EXPECT_NE(got.find(c.want), std::string::npos) << got;
+        }
     }
 }
 
