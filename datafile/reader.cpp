@@ -405,6 +405,20 @@ void Reader::problem(const toml::node* node, std::string message) const {
     problems_.push_back(at(node, std::move(message)));
 }
 
+void Reader::replaced(const toml::node& n, std::string message) const {
+    ++numberStandIns_;
+    if (standIn(n)) return;
+    problems_.push_back(at(&n, std::move(message)));
+}
+
+long long Reader::standInValue(long long lo, long long hi) const {
+    const long long first = neutral(lo, hi);
+    if (!alternate_ || hi <= lo) return first;
+    // Another value of the range, away from its ends and from the first stand-in.
+    const long long other = lo + (hi - lo) / 3 + 1;
+    return other != first && other <= hi ? other : (first == hi ? lo : hi);
+}
+
 void Reader::note(const toml::node* node, std::string message) const { problems_.push_back(at(node, std::move(message))); }
 
 void Reader::onlyKeys(const toml::table& t, Keys known) const {
@@ -437,12 +451,12 @@ int Reader::integer(const toml::node& n, std::string_view what, long long lo, lo
     if (standIn(n)) return static_cast<int>(neutral(lo, hi));
     auto v = n.value_exact<std::int64_t>();
     if (!v) {
-        problem(&n, subject(n, what) + " must be an integer, not " + found(n));
-        return static_cast<int>(neutral(lo, hi));
+        replaced(n, subject(n, what) + " must be an integer, not " + found(n));
+        return static_cast<int>(standInValue(lo, hi));
     }
     if (*v < lo || *v > hi) {
-        problem(&n, subject(n, what) + " must be between " + std::to_string(lo) + " and " + std::to_string(hi) + ", not " + found(n));
-        return static_cast<int>(neutral(lo, hi));
+        replaced(n, subject(n, what) + " must be between " + std::to_string(lo) + " and " + std::to_string(hi) + ", not " + found(n));
+        return static_cast<int>(standInValue(lo, hi));
     }
     return static_cast<int>(*v);
 }
@@ -459,7 +473,11 @@ std::optional<int> Reader::optInteger(const toml::table& t, const Key& k) const 
     if (!n) return std::nullopt;
     const std::size_t before = problems_.size();
     const int v = integer(*n, k.name, static_cast<long long>(k.lo), static_cast<long long>(k.hi));
-    if (problems_.size() != before) return std::nullopt;
+    // A bad value reads as absent, which changes what the definition holds.
+    if (problems_.size() != before) {
+        leftOut();
+        return std::nullopt;
+    }
     return v;
 }
 
@@ -469,15 +487,17 @@ double Reader::number(const toml::node& n, std::string_view what, double lo, dou
     std::optional<double> v;
     if (auto d = n.value_exact<double>()) v = *d;
     else if (auto i = n.value_exact<std::int64_t>()) v = static_cast<double>(*i);
+    // The second reading's stand-in: the middle of the range.
+    const double other = alternate_ && lo < hi ? lo + (hi - lo) / 2 : none;
     if (!v) {
-        problem(&n, subject(n, what) + " must be a number, not " + found(n));
-        return none;
+        replaced(n, subject(n, what) + " must be a number, not " + found(n));
+        return other;
     }
     if (!std::isfinite(*v) || *v < lo || *v > hi) {
         std::ostringstream s;
         s << subject(n, what) << " must be between " << lo << " and " << hi << ", not " << found(n);
-        problem(&n, s.str());
-        return none;
+        replaced(n, s.str());
+        return other;
     }
     return *v;
 }
@@ -594,8 +614,8 @@ int Reader::facing(const toml::node& n, std::string_view what) const {
     if (standIn(n)) return DIR_LEFT;
     auto v = n.value_exact<std::int64_t>();
     if (!v || (*v != DIR_LEFT && *v != DIR_RIGHT)) {
-        problem(&n, subject(n, what) + " must be 0 or 1, not " + found(n));
-        return DIR_LEFT;
+        replaced(n, subject(n, what) + " must be 0 or 1, not " + found(n));
+        return alternate_ ? DIR_RIGHT : DIR_LEFT;
     }
     return static_cast<int>(*v);
 }
@@ -620,7 +640,11 @@ Rect Reader::rect(const toml::node& n, std::string_view what) const {
     const std::size_t before = problems_.size();
     auto v = ints(n, what, 4);
     Rect r{v[0], v[1], v[2], v[3]};
-    if (problems_.size() != before || standIn(n)) return {0, 0, 1, 1};
+    // A rectangle with a bad corner reads as a fixed stand-in, whichever corner it was.
+    if (problems_.size() != before || standIn(n)) {
+        leftOut();
+        return {0, 0, 1, 1};
+    }
     if (r.x1 >= r.x2) problem(&n, subject(n, what) + " must have x1 < x2, not " + std::to_string(r.x1) + " and " + std::to_string(r.x2));
     else if (r.y1 >= r.y2) problem(&n, subject(n, what) + " must have y1 < y2, not " + std::to_string(r.y1) + " and " + std::to_string(r.y2));
     else return r;

@@ -151,7 +151,10 @@ std::vector<int> readIndexList(const Reader& r, const toml::table& t, const Key&
         const std::size_t before = r.problems().size();
         const int i = r.integer(n, key.name, 1, hi);
         // An index out of range is reported once, and never indexes the spawns.
-        if (r.problems().size() != before) continue;
+        if (r.problems().size() != before) {
+            r.leftOut();
+            continue;
+        }
         if (std::find(out.begin(), out.end(), i) != out.end()) r.problem(&n, std::string(key.name) + ": spawn " + std::to_string(i) + " given twice");
         else out.push_back(i);
     }

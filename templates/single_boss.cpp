@@ -89,7 +89,10 @@ public:
         for (const auto& n : d->spawns.empty() ? Reader::standInArray() : r.array(t, kChests)) {
             const std::size_t before = r.problems().size();
             const int c = r.integer(n, kChest.name, 1, last);
-            if (r.problems().size() != before) continue;
+            if (r.problems().size() != before) {
+                r.leftOut();
+                continue;
+            }
             if (std::find(d->chests.begin(), d->chests.end(), c) != d->chests.end()) r.problem(&n, "chest index given twice");
             else d->chests.push_back(c);
         }

@@ -66,7 +66,10 @@ public:
             const int x = r.integer(*a.get(1), shape::kX.name, kCoordMin, kCoordMax);
             const int y = r.integer(*a.get(2), shape::kY.name, kCoordMin, kCoordMax);
             const int facing = r.facing(*a.get(3), shape::kFacing.name);
-            if (r.problems().size() != before) continue;
+            if (r.problems().size() != before) {
+                r.leftOut();
+                continue;
+            }
             const bool twice = std::any_of(d->npcs.begin(), d->npcs.end(), [&](const TownNpc& o) { return o.id == id; });
             if (twice) r.problem(a.get(0), "NPC " + std::to_string(id) + " is given twice");
             else d->npcs.push_back({id, {x, y}, facing});
