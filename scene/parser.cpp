@@ -128,12 +128,18 @@ SceneCall parseCall(const std::string& file, int line, int column, std::string_v
     if (!c.eat('(')) c.fail("'(' expected");
     const std::string opName = std::string(iface) + "." + std::string(name);
     // Every argument is read before any is judged, so a wrong count names both numbers.
-    std::vector<std::pair<Arg, std::size_t>> args;
+    struct Read {
+        Arg arg;
+        std::size_t at;
+        std::string_view text;  // as written, for messages
+    };
+    std::vector<Read> args;
     if (!c.eat(')')) {
         do {
+            c.skipSpace();
             std::size_t at = c.i;
             Arg a = parseArg(c);
-            args.emplace_back(std::move(a), at);
+            args.push_back({std::move(a), at, c.text.substr(at, c.i - at)});
         } while (c.eat(','));
         if (!c.eat(')')) c.fail("',' or ')' expected");
     }
@@ -145,18 +151,20 @@ SceneCall parseCall(const std::string& file, int line, int column, std::string_v
         c.fail(opName + " takes " + argumentCounts(forms) + ", not " + std::to_string(args.size()));
     }
     SceneCall call{op->op, {}};
-    for (auto& [a, at] : args) {
+    for (auto& [a, at, written] : args) {
         const std::size_t k = call.args.size();
         const char want = op->sig[k];
         c.i = at;
         const std::string which = "argument " + std::to_string(k + 1) + " of " + opName;
-        if (want == 's' && !std::holds_alternative<std::string>(a)) c.fail(which + " must be a string in double quotes");
-        if (want == 'n' && std::holds_alternative<std::string>(a)) c.fail(which + " must be a number");
+        // The argument as the file gives it; a string is one already checked for what it may hold.
+        const std::string found = ", not " + std::string(written);
+        if (want == 's' && !std::holds_alternative<std::string>(a)) c.fail(which + " must be a string in double quotes" + found);
+        if (want == 'n' && std::holds_alternative<std::string>(a)) c.fail(which + " must be a number" + found);
         if (want == 'i') {
-            if (!std::holds_alternative<std::int64_t>(a)) c.fail(which + " must be an integer");
+            if (!std::holds_alternative<std::int64_t>(a)) c.fail(which + " must be an integer" + found);
             const auto v = std::get<std::int64_t>(a);
             if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-                c.fail(which + " is out of range: the host's integers run from -2147483648 to 2147483647");
+                c.fail(which + " is out of range: the host's integers run from -2147483648 to 2147483647" + found);
         }
         call.args.push_back(std::move(a));
     }

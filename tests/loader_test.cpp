@@ -240,7 +240,7 @@ TEST(SceneFiles, ACheckReportsEveryBadLine) {
     for (const auto& d : got) lines.push_back(d.str());
     const std::vector<std::string> want = {
         "S.scene:2:1: unknown host operation Script.Nope", "S.scene:3:8: Script.SetDelay takes 1 argument, not 2",
-        "S.scene:4:1: 'end' without 'if'", "S.scene:5:12: argument 1 of Script.Mes must be a string in double quotes",
+        "S.scene:4:1: 'end' without 'if'", "S.scene:5:12: argument 1 of Script.Mes must be a string in double quotes, not 2",
         "S.scene:7:1: nothing may follow Script.End()"};
     EXPECT_EQ(lines, want);
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "scene/parser.hpp"
 #include "sim/session.hpp"
 #include "sim/sim_host.hpp"
 #include "stage_copies.hpp"
@@ -63,6 +64,27 @@ TEST(SceneCheck, ScenesStartedByScenesAndScriptDirectoriesAreJudgedAtTheirCalls)
             t.edit("X_9700", first + "\n", first + "\n" + line + "\n", file);
         }
         EXPECT_EQ(located(t.check("X_9700"), t.dir()), c.want) << c.edits.front().second;
+    }
+}
+
+// An argument of the wrong kind or out of range is named as the file gives it, at its own column.
+TEST(SceneCheck, ABadArgumentIsNamedAsWritten) {
+    struct Case {
+        const char* line;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"Script.Mes(2)", "1:12: argument 1 of Script.Mes must be a string in double quotes, not 2"},
+        {"Script.SetDelay(1.5)", "1:17: argument 1 of Script.SetDelay must be an integer, not 1.5"},
+        {"Script.SetFocus2(1,   \"x\", 1)", "1:23: argument 2 of Script.SetFocus2 must be an integer, not \"x\""},
+        {"Script.SetDelay(6000000000)",
+         "1:17: argument 1 of Script.SetDelay is out of range: the host's integers run from -2147483648 to 2147483647, not 6000000000"},
+    };
+    for (const auto& c : cases) {
+        Problems got;
+        parseScene("S.scene", "S", std::string(c.line) + "\nScript.End()\n", &got);
+        ASSERT_EQ(got.size(), 1u) << c.line;
+        EXPECT_EQ(std::to_string(got[0].line) + ":" + std::to_string(got[0].column) + ": " + got[0].message, c.want);
     }
 }
 
