@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -318,17 +319,16 @@ long long neutral(long long lo, long long hi) { return lo <= 0 && 0 <= hi ? 0 : 
 std::string Reader::found(const toml::node& n) {
     if (auto i = n.value_exact<std::int64_t>()) return std::to_string(*i);
     if (auto d = n.value_exact<double>()) {
-        std::ostringstream s;
-        s.precision(17);
-        s << *d;
         // The shortest form that reads back as the same number, as the file most likely gave it.
+        std::string shortest;
         for (int p = 1; p <= 17; ++p) {
             std::ostringstream t;
             t.precision(p);
             t << *d;
-            if (std::stod(t.str()) == *d || !std::isfinite(*d)) return t.str();
+            shortest = t.str();
+            if (!std::isfinite(*d) || std::strtod(shortest.c_str(), nullptr) == *d) break;
         }
-        return s.str();
+        return shortest;
     }
     if (auto b = n.value_exact<bool>()) return *b ? "true" : "false";
     if (auto v = n.value_exact<std::string>()) return quoted(*v);
