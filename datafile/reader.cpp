@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <system_error>
 
@@ -104,6 +105,111 @@ std::pair<int, int> lineCol(std::string_view s, std::size_t offset) {
     return {line, col};
 }
 
+// The text between the first pair of single quotes of a library message, or "".
+std::string quotedPart(std::string_view text) {
+    const auto a = text.find('\'');
+    const auto b = a == std::string_view::npos ? a : text.find('\'', a + 1);
+    return b == std::string_view::npos ? std::string() : std::string(text.substr(a + 1, b - a - 1));
+}
+
+// The node at a dotted path, taking the last table of an array of tables on the way, as a
+// table header or key line does.
+const toml::node* lastAt(const toml::node* at, std::string_view path) {
+    while (at && !path.empty()) {
+        if (at->is_array() && !at->as_array()->empty()) at = &at->as_array()->back();
+        const auto* t = at->as_table();
+        const auto dot = path.find('.');
+        std::string key(path.substr(0, dot));
+        std::erase(key, ' ');
+        std::erase(key, '"');
+        at = t ? t->get(key) : nullptr;
+        path = dot == std::string_view::npos ? std::string_view() : path.substr(dot + 1);
+    }
+    if (at && at->is_array() && !at->as_array()->empty() && at->as_array()->back().is_table()) at = &at->as_array()->back();
+    return at;
+}
+
+// The line of the first definition of what the faulting line redefines: the file is read again
+// up to that line, and the name is looked up in the table the faulting line stands in.
+int firstDefinitionLine(std::string_view bytes, int faultLine, const std::string& name, bool header) {
+    std::size_t lineStart = 0;
+    for (int l = 1; l < faultLine && lineStart != std::string_view::npos; ++l) {
+        lineStart = bytes.find('\n', lineStart);
+        if (lineStart != std::string_view::npos) ++lineStart;
+    }
+    if (lineStart == std::string_view::npos || name.empty()) return 0;
+    const std::string_view before = bytes.substr(0, lineStart);
+    toml::table prefix;
+    try {
+        prefix = toml::parse(before);
+    } catch (const toml::parse_error&) {
+        return 0;
+    } catch (const TomlInternalFault&) {
+        return 0;
+    }
+    const toml::node* scope = &prefix;
+    if (!header) {
+        // The table header the faulting line stands under, if any: the last one before it.
+        std::string_view headerLine;
+        for (std::size_t from = 0; from < before.size();) {
+            std::size_t end = before.find('\n', from);
+            if (end == std::string_view::npos) end = before.size();
+            std::string_view line = before.substr(from, end - from);
+            while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+            if (!line.empty() && line.front() == '[') headerLine = line;
+            from = end + 1;
+        }
+        if (!headerLine.empty()) {
+            const bool many = headerLine.substr(0, 2) == "[[";
+            const auto close = headerLine.find(']');
+            if (close == std::string_view::npos) return 0;
+            std::string path(headerLine.substr(many ? 2 : 1, close - (many ? 2 : 1)));
+            std::erase(path, ' ');
+            scope = lastAt(&prefix, path);
+            if (!scope) return 0;
+        }
+    }
+    // A dotted key may redefine only its first part: the longest part defined before is meant.
+    for (std::string_view part = name; !part.empty();) {
+        if (const toml::node* n = lastAt(scope, part)) return static_cast<int>(n->source().begin.line);
+        const auto dot = part.rfind('.');
+        part = dot == std::string_view::npos ? std::string_view() : part.substr(0, dot);
+    }
+    return 0;
+}
+
+// Our own words for the library's faults that a person can act on.
+std::string parseFault(std::string_view bytes, const toml::parse_error& e) {
+    const std::string_view text = e.description();
+    const std::string name = quotedPart(text);
+    if (text.find("not representable in 64 bits") != std::string_view::npos)
+        return "the integer " + name + " is out of range: no value here can pass 9223372036854775807 either way";
+    if (text.find("cannot redefine existing") != std::string_view::npos) {
+        const bool header = text.find("table header") != std::string_view::npos;
+        std::string key = name;
+        // Without a name in the library's text, the key is what the faulting line gives before '='.
+        if (key.empty() && !header) {
+            std::size_t from = 0;
+            for (std::size_t l = 1; l < e.source().begin.line && from != std::string_view::npos; ++l) {
+                from = bytes.find('\n', from);
+                if (from != std::string_view::npos) ++from;
+            }
+            if (from != std::string_view::npos) {
+                std::string_view line = bytes.substr(from, bytes.find('\n', from) - from);
+                line = line.substr(0, line.find('='));
+                while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+                while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+                if (line.find_first_of("[{#\"'") == std::string_view::npos) key = std::string(line);
+            }
+        }
+        const int first = firstDefinitionLine(bytes, static_cast<int>(e.source().begin.line), key, header);
+        const std::string what = key.empty() ? "this key" : (header ? "table '" : "key '") + key + "'";
+        if (first > 0) return what + " is defined twice; first on line " + std::to_string(first);
+        return what + " is defined twice";
+    }
+    return std::string(text);
+}
+
 }  // namespace
 
 void requireUtf8(const std::string& file, std::string_view bytes) {
@@ -116,6 +222,33 @@ void requireUtf8(const std::string& file, std::string_view bytes) {
 }
 
 namespace {
+
+bool bareKey(std::string_view k) {
+    if (k.empty()) return false;
+    for (char c : k)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-')) return false;
+    return true;
+}
+
+// A string for a message: quoted, cut short, every byte a terminal could act on escaped.
+std::string quoted(std::string_view v) {
+    std::string out = "\"";
+    std::size_t shown = 0;
+    for (unsigned char c : v) {
+        if (++shown > 40) {
+            out += "...";
+            break;
+        }
+        if (c < 0x20 || c == 0x7F || c == '"' || c == '\\') {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned>(c));
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
 
 std::string typeName(const toml::node& n) {
     switch (n.type()) {
@@ -222,7 +355,7 @@ toml::table parseToml(const std::string& file, std::string_view bytes) {
         return toml::parse(bytes, std::string_view(file));
     } catch (const toml::parse_error& e) {
         const auto& b = e.source().begin;
-        throw DataError({file, static_cast<int>(b.line), static_cast<int>(b.column), printable(e.description())});
+        throw DataError({file, static_cast<int>(b.line), static_cast<int>(b.column), printable(parseFault(bytes, e))});
     } catch (const TomlInternalFault&) {
         throw DataError({file, 0, 0, "is not well-formed TOML"});
     }
@@ -235,15 +368,78 @@ const toml::table& standInTable() {
     static const toml::table t;
     return t;
 }
-const toml::array& standInArray() {
-    static const toml::array a;
-    return a;
-}
 
 // A neutral value within lo..hi for a bad one: 0 where the range holds it.
 long long neutral(long long lo, long long hi) { return lo <= 0 && 0 <= hi ? 0 : lo; }
 
 }  // namespace
+
+std::string Reader::found(const toml::node& n) {
+    if (auto i = n.value_exact<std::int64_t>()) return std::to_string(*i);
+    if (auto d = n.value_exact<double>()) {
+        // The shortest form that reads back as the same number, as the file most likely gave it.
+        std::string shortest;
+        for (int p = 1; p <= 17; ++p) {
+            std::ostringstream t;
+            t.precision(p);
+            t << *d;
+            shortest = t.str();
+            if (!std::isfinite(*d) || std::strtod(shortest.c_str(), nullptr) == *d) break;
+        }
+        return shortest;
+    }
+    if (auto b = n.value_exact<bool>()) return *b ? "true" : "false";
+    if (auto v = n.value_exact<std::string>()) return quoted(*v);
+    return typeName(n);
+}
+
+std::string Reader::subject(const toml::node& n, std::string_view what) const {
+    if (places_.empty()) {
+        auto walk = [this](auto&& self, const toml::node& parent) -> void {
+            if (const auto* t = parent.as_table()) {
+                for (const auto& [k, v] : *t) {
+                    places_[&v] = {&parent, std::string(k.str()), 0};
+                    self(self, v);
+                }
+            } else if (const auto* a = parent.as_array()) {
+                for (std::size_t i = 0; i < a->size(); ++i) {
+                    places_[a->get(i)] = {&parent, {}, i};
+                    self(self, *a->get(i));
+                }
+            }
+        };
+        walk(walk, root_);
+    }
+    // Segments from the value up to the top, joined the other way round.
+    std::vector<std::string> segments;
+    std::string lastKey;
+    for (const toml::node* at = &n; at && at != &root_;) {
+        auto it = places_.find(at);
+        if (it == places_.end()) return std::string(what);
+        const Place& p = it->second;
+        if (p.key.empty()) {
+            std::string index = "[";
+            index.append(std::to_string(p.index)).push_back(']');
+            segments.push_back(std::move(index));
+        } else {
+            if (lastKey.empty()) lastKey = p.key;
+            std::string key = bareKey(p.key) ? p.key : quoted(p.key);
+            segments.push_back(p.parent == &root_ ? std::move(key) : "." + key);
+        }
+        at = p.parent;
+    }
+    std::string path;
+    for (auto seg = segments.rbegin(); seg != segments.rend(); ++seg) path += *seg;
+    if (path.empty()) return std::string(what);
+    // A value named by its meaning ("monster code") keeps that name beside its place.
+    if (what.empty() || what == lastKey) return path;
+    return path + " (" + std::string(what) + ")";
+}
+
+const toml::array& Reader::standInArray() {
+    static const toml::array a;
+    return a;
+}
 
 bool Reader::standIn(const toml::node& n) { return &n == &standInTable() || &n == &standInArray(); }
 
@@ -265,6 +461,20 @@ void Reader::problem(const toml::node* node, std::string message) const {
     ++standIns_;
     if (node && standIn(*node)) return;
     problems_.push_back(at(node, std::move(message)));
+}
+
+void Reader::replaced(const toml::node& n, std::string message) const {
+    ++numberStandIns_;
+    if (standIn(n)) return;
+    problems_.push_back(at(&n, std::move(message)));
+}
+
+long long Reader::standInValue(long long lo, long long hi) const {
+    const long long first = neutral(lo, hi);
+    if (!alternate_ || hi <= lo) return first;
+    // Another value of the range, away from its ends and from the first stand-in.
+    const long long other = lo + (hi - lo) / 3 + 1;
+    return other != first && other <= hi ? other : (first == hi ? lo : hi);
 }
 
 void Reader::note(const toml::node* node, std::string message) const { problems_.push_back(at(node, std::move(message))); }
@@ -299,12 +509,12 @@ int Reader::integer(const toml::node& n, std::string_view what, long long lo, lo
     if (standIn(n)) return static_cast<int>(neutral(lo, hi));
     auto v = n.value_exact<std::int64_t>();
     if (!v) {
-        problem(&n, std::string(what) + " must be an integer, not " + typeName(n));
-        return static_cast<int>(neutral(lo, hi));
+        replaced(n, subject(n, what) + " must be an integer, not " + found(n));
+        return static_cast<int>(standInValue(lo, hi));
     }
     if (*v < lo || *v > hi) {
-        problem(&n, std::string(what) + " must be between " + std::to_string(lo) + " and " + std::to_string(hi));
-        return static_cast<int>(neutral(lo, hi));
+        replaced(n, subject(n, what) + " must be between " + std::to_string(lo) + " and " + std::to_string(hi) + ", not " + found(n));
+        return static_cast<int>(standInValue(lo, hi));
     }
     return static_cast<int>(*v);
 }
@@ -321,7 +531,11 @@ std::optional<int> Reader::optInteger(const toml::table& t, const Key& k) const 
     if (!n) return std::nullopt;
     const std::size_t before = problems_.size();
     const int v = integer(*n, k.name, static_cast<long long>(k.lo), static_cast<long long>(k.hi));
-    if (problems_.size() != before) return std::nullopt;
+    // A bad value reads as absent, which changes what the definition holds.
+    if (problems_.size() != before) {
+        leftOut();
+        return std::nullopt;
+    }
     return v;
 }
 
@@ -331,15 +545,17 @@ double Reader::number(const toml::node& n, std::string_view what, double lo, dou
     std::optional<double> v;
     if (auto d = n.value_exact<double>()) v = *d;
     else if (auto i = n.value_exact<std::int64_t>()) v = static_cast<double>(*i);
+    // The second reading's stand-in: the middle of the range.
+    const double other = alternate_ && lo < hi ? lo + (hi - lo) / 2 : none;
     if (!v) {
-        problem(&n, std::string(what) + " must be a number, not " + typeName(n));
-        return none;
+        replaced(n, subject(n, what) + " must be a number, not " + found(n));
+        return other;
     }
     if (!std::isfinite(*v) || *v < lo || *v > hi) {
         std::ostringstream s;
-        s << what << " must be between " << lo << " and " << hi;
-        problem(&n, s.str());
-        return none;
+        s << subject(n, what) << " must be between " << lo << " and " << hi << ", not " << found(n);
+        replaced(n, s.str());
+        return other;
     }
     return *v;
 }
@@ -354,17 +570,17 @@ std::string Reader::string(const toml::node& n, std::string_view what) const {
     if (standIn(n)) return {};
     auto v = n.value_exact<std::string>();
     if (!v) {
-        problem(&n, std::string(what) + " must be a string, not " + typeName(n));
+        problem(&n, subject(n, what) + " must be a string, not " + found(n));
         return {};
     }
     if (v->empty() || v->size() > 200) {
-        problem(&n, std::string(what) + " must hold 1 to 200 characters");
+        problem(&n, subject(n, what) + " must hold 1 to 200 characters, not " + std::to_string(v->size()));
         return {};
     }
     // Passed to the host and written into traces as it stands: no quotes, no control characters.
     for (unsigned char c : *v)
         if (c < 0x20 || c == 0x7F || c == '"' || c == '\\') {
-            problem(&n, std::string(what) + " holds a character a host string cannot carry");
+            problem(&n, subject(n, what) + " holds a character a host string cannot carry: " + found(n));
             return {};
         }
     return *v;
@@ -378,7 +594,7 @@ bool Reader::boolean(const toml::table& t, const Key& k) const {
     if (!n) return fallback;
     auto v = n->value_exact<bool>();
     if (!v) {
-        problem(n, std::string(k.name) + " must be true or false, not " + typeName(*n));
+        problem(n, subject(*n, k.name) + " must be true or false, not " + found(*n));
         return fallback;
     }
     return *v;
@@ -396,13 +612,13 @@ int Reader::choice(const toml::table& t, const Key& k) const {
         if (i > 0) known.append(i + 1 == k.choices.size() ? " or " : ", ");
         known.append("\"").append(k.choices[i].name).append("\"");
     }
-    problem(n, std::string(k.name) + " must be " + known);
+    problem(n, subject(*n, k.name) + " must be " + known + ", not " + found(*n));
     return static_cast<int>(k.fallback);
 }
 
 const toml::table& Reader::table(const toml::node& n, std::string_view what) const {
     if (const auto* t = n.as_table(); t && !standIn(n)) return *t;
-    problem(&n, std::string(what) + " must be a table, not " + typeName(n));
+    problem(&n, subject(n, what) + " must be a table, not " + found(n));
     return standInTable();
 }
 
@@ -411,7 +627,7 @@ const toml::table& Reader::table(const toml::table& t, const Key& k) const { ret
 const toml::array& Reader::array(const toml::node& n, std::string_view what) const {
     if (standIn(n)) return standInArray();
     if (const auto* a = n.as_array()) return *a;
-    problem(&n, std::string(what) + " must be an array, not " + typeName(n));
+    problem(&n, subject(n, what) + " must be an array, not " + found(n));
     return standInArray();
 }
 
@@ -426,7 +642,7 @@ std::vector<int> Reader::ints(const toml::node& n, std::string_view what, std::s
     const auto& a = array(n, what);
     if (standIn(a)) return out;
     if (a.size() != count) {
-        problem(&n, std::string(what) + " must hold " + std::to_string(count) + " integers, not " + std::to_string(a.size()));
+        problem(&n, subject(n, what) + " must hold " + std::to_string(count) + " integers, not " + std::to_string(a.size()));
         return out;
     }
     for (std::size_t i = 0; i < count; ++i) out[i] = integer(*a.get(i), what, kCoordMin, kCoordMax);
@@ -439,7 +655,7 @@ std::vector<int> Reader::ints(const toml::table& t, const Key& k) const {
     const auto& a = array(n, k.name);
     if (standIn(a)) return out;
     if (a.size() != out.size()) {
-        problem(&n, std::string(k.name) + " must hold " + std::to_string(out.size()) + " integers, not " + std::to_string(a.size()));
+        problem(&n, subject(n, k.name) + " must hold " + std::to_string(out.size()) + " integers, not " + std::to_string(a.size()));
         return out;
     }
     for (std::size_t i = 0; i < out.size(); ++i)
@@ -456,8 +672,8 @@ int Reader::facing(const toml::node& n, std::string_view what) const {
     if (standIn(n)) return DIR_LEFT;
     auto v = n.value_exact<std::int64_t>();
     if (!v || (*v != DIR_LEFT && *v != DIR_RIGHT)) {
-        problem(&n, std::string(what) + " must be 0 or 1");
-        return DIR_LEFT;
+        replaced(n, subject(n, what) + " must be 0 or 1, not " + found(n));
+        return alternate_ ? DIR_RIGHT : DIR_LEFT;
     }
     return static_cast<int>(*v);
 }
@@ -471,20 +687,24 @@ void Reader::posFacing(const toml::table& t, const Key& k, Pos& p, int& f) const
     const auto& a = array(n, k.name);
     if (standIn(a)) return;
     if (a.size() != 3) {
-        problem(&n, std::string(k.name) + " must be [x, y, facing]");
+        problem(&n, subject(n, k.name) + " must be [x, y, facing], not " + std::to_string(a.size()) + " values");
         return;
     }
     p = {integer(*a.get(0), k.name, kCoordMin, kCoordMax), integer(*a.get(1), k.name, kCoordMin, kCoordMax)};
-    f = facing(*a.get(2), std::string(k.name) + " facing");
+    f = facing(*a.get(2), k.name);
 }
 
 Rect Reader::rect(const toml::node& n, std::string_view what) const {
     const std::size_t before = problems_.size();
     auto v = ints(n, what, 4);
     Rect r{v[0], v[1], v[2], v[3]};
-    if (problems_.size() != before || standIn(n)) return {0, 0, 1, 1};
-    if (r.x1 >= r.x2) problem(&n, std::string(what) + " must have x1 < x2");
-    else if (r.y1 >= r.y2) problem(&n, std::string(what) + " must have y1 < y2");
+    // A rectangle with a bad corner reads as a fixed stand-in, whichever corner it was.
+    if (problems_.size() != before || standIn(n)) {
+        leftOut();
+        return {0, 0, 1, 1};
+    }
+    if (r.x1 >= r.x2) problem(&n, subject(n, what) + " must have x1 < x2, not " + std::to_string(r.x1) + " and " + std::to_string(r.x2));
+    else if (r.y1 >= r.y2) problem(&n, subject(n, what) + " must have y1 < y2, not " + std::to_string(r.y1) + " and " + std::to_string(r.y2));
     else return r;
     return {0, 0, 1, 1};
 }

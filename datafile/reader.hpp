@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "datafile/toml.hpp"
@@ -36,7 +37,10 @@ void requireUtf8(const std::string& file, std::string_view bytes);
 // definition read with problems is never run, so a stand-in value only keeps the reading safe.
 class Reader {
 public:
-    Reader(std::string file, const toml::table& root) : file_(std::move(file)), root_(root) {}
+    // `alternate` gives every replaced number another stand-in than the first reading's, so that a
+    // second reading shows which relations read a replaced value: their findings change.
+    Reader(std::string file, const toml::table& root, bool alternate = false)
+        : file_(std::move(file)), root_(root), alternate_(alternate) {}
 
     const std::string& file() const { return file_; }
     const toml::table& root() const { return root_; }
@@ -53,10 +57,17 @@ public:
     const Problems& problems() const { return problems_; }
     bool clean() const { return problems_.empty(); }
     // No value was replaced by a stand-in: the definition is whole, if not right.
-    bool whole() const { return standIns_ == 0; }
+    bool whole() const { return standIns_ == 0 && numberStandIns_ == 0; }
+    // Nothing but single numbers (an integer, a number, a facing) was replaced, each by a value
+    // within its range: the definition has its shape, and the relations can be judged on it.
+    bool shaped() const { return standIns_ == 0; }
+    // A value already reported is left out of its list: the list, and the definition, lose their shape.
+    void leftOut() const { ++standIns_; }
     // What a reading returns in place of a table, array or node that is missing or of the wrong
     // type; reading it yields stand-ins and no further problems.
     static bool standIn(const toml::node& n);
+    // The empty array a reading yields in place of a bad one; iterating it reads nothing.
+    static const toml::array& standInArray();
 
     // Refuses keys the table's declarations do not know, so a misspelt key is never ignored.
     void onlyKeys(const toml::table& t, Keys known) const;
@@ -97,11 +108,29 @@ public:
     Rect rect(const toml::node& n, std::string_view what) const;
     Rect rect(const toml::table& t, const Key& k) const;
 
+    // Where a value stands, as a path from the file's top ("colors[1].rgb[2]"), with `what` beside
+    // it where the path does not end in that name: how a value problem names its value.
+    std::string subject(const toml::node& n, std::string_view what) const;
+    // The value as the file gives it, for a message: 12, 8516.5, "4", or "a table".
+    static std::string found(const toml::node& n);
+
 private:
+    struct Place {
+        const toml::node* parent = nullptr;
+        std::string key;  // empty for an array element
+        std::size_t index = 0;
+    };
     std::string file_;
+    // Every value's parent, filled on the first value problem: nodes do not know their parents.
+    mutable std::unordered_map<const toml::node*, Place> places_;
     const toml::table& root_;
     mutable Problems problems_;
     mutable std::size_t standIns_ = 0;
+    mutable std::size_t numberStandIns_ = 0;
+    bool alternate_ = false;
+    // A number out of range or of the wrong type: recorded, and replaced within its range.
+    void replaced(const toml::node& n, std::string message) const;
+    long long standInValue(long long lo, long long hi) const;
 };
 
 }  // namespace ss

@@ -9,6 +9,10 @@ SceneStep call(Op op, std::initializer_list<std::int64_t> ints) {
     return s;
 }
 
+constexpr const Key* kAnyFormFields[] = {&keys::kForm,      &keys::kDoorFocus,   &keys::kBossDoor,    &keys::kBossSpawn,
+                                         &keys::kPlayers,   &keys::kEffect2,     &keys::kWeather,     &keys::kArenaScroll,
+                                         &keys::kArenaScrollAt, &keys::kCountdown};
+
 }  // namespace
 
 Scene doorScene(std::string name, const DoorForm& f) {
@@ -96,8 +100,11 @@ Scene readFormScene(const Reader& r, std::string name, const toml::table& t) {
         }
         f.countdown = r.optInteger(t, keys::kCountdown);
         s = bossScene(std::move(name), f);
-    } else if (!form.empty()) {
-        r.problem(formNode, "unknown scene form \"" + form + "\" (known: door, boss)");
+    } else {
+        if (!form.empty()) r.problem(formNode, "unknown scene form \"" + form + "\" (known: door, boss)");
+        // Without a form the keys are judged against every form's, so a misspelt one still gets
+        // its suggestion ("frm" for form).
+        r.onlyKeys(t, kAnyFormFields);
     }
     s.file = r.file();
     return s;

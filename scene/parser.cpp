@@ -1,10 +1,12 @@
 #include "scene/parser.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <span>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -126,12 +128,18 @@ SceneCall parseCall(const std::string& file, int line, int column, std::string_v
     if (!c.eat('(')) c.fail("'(' expected");
     const std::string opName = std::string(iface) + "." + std::string(name);
     // Every argument is read before any is judged, so a wrong count names both numbers.
-    std::vector<std::pair<Arg, std::size_t>> args;
+    struct Read {
+        Arg arg;
+        std::size_t at;
+        std::string_view text;  // as written, for messages
+    };
+    std::vector<Read> args;
     if (!c.eat(')')) {
         do {
+            c.skipSpace();
             std::size_t at = c.i;
             Arg a = parseArg(c);
-            args.emplace_back(std::move(a), at);
+            args.push_back({std::move(a), at, c.text.substr(at, c.i - at)});
         } while (c.eat(','));
         if (!c.eat(')')) c.fail("',' or ')' expected");
     }
@@ -143,18 +151,20 @@ SceneCall parseCall(const std::string& file, int line, int column, std::string_v
         c.fail(opName + " takes " + argumentCounts(forms) + ", not " + std::to_string(args.size()));
     }
     SceneCall call{op->op, {}};
-    for (auto& [a, at] : args) {
+    for (auto& [a, at, written] : args) {
         const std::size_t k = call.args.size();
         const char want = op->sig[k];
         c.i = at;
         const std::string which = "argument " + std::to_string(k + 1) + " of " + opName;
-        if (want == 's' && !std::holds_alternative<std::string>(a)) c.fail(which + " must be a string in double quotes");
-        if (want == 'n' && std::holds_alternative<std::string>(a)) c.fail(which + " must be a number");
+        // The argument as the file gives it; a string is one already checked for what it may hold.
+        const std::string found = ", not " + std::string(written);
+        if (want == 's' && !std::holds_alternative<std::string>(a)) c.fail(which + " must be a string in double quotes" + found);
+        if (want == 'n' && std::holds_alternative<std::string>(a)) c.fail(which + " must be a number" + found);
         if (want == 'i') {
-            if (!std::holds_alternative<std::int64_t>(a)) c.fail(which + " must be an integer");
+            if (!std::holds_alternative<std::int64_t>(a)) c.fail(which + " must be an integer" + found);
             const auto v = std::get<std::int64_t>(a);
             if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-                c.fail(which + " is out of range: the host's integers run from -2147483648 to 2147483647");
+                c.fail(which + " is out of range: the host's integers run from -2147483648 to 2147483647" + found);
         }
         call.args.push_back(std::move(a));
     }
@@ -199,8 +209,18 @@ Scene parseScene(const std::string& file, std::string name, std::string_view tex
                 gate = static_cast<int>(s.steps.size());
                 gateLine = line;
                 gateColumn = col;
-                s.steps.push_back({{Op::CanDoStory, {}}, 0, line});
+                s.steps.push_back({{Op::CanDoStory, {}}, 0, line, col});
             }
+            continue;
+        }
+        // A closing word other than 'end' ("endif", "End", "end if") is reported once and closes
+        // the block it was meant to close, so the block is not also reported as left open.
+        const bool wordsOnly = std::all_of(l.begin(), l.end(), [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)) || ch == ' '; });
+        if (l != "end" && wordsOnly && l.size() >= 3 && std::tolower(static_cast<unsigned char>(l[0])) == 'e' &&
+            std::tolower(static_cast<unsigned char>(l[1])) == 'n' && std::tolower(static_cast<unsigned char>(l[2])) == 'd') {
+            problem(line, col, "a block closes with 'end', not '" + std::string(l) + "'");
+            if (gate >= 0) s.steps[static_cast<std::size_t>(gate)].gateLength = static_cast<int>(s.steps.size()) - gate - 1;
+            gate = -1;
             continue;
         }
         if (l == "end") {
@@ -217,7 +237,7 @@ Scene parseScene(const std::string& file, std::string name, std::string_view tex
             SceneCall c = parseCall(file, line, col, l);
             if (c.op == Op::End && gate >= 0) problem(line, col, "Script.End() cannot stand inside a block");
             ended = c.op == Op::End && gate < 0;
-            s.steps.push_back({std::move(c), -1, line});
+            s.steps.push_back({std::move(c), -1, line, col});
         } catch (const DataError& e) {
             found.push_back(e.where());
         }
@@ -231,6 +251,86 @@ Scene parseScene(const std::string& file, std::string name, std::string_view tex
         problems->insert(problems->end(), found.begin(), found.end());
     }
     return s;
+}
+
+}  // namespace ss
+
+namespace ss {
+namespace {
+
+// The string argument of a step that takes one first, or nullptr.
+const std::string* firstString(const SceneStep& st) {
+    return st.call.args.empty() ? nullptr : std::get_if<std::string>(&st.call.args.front());
+}
+
+}  // namespace
+
+Problems checkSceneCalls(const std::vector<const Scene*>& scenes, std::string_view stage) {
+    Problems out;
+    auto at = [&](const Scene& s, const SceneStep& st, std::string message) {
+        out.push_back({s.file, st.line, st.column, std::move(message)});
+    };
+    std::vector<std::string_view> names;
+    for (const Scene* s : scenes) names.push_back(s->name);
+    auto find = [&](std::string_view name) -> const Scene* {
+        for (const Scene* s : scenes)
+            if (s->name == name) return s;
+        return nullptr;
+    };
+    for (const Scene* s : scenes)
+        for (const SceneStep& st : s->steps) {
+            const std::string* arg = firstString(st);
+            if (!arg) continue;
+            if (st.call.op == Op::SetScriptDir && *arg != stage)
+                at(*s, st, "Script.SetScriptDir(\"" + *arg + "\") names another directory than the stage's own, " + std::string(stage));
+            if (st.call.op != Op::RegisterCore || find(*arg)) continue;
+            std::string known;
+            for (std::string_view n : names) known += (known.empty() ? "" : ", ") + std::string(n);
+            const std::string_view near = nearestName(*arg, names);
+            at(*s, st, "Script.RegisterCore starts scene " + *arg + ", which this stage does not have" +
+                           (!near.empty() ? " (did you mean " + std::string(near) + "?)"
+                                          : known.empty() ? "" : " (its scenes: " + known + ")"));
+        }
+    // Scenes starting each other: a depth-first walk in the order given; every call that starts a
+    // scene still on the walk's path closes a cycle, and is reported with the cycle it closes.
+    enum class Mark { Unseen, OnPath, Done };
+    std::vector<Mark> mark(scenes.size(), Mark::Unseen);
+    std::vector<std::size_t> path;
+    auto indexOf = [&](std::string_view name) {
+        for (std::size_t i = 0; i < scenes.size(); ++i)
+            if (scenes[i]->name == name) return i;
+        return scenes.size();
+    };
+    auto walk = [&](auto&& self, std::size_t u) -> void {
+        mark[u] = Mark::OnPath;
+        path.push_back(u);
+        for (const SceneStep& st : scenes[u]->steps) {
+            const std::string* arg = st.call.op == Op::RegisterCore ? firstString(st) : nullptr;
+            if (!arg) continue;
+            const std::size_t v = indexOf(*arg);
+            if (v == scenes.size()) continue;
+            if (mark[v] == Mark::OnPath) {
+                std::string cycle;
+                if (v == u) {
+                    at(*scenes[u], st, "scene " + scenes[u]->name + " starts itself");
+                    continue;
+                }
+                auto from = std::find(path.begin(), path.end(), v);
+                for (auto it = from; it != path.end(); ++it) cycle += scenes[*it]->name + " starts ";
+                at(*scenes[u], st, "scenes start each other in a cycle: " + cycle + scenes[v]->name);
+            } else if (mark[v] == Mark::Unseen) {
+                self(self, v);
+            }
+        }
+        path.pop_back();
+        mark[u] = Mark::Done;
+    };
+    for (std::size_t i = 0; i < scenes.size(); ++i)
+        if (mark[i] == Mark::Unseen) walk(walk, i);
+    std::stable_sort(out.begin(), out.end(), [](const Diagnostic& a, const Diagnostic& b) {
+        return std::tie(a.file, a.line, a.column) < std::tie(b.file, b.line, b.column);
+    });
+    return out;
 }
 
 }  // namespace ss

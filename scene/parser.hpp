@@ -3,6 +3,7 @@
 // form, `if Script.CanDoStory() == 1` ... `end`.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "datafile/diagnostic.hpp"
 #include "scene/scene.hpp"
@@ -15,6 +16,11 @@ Scene parseScene(const std::string& file, std::string name, std::string_view tex
 
 // Parses "Interface.Operation(args)" as written in a scene file or scenario; `column` is the
 // 1-based column of the text's first character, for messages.
+// What a stage's scenes ask of the host about scenes and directories, judged against the stage:
+// a Script.RegisterCore of a scene the stage lacks, scenes that start each other in a cycle (at
+// the call that closes it), a Script.SetScriptDir naming another stage's directory.
+Problems checkSceneCalls(const std::vector<const Scene*>& scenes, std::string_view stage);
+
 SceneCall parseCall(const std::string& file, int line, int column, std::string_view text);
 
 }  // namespace ss

@@ -173,10 +173,37 @@ void SimHost::stepScenes() {
     }
 }
 
+std::string SimHost::runningScenes() const {
+    // A queue that keeps growing is named by its first few: they show what starts the rest.
+    constexpr std::size_t kShown = 8;
+    std::string out;
+    for (std::size_t i = 0; i < queue_.size() && i < kShown; ++i) {
+        const Running& r = queue_[i];
+        if (i) out += "; ";
+        out += r.scene->name;
+        if (r.pc == 0) {
+            out += ", not yet begun";
+            continue;
+        }
+        const SceneStep& st = r.scene->steps[r.pc - 1];
+        const OpInfo& op = info(st.call.op);
+        std::string call = std::string(op.iface) + "." + std::string(op.name) + "(";
+        for (std::size_t k = 0; k < st.call.args.size(); ++k) {
+            if (k) call += ", ";
+            appendArg(call, st.call.args[k]);
+        }
+        out += " at call " + std::to_string(r.pc) + ", " + call + ")";
+        if (st.line > 0) out += " (" + r.scene->file + ":" + std::to_string(st.line) + ")";
+        if (r.wait > 0) out += ", waiting " + std::to_string(r.wait) + " more steps";
+    }
+    if (queue_.size() > kShown) out += "; and " + std::to_string(queue_.size() - kShown) + " more";
+    return out;
+}
+
 void SimHost::runScenes() {
     // Scenes are short; far more steps than any scene needs means one keeps starting another.
     for (long steps = 0; !queue_.empty(); ++steps) {
-        if (steps > 1'000'000) throw SimError("scenes did not come to an end within 1000000 steps");
+        if (steps > 1'000'000) throw SimError("scenes did not come to an end within 1000000 steps; still running: " + runningScenes());
         stepScenes();
     }
 }

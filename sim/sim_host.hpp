@@ -139,6 +139,8 @@ private:
         std::size_t pc = 0;
         int wait = 0;
     };
+    // Every scene still queued, with the call each waits at, for an error.
+    std::string runningScenes() const;
 
     // Records the call and does what it does to the world: an operation that answers is
     // recorded with its answer; one without an `on` overload changes nothing.

@@ -156,42 +156,96 @@ std::string stepText(const Scene& s, std::size_t i) {
     return out;
 }
 
+namespace {
+
+// One reading of a stage file and its scenes, before any relation is judged.
+struct Reading {
+    const Template* rules = nullptr;
+    std::unique_ptr<StageDef> def;
+    Problems sceneFiles;
+    // Problems of the scenes' own calls, judged once every scene is known; a run would meet them.
+    Problems sceneCalls;
+};
+
+Reading readStage(const TemplateRegistry& templates, const Reader& r, const std::string& file, const std::string& stage,
+                  const SceneFiles* sceneFiles) {
+    Reading out;
+    const toml::table& root = r.root();
+    if (const toml::node* n = r.find(root, kTemplateKey)) {
+        const std::string tname = r.string(*n, kTemplateKey.name);
+        out.rules = templates.find(tname);
+        if (!out.rules && !tname.empty()) r.problem(n, "unknown template \"" + tname + "\"");
+    }
+    if (!out.rules) return out;
+    r.onlyKeys(root, out.rules->keys());
+    out.def = out.rules->parse(r);
+    StageDef& def = *out.def;
+    def.name = stage;
+    def.file = file;
+    def.rules = out.rules;
+    def.timeAttackMs = r.optInteger(root, kTimeAttackKey);
+    readScenes(r, def);
+    // A scene file that could not be read is reported at itself, never again as a missing scene.
+    std::set<std::string> unread;
+    if (sceneFiles) readSceneFiles(r, *sceneFiles, def, out.sceneFiles, unread);
+    for (const auto& s : out.rules->startedScenes(def))
+        if (!s.name.empty() && !def.scene(s.name) && !unread.count(s.name))
+            r.problem(r.nodeAt(s.namedAt), "the stage starts scene " + s.name + ", which is neither a [scenes." + s.name + "] table nor a " + s.name + ".scene file");
+    std::vector<const Scene*> scenes;
+    for (const auto& [name, scene] : def.scenes) scenes.push_back(scene.get());
+    out.sceneCalls = checkSceneCalls(scenes, stage);
+    return out;
+}
+
+// The relations of a definition some of whose numbers were replaced: only those that do not read
+// a replaced number. The stage is read a second time with other stand-ins, and a relation counts
+// only where both readings find the same problem, with the same values.
+void judgeAroundStandIns(const TemplateRegistry& templates, const std::string& file, std::string_view text, const std::string& stage,
+                         const SceneFiles* sceneFiles, const Reader& first, const StageDef& def, Problems& out) {
+    Problems mine;
+    def.rules->check(first, def, mine);
+    if (mine.empty()) return;
+    toml::table root = parseToml(file, text);
+    Reader r(file, root, true);
+    Reading other = readStage(templates, r, file, stage, sceneFiles);
+    if (!other.def || !r.shaped()) return;
+    Problems theirs;
+    other.rules->check(r, *other.def, theirs);
+    auto same = [](const Diagnostic& a, const Diagnostic& b) {
+        return a.file == b.file && a.line == b.line && a.column == b.column && a.message == b.message;
+    };
+    for (auto& d : mine)
+        if (std::any_of(theirs.begin(), theirs.end(), [&](const Diagnostic& t) { return same(d, t); })) out.push_back(std::move(d));
+}
+
+}  // namespace
+
 StagePtr parseStageText(const TemplateRegistry& templates, const std::string& file, std::string_view text, const std::string& stage,
                         const SceneFiles* sceneFiles, Problems* relations) {
     toml::table root = parseToml(file, text);
     Reader r(file, root);
-    const Template* rules = nullptr;
-    if (const toml::node* n = r.find(root, kTemplateKey)) {
-        const std::string tname = r.string(*n, kTemplateKey.name);
-        rules = templates.find(tname);
-        if (!rules && !tname.empty()) r.problem(n, "unknown template \"" + tname + "\"");
+    Reading read = readStage(templates, r, file, stage, sceneFiles);
+    if (!read.rules) return refuse(r, {}, relations);
+    Problems& fileProblems = read.sceneFiles;
+    const Problems& sceneCalls = read.sceneCalls;
+    // A check judges the relations that read no replaced value; a load stops at the first problem.
+    const bool judged = relations && fileProblems.empty() && r.shaped();
+    const bool troubled = !r.whole() || !fileProblems.empty() || (!relations && (!r.clean() || !sceneCalls.empty()));
+    if (troubled && !judged) {
+        fileProblems.insert(fileProblems.end(), sceneCalls.begin(), sceneCalls.end());
+        return refuse(r, std::move(fileProblems), relations);
     }
-    if (!rules) return refuse(r, {}, relations);
-    r.onlyKeys(root, rules->keys());
-    std::unique_ptr<StageDef> def = rules->parse(r);
-    def->name = stage;
-    def->file = file;
-    def->rules = rules;
-    def->timeAttackMs = r.optInteger(root, kTimeAttackKey);
-    readScenes(r, *def);
-    Problems sceneFileProblems;
-    std::set<std::string> unread;
-    if (sceneFiles) readSceneFiles(r, *sceneFiles, *def, sceneFileProblems, unread);
-    for (const auto& s : rules->startedScenes(*def))
-        if (!s.name.empty() && !def->scene(s.name) && !unread.count(s.name))
-            r.problem(r.nodeAt(s.namedAt), "the stage starts scene " + s.name + ", which is neither a [scenes." + s.name + "] table nor a " + s.name + ".scene file");
-    // The relations need every value read; a value noted but read as it stands still counts.
-    if (!r.whole() || !sceneFileProblems.empty() || (!r.clean() && !relations)) return refuse(r, std::move(sceneFileProblems), relations);
-    if (relations) {
-        const std::size_t from = relations->size();
-        relations->insert(relations->end(), r.problems().begin(), r.problems().end());
-        rules->check(r, *def, *relations);
-        reportUnstarted(r, *def, rules->startedScenes(*def), *relations);
-        fileOrder(*relations, from, file);
-        // A definition with problems of reading is never kept for a run.
-        if (!r.clean()) return nullptr;
-    }
-    return StagePtr(std::move(def));
+    if (!relations) return StagePtr(std::move(read.def));
+    const std::size_t from = relations->size();
+    relations->insert(relations->end(), r.problems().begin(), r.problems().end());
+    relations->insert(relations->end(), sceneCalls.begin(), sceneCalls.end());
+    if (r.whole()) read.rules->check(r, *read.def, *relations);
+    else judgeAroundStandIns(templates, file, text, stage, sceneFiles, r, *read.def, *relations);
+    reportUnstarted(r, *read.def, read.rules->startedScenes(*read.def), *relations);
+    fileOrder(*relations, from, file);
+    // A definition with problems of reading, or scenes a run would stop at, is never kept for a run.
+    if (!r.clean() || !sceneCalls.empty()) return nullptr;
+    return StagePtr(std::move(read.def));
 }
 
 namespace {

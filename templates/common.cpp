@@ -21,10 +21,14 @@ void readLayersAndColors(const Reader& r, const toml::table& t, Look& l) {
     for (const auto& n : layers) {
         const auto& e = r.table(n, "layer");
         r.onlyKeys(e, keys::kLayerFields);
-        BgLayer b{r.integer(e, keys::kLayerNumber), r.string(e, keys::kLayerImage), r.integer(e, keys::kLayerX),
-                  r.integer(e, keys::kLayerY), r.number(e, keys::kLayerFactor)};
-        if (b.layer <= last) r.note(&n, "layers must be given in ascending layer order, each once");
-        last = b.layer;
+        const std::size_t before = r.problems().size();
+        const int layer = r.integer(e, keys::kLayerNumber);
+        // The order is judged only on layer numbers the file gives: a stand-in is no layer.
+        const bool read = r.problems().size() == before;
+        BgLayer b{layer, r.string(e, keys::kLayerImage), r.integer(e, keys::kLayerX), r.integer(e, keys::kLayerY),
+                  r.number(e, keys::kLayerFactor)};
+        if (read && b.layer <= last) r.note(&n, "layers must be given in ascending layer order, each once");
+        if (read) last = b.layer;
         l.layers.push_back(std::move(b));
     }
     if (l.layers.empty() && !Reader::standIn(layers)) r.problem(&layers, "a stage pictures at least one background layer");
@@ -33,9 +37,11 @@ void readLayersAndColors(const Reader& r, const toml::table& t, Look& l) {
         const auto& e = r.table(n, "color");
         r.onlyKeys(e, keys::kColorFields);
         const auto rgb = r.ints(e, keys::kRgb);
+        const std::size_t before = r.problems().size();
         BgColor c{r.integer(e, keys::kLayerNumber), rgb[0], rgb[1], rgb[2]};
-        if (c.layer <= last) r.note(&n, "colors must be given in ascending layer order, each once");
-        last = c.layer;
+        const bool read = r.problems().size() == before;
+        if (read && c.layer <= last) r.note(&n, "colors must be given in ascending layer order, each once");
+        if (read) last = c.layer;
         l.colors.push_back(c);
     }
 }

@@ -148,7 +148,13 @@ constexpr const Key* kKeys[] = {&kTemplateKey, &kScenesKey, &kTimeAttackKey, &kD
 std::vector<int> readIndexList(const Reader& r, const toml::table& t, const Key& key, int hi) {
     std::vector<int> out;
     for (const auto& n : r.array(t, key)) {
+        const std::size_t before = r.problems().size();
         const int i = r.integer(n, key.name, 1, hi);
+        // An index out of range is reported once, and never indexes the spawns.
+        if (r.problems().size() != before) {
+            r.leftOut();
+            continue;
+        }
         if (std::find(out.begin(), out.end(), i) != out.end()) r.problem(&n, std::string(key.name) + ": spawn " + std::to_string(i) + " given twice");
         else out.push_back(i);
     }
@@ -227,8 +233,9 @@ DayVariant readVariant(const Reader& r, const toml::table& t) {
     v.chests = readSpawns(r, t, kChests);
     if (r.has(t, kSlotsKey)) {
         const auto& a = r.array(t, kSlotsKey);
-        // Slots of the wrong count read as slot 0 each, so the monster sets still read.
-        if (static_cast<int>(a.size()) != n) r.problem(&a, "slots must give one code slot per regular monster (" + std::to_string(n) + ")");
+        // Slots of the wrong count read as slot 0 each, so the monster sets still read; against
+        // rows already reported as placing nothing, the count is not reported again.
+        if (static_cast<int>(a.size()) != n && n > 0) r.problem(&a, "slots must give one code slot per regular monster (" + std::to_string(n) + ")");
         for (int i = 0; i < n; ++i)
             v.slots.push_back(i < static_cast<int>(a.size()) ? r.integer(*a.get(static_cast<std::size_t>(i)), kSlot.name, 0, kSlots - 1) : 0);
     }
@@ -251,6 +258,12 @@ MonsterSet readSet(const Reader& r, const toml::table& t, const DayBossDef& d) {
     const DayVariant& v = d.variants[static_cast<std::size_t>(m.variant)];
     const int n = static_cast<int>(v.positions.size());
     m.bossCode = r.integer(t, kSetBoss);
+    // A variant without regular monsters is reported at its rows; its sets name spawns that do
+    // not stand, so they are not judged against it.
+    if (n == 0) {
+        m.spawns.push_back({m.bossCode, v.boss.x, v.boss.y, SPAWN_PLAIN});
+        return m;
+    }
     if (r.has(t, kCodes) == r.has(t, kSlotCodes)) r.problem(&t, "a monster set gives either codes or slot_codes");
     if (r.has(t, kCodes)) {
         const auto& a = r.array(t, kCodes);

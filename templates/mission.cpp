@@ -157,12 +157,14 @@ public:
         d->playArea = r.rect(t, kPlayArea);
         d->timeMs = r.integer(t, kTimeMs);
         d->spawns = readSpawns(r, t, keys::kSpawns);
-        if (d->spawns.empty()) {
+        const bool noSpawns = d->spawns.empty();
+        if (noSpawns) {
             r.problem(&r.need(t, keys::kSpawns), "spawn 0, the boss chest, is missing");
             d->spawns.push_back({0, 0, 0, SPAWN_PLAIN});
         }
         const int last = static_cast<int>(d->spawns.size()) - 1;
-        const auto& chests = r.array(t, kChests);
+        // Chests name spawns: without any spawn they are not judged, so one fault gives one report.
+        const auto& chests = noSpawns ? Reader::standInArray() : r.array(t, kChests);
         int prev = 0;
         for (const auto& n : chests) {
             const int c = r.integer(n, kChest.name, 1, std::max(last, 1));
@@ -171,14 +173,14 @@ public:
             prev = c;
         }
         if (!prev || prev != last) {
-            r.problem(&r.need(t, kChests), "the treasure chests are the last spawns, at least one");
+            if (!noSpawns) r.problem(&r.need(t, kChests), "the treasure chests are the last spawns, at least one");
             d->firstChest = last + 1;
         }
         if (code == MISSION_DEFENSE && r.has(t, kZone)) {
             d->zone = r.rect(t, kZone);
             d->monsterCount = r.optInteger(t, kMonsterCount).value_or(1);
             for (const auto& n : r.array(t, kWaveFacings)) d->waveFacings.push_back(r.facing(n, kWaveFacing.name));
-            if (d->waves() != d->firstChest - 1) {
+            if (d->waves() != d->firstChest - 1 && !noSpawns) {
                 r.problem(&r.need(t, kWaveFacings), "one facing for each wave, spawns 1 to " + std::to_string(d->firstChest - 1));
                 d->waveFacings.resize(static_cast<std::size_t>(std::max(d->firstChest - 1, 0)), DIR_LEFT);
             }

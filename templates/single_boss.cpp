@@ -84,8 +84,15 @@ public:
         d->spawns = readSpawns(r, t, keys::kSpawns);
         if (d->spawns.empty()) r.problem(&r.need(t, keys::kSpawns), "spawn 0, the boss, is missing");
         const int last = static_cast<int>(d->spawns.size()) - 1;
-        for (const auto& n : r.array(t, kChests)) {
+        // Chests name spawns: without any spawn they cannot be judged, and an index out of range
+        // is reported once, not also as a repeat of the stand-in.
+        for (const auto& n : d->spawns.empty() ? Reader::standInArray() : r.array(t, kChests)) {
+            const std::size_t before = r.problems().size();
             const int c = r.integer(n, kChest.name, 1, last);
+            if (r.problems().size() != before) {
+                r.leftOut();
+                continue;
+            }
             if (std::find(d->chests.begin(), d->chests.end(), c) != d->chests.end()) r.problem(&n, "chest index given twice");
             else d->chests.push_back(c);
         }

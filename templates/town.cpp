@@ -54,12 +54,25 @@ public:
         auto d = std::make_unique<TownDef>();
         d->look = readLook(r);
         for (const auto& n : r.array(t, kNpcs)) {
-            const auto v = r.ints(n, "town NPC [id, x, y, facing]", 4);
-            const bool twice = std::any_of(d->npcs.begin(), d->npcs.end(), [&](const TownNpc& o) { return o.id == v[0]; });
-            if (v[0] < kNpcId.lo || v[0] > kNpcId.hi) r.problem(&n, "an NPC id is a positive number");
-            else if (v[3] != DIR_LEFT && v[3] != DIR_RIGHT) r.problem(&n, "an NPC's facing must be 0 or 1");
-            else if (twice) r.problem(&n, "NPC " + std::to_string(v[0]) + " is given twice");
-            else d->npcs.push_back({v[0], {v[1], v[2]}, v[3]});
+            const auto& a = r.array(n, kNpc.name);
+            if (Reader::standIn(a)) continue;
+            if (a.size() != std::size(kNpcFields)) {
+                r.problem(&n, r.subject(n, kNpc.name) + " must be [id, x, y, facing], not " + std::to_string(a.size()) + " values");
+                continue;
+            }
+            // Each part is judged at its own value, against its own range.
+            const std::size_t before = r.problems().size();
+            const int id = r.integer(*a.get(0), kNpcId.name, static_cast<long long>(kNpcId.lo), static_cast<long long>(kNpcId.hi));
+            const int x = r.integer(*a.get(1), shape::kX.name, kCoordMin, kCoordMax);
+            const int y = r.integer(*a.get(2), shape::kY.name, kCoordMin, kCoordMax);
+            const int facing = r.facing(*a.get(3), shape::kFacing.name);
+            if (r.problems().size() != before) {
+                r.leftOut();
+                continue;
+            }
+            const bool twice = std::any_of(d->npcs.begin(), d->npcs.end(), [&](const TownNpc& o) { return o.id == id; });
+            if (twice) r.problem(a.get(0), "NPC " + std::to_string(id) + " is given twice");
+            else d->npcs.push_back({id, {x, y}, facing});
         }
         d->byId.resize(d->npcs.size());
         std::iota(d->byId.begin(), d->byId.end(), std::size_t{0});

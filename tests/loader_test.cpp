@@ -71,29 +71,29 @@ TEST(Loader, MalformedStageFilesNameFileLineColumnAndProblem) {
     };
     const Case cases[] = {
         {"bgm = 4\n", "bgm = \n", "X_9999.toml:4:7: "},
-        {"bgm = 4\n", "bgm = \"4\"\n", "X_9999.toml:4:7: bgm must be an integer, not a string"},
+        {"bgm = 4\n", "bgm = \"4\"\n", "X_9999.toml:4:7: bgm must be an integer, not \"4\""},
         {"boss_bgm = 5\n", "", "X_9999.toml:1:1: missing key 'boss_bgm'"},
         {"bgm = 4\n", "bgm = 3\n", "X_9999.toml:4:7: BGM 3 is not a piece of music"},
         {"bgm = 4\n", "bgmm = 4\n", "X_9999.toml:4:1: unknown key 'bgmm' (did you mean bgm?)"},
         {"bgm = 4\n", "boss_facin = 4\n", "X_9999.toml:4:1: unknown key 'boss_facin' (did you mean boss_facing?)"},
         {"\"single_boss\"", "\"multi_boss\"", "X_9999.toml:1:12: unknown template \"multi_boss\""},
         {"form = \"door\"", "form = \"gate\"", "X_9999.toml:18:8: unknown scene form \"gate\" (known: door, boss)"},
-        {"boss_facing = 0", "boss_facing = 2", "X_9999.toml:7:15: boss_facing must be 0 or 1"},
-        {"start = [100, 500, 1]", "start = [100, 500, -1]", "X_9999.toml:3:20: start facing must be 0 or 1"},
-        {"players = [2300, 500, 1]", "players = [2300, 500, 1.5]", "X_9999.toml:25:23: players facing must be 0 or 1"},
+        {"boss_facing = 0", "boss_facing = 2", "X_9999.toml:7:15: boss_facing must be 0 or 1, not 2"},
+        {"start = [100, 500, 1]", "start = [100, 500, -1]", "X_9999.toml:3:20: start[2] must be 0 or 1, not -1"},
+        {"players = [2300, 500, 1]", "players = [2300, 500, 1.5]", "X_9999.toml:25:23: scenes.SceneBoss1.players[2] must be 0 or 1, not 1.5"},
         {"scroll = [0, 0, 3000, 1000]", "scroll = [3000, 0, 3000, 1000]", "X_9999.toml:8:10: scroll must have x1 < x2"},
         {"boss_trigger = [2000, 300, 2900, 510]", "boss_trigger = [2000, 600, 2900, 510]",
          "X_9999.toml:9:16: boss_trigger must have y1 < y2"},
         {"scroll = [0, 0, 3000, 1000]", "scroll = [0, 0, 3000]", "X_9999.toml:8:10: scroll must hold 4 integers, not 3"},
-        {"factor = -0.01", "factor = -0.6", "X_9999.toml:13:64: factor must be between -0.5 and -0.01"},
+        {"factor = -0.01", "factor = -0.6", "X_9999.toml:13:64: layers[0].factor must be between -0.5 and -0.01, not -0.6"},
         {"\"Forest_1.map\"", "\"Forest\\\"1.map\"", "X_9999.toml:2:7: map holds a character a host string cannot carry"},
         {"counted = [1, 2]", "counted = [2, 1]", "X_9999.toml:10:11: counted must be lo..hi within spawn indexes 1 to 200"},
-        {"chests = []", "chests = [0]", "X_9999.toml:12:11: chest index must be between 1 and 2"},
+        {"chests = []", "chests = [0]", "X_9999.toml:12:11: chests[0] (chest index) must be between 1 and 2, not 0"},
         {"chests = []", "chests = []\nrelations = \"daily_class\"", "X_9999.toml:13:13: relations = \"daily_class\" goes with a daily_class table"},
         {"[9, 700, 500, -1]]", "[9, 700, 500]]", "X_9999.toml:15:50: a spawn is [code, x, y, fourth]"},
         {"[scenes.SceneBoss1]", "[scenes.SceneBoss2]", "X_9999.toml:1:12: the stage starts scene SceneBoss1"},
         {"[scenes.DoorScene1]", "[scenes.\"Door/Scene\"]", "X_9999.toml:17:1: scene name 'Door/Scene' must be letters, digits and '_'"},
-        {"door = 1\n", "door = 9\n", "X_9999.toml:23:8: door must be between 1 and 5"},
+        {"door = 1\n", "door = 9\n", "X_9999.toml:23:8: scenes.SceneBoss1.door must be between 1 and 5, not 9"},
         {"[scenes.DoorScene1]", "[=", "X_9999.toml:17:1: a table header must start with a key"},
         {"\"a.png\"", "\"\xC3\xA9.png\"", "X_9999.toml:13:33: non-ASCII characters may stand only in comments"},
         {"\"a.png\"", "\"\xC3.png\"", "X_9999.toml:13:33: is not valid UTF-8: byte 0xC3 starts no character here"},
@@ -118,8 +118,8 @@ TEST(Loader, ACheckReportsEveryProblemOfTheFile) {
     const Case cases[] = {
         {{{"door = 1\n", "door = 9\n"}, {"scroll = [0, 0, 3000, 1000]", "scroll = [0, 0, 3000]"}, {"bgm = 4\n", "bgm = \"4\"\n"},
           {"boss_facing = 0", "boss_facing = 2"}},
-         {"X_9999.toml:4:7: bgm must be an integer, not a string", "X_9999.toml:7:15: boss_facing must be 0 or 1",
-          "X_9999.toml:8:10: scroll must hold 4 integers, not 3", "X_9999.toml:23:8: door must be between 1 and 5"}},
+         {"X_9999.toml:4:7: bgm must be an integer, not \"4\"", "X_9999.toml:7:15: boss_facing must be 0 or 1, not 2",
+          "X_9999.toml:8:10: scroll must hold 4 integers, not 3", "X_9999.toml:23:8: scenes.SceneBoss1.door must be between 1 and 5, not 9"}},
         // A misspelt key is also a missing one; a malformed spawn keeps its index, so the counted
         // range after it is not misjudged.
         {{{"boss_bgm = 5", "boss_bmg = 5"}, {"[9, 700, 500, -1]]", "[9, 700, 500]]"}},
@@ -127,7 +127,7 @@ TEST(Loader, ACheckReportsEveryProblemOfTheFile) {
           "X_9999.toml:15:50: a spawn is [code, x, y, fourth]"}},
         // A scene the template starts is named by the template line.
         {{{"[scenes.SceneBoss1]", "[scenes.SceneBoss2]"}, {"factor = -0.01", "factor = 0"}},
-         {"X_9999.toml:1:12: the stage starts scene SceneBoss1" + missing, "X_9999.toml:13:64: factor must be between -0.5 and -0.01"}},
+         {"X_9999.toml:1:12: the stage starts scene SceneBoss1" + missing, "X_9999.toml:13:64: layers[0].factor must be between -0.5 and -0.01, not 0"}},
     };
     for (const auto& c : cases) {
         std::string text = kStage;
@@ -240,7 +240,7 @@ TEST(SceneFiles, ACheckReportsEveryBadLine) {
     for (const auto& d : got) lines.push_back(d.str());
     const std::vector<std::string> want = {
         "S.scene:2:1: unknown host operation Script.Nope", "S.scene:3:8: Script.SetDelay takes 1 argument, not 2",
-        "S.scene:4:1: 'end' without 'if'", "S.scene:5:12: argument 1 of Script.Mes must be a string in double quotes",
+        "S.scene:4:1: 'end' without 'if'", "S.scene:5:12: argument 1 of Script.Mes must be a string in double quotes, not 2",
         "S.scene:7:1: nothing may follow Script.End()"};
     EXPECT_EQ(lines, want);
 }

@@ -356,7 +356,7 @@ TEST(StoryCheck, ProblemsInSceneFilesNameTheirLine) {
 TEST(StoryCheck, StoryTableRefusesWhatItDoesNotKnow) {
     const Problems bad = checkAltered("X_9113", "X_9113.toml", "door_page = 2", "door_page = 6");
     ASSERT_FALSE(bad.empty());
-    EXPECT_NE(bad.front().str().find("X_9113.toml:39:13: door_page must be between 0 and 5"), std::string::npos) << bad.front().str();
+    EXPECT_NE(bad.front().str().find("X_9113.toml:39:13: story.door_page must be between 0 and 5, not 6"), std::string::npos) << bad.front().str();
     const Problems unknown = checkAltered("X_9113", "X_9113.toml", "door_page = 2", "door_pages = 2");
     ASSERT_FALSE(unknown.empty());
     EXPECT_NE(unknown.front().str().find("door_pages"), std::string::npos) << unknown.front().str();
