@@ -363,33 +363,29 @@ TEST(Check, ARowThatBreaksARelationIsReportedAtItsValue) {
     struct Case {
         const char* from;
         const char* to;
+        const char* where;
         const char* message;
     };
     const Case cases[] = {
-        {"boss_facing = 0", "boss_facing = 1", "the boss faces the door"},
-        {"boss_death_bgm = 4", "boss_death_bgm = 2", "the boss-death BGM equals the stage BGM"},
-        {"door_threshold = 14", "door_threshold = 13", "the door threshold must equal the number of regular monsters (14)"},
-        {"counted = [2, 15]", "counted = [1, 15]", "the counted range must cover exactly the regular monsters (2..15)"},
+        {"boss_facing = 0", "boss_facing = 1", "8:15", "the boss faces the door"},
+        {"boss_death_bgm = 4", "boss_death_bgm = 2", "7:18", "the boss-death BGM equals the stage BGM"},
+        {"door_threshold = 14", "door_threshold = 13", "12:18", "the door threshold must equal the number of regular monsters (14)"},
+        {"counted = [2, 15]", "counted = [1, 15]", "11:11", "the counted range must cover exactly the regular monsters (2..15)"},
         // Past the last spawn the range loads, and check reports it.
-        {"counted = [2, 15]", "counted = [2, 40]", "the counted range must cover exactly the regular monsters (2..15)"},
-        {"start = [1000, 1000, 1]", "start = [1000, 1000, 0]", "the start faces the boss"},
-        {"boss_trigger = [4500, 800, 5500, 1000]", "boss_trigger = [4500, 800, 5500, 977]",
+        {"counted = [2, 15]", "counted = [2, 40]", "11:11", "the counted range must cover exactly the regular monsters (2..15)"},
+        {"start = [1000, 1000, 1]", "start = [1000, 1000, 0]", "4:9", "the start faces the boss"},
+        {"boss_trigger = [4500, 800, 5500, 1000]", "boss_trigger = [4500, 800, 5500, 977]", "19:3",
          "the boss-trigger rectangle's bottom edge lies between 22 px above and 1 px below the boss"},
-        {"focus = [4400, 950]", "focus = [4281, 950]", "the door focus point lies 89 to 218 px outside the boss-trigger rectangle"},
-        {"players = [4700, 1000, 1]", "players = [4700, 1000, 0]", "the players face the boss"},
-        {"effect2 = [5000, 1000]", "effect2 = [5000, 1001]", "the effect 2 point is the boss position"},
-        {"[601, 1200, 1000, -1]", "[601, 1201, 1000, -1]", "the last chest stands on the spot of chest 1"},
-        {"door_threshold = 14", "door_threshold = 14\nexceptions = [\"own_background\"]",
+        {"focus = [4400, 950]", "focus = [4281, 950]", "40:9", "the door focus point lies 89 to 218 px outside the boss-trigger rectangle"},
+        {"players = [4700, 1000, 1]", "players = [4700, 1000, 0]", "46:11", "the players face the boss"},
+        {"effect2 = [5000, 1000]", "effect2 = [5000, 1001]", "19:3", "the effect 2 point is the boss position"},
+        {"[601, 1200, 1000, -1]", "[601, 1201, 1000, -1]", "35:3", "the last chest stands on the spot of chest 1"},
+        {"door_threshold = 14", "door_threshold = 14\nexceptions = [\"own_background\"]", "13:14",
          "lacks_one_position, special_codes_split and own_background belong to the daily class dungeons"},
     };
     for (const auto& c : cases) {
         const Problems p = relations(replaced(base, c.from, c.to));
-        bool found = false;
-        for (const auto& d : p) found = found || d.message.find(c.message) == 0;
-        EXPECT_TRUE(found) << c.to << " should report: " << c.message;
-        if (!p.empty()) {
-            EXPECT_GT(p.front().line, 0) << p.front().str();
-        }
+        EXPECT_TRUE(reportsAt(p, std::string("X_9100.toml:") + c.where, c.message)) << c.to << " should report at " << c.where << ": " << c.message;
     }
 }
 

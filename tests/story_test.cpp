@@ -323,24 +323,24 @@ TEST(StoryCheck, CommittedChapterOneIsClean) {
 
 TEST(StoryCheck, BrokenRelationsAreReported) {
     const CheckCase cases[] = {
-        {"X_9110", "door_threshold = 13", "door_threshold = 16", "below the number of regular monsters (16)"},
-        {"X_9100", "door_threshold = 14", "door_threshold = 13", "must equal the number of regular monsters (14)"},
+        {"X_9110", "door_threshold = 13", "door_threshold = 16", "X_9110.toml:12:18", "below the number of regular monsters (16)"},
+        {"X_9100", "door_threshold = 14", "door_threshold = 13", "X_9100.toml:12:18", "must equal the number of regular monsters (14)"},
         // Ahead of the start, but past the farthest a story NPC stands.
-        {"X_9110", "[30008, 1400, 1000]", "[30008, 1600, 1000]", "story NPC 30008 must stand ahead of the start"},
-        {"X_9111", "[30000, 1300, 1000]", "[30000, 900, 1000]", "story NPC 30000 must stand ahead of the start"},
-        {"X_9110", "NPC.SetDirection(30008, 0)", "NPC.SetDirection(30008, 1)", "faces the start", "ZScene1.scene"},
-        {"X_9115", "exceptions = [\"story_npc_turns_away\"]\n", "", "faces the start"},
-        {"X_9110", "Script.Mes(\"3\")", "Script.Mes(\"5\")", "line 3 has \"5\"", "ZScene1.scene"},
-        {"X_9110", "Script.EnableDrawMon(1)\n", "Script.EnableDrawMon(1)\nNPC.SetVisible(30005, 1)\n", "shows NPC 30005, which is no story NPC",
+        {"X_9110", "[30008, 1400, 1000]", "[30008, 1600, 1000]", "X_9110.toml:39:30", "story NPC 30008 must stand ahead of the start"},
+        {"X_9111", "[30000, 1300, 1000]", "[30000, 900, 1000]", "X_9111.toml:39:9", "story NPC 30000 must stand ahead of the start"},
+        {"X_9110", "NPC.SetDirection(30008, 0)", "NPC.SetDirection(30008, 1)", "ZScene1.scene:1:1", "faces the start", "ZScene1.scene"},
+        {"X_9115", "exceptions = [\"story_npc_turns_away\"]\n", "", "ZScene1.scene:1:1", "faces the start"},
+        {"X_9110", "Script.Mes(\"3\")", "Script.Mes(\"5\")", "ZScene1.scene:1:1", "line 3 has \"5\"", "ZScene1.scene"},
+        {"X_9110", "Script.EnableDrawMon(1)\n", "Script.EnableDrawMon(1)\nNPC.SetVisible(30005, 1)\n", "ZScene1.scene:2:1", "shows NPC 30005, which is no story NPC",
          "ZScene1.scene"},
-        {"X_9110", "NPC.SetVisible(30008, 1)\n", "", "story NPC 30008 is never shown", "ZScene1.scene"},
-        {"X_9113", "Script.MesEnd()\n", "", "ends with Script.MesEnd()", "ZScene1.scene"},
-        {"X_9114", "  Script.Mes(\"4\")\n", "  Script.Mes(\"4\")\n  Script.MesEnd()\n", "calls no Script.MesEnd", "DoorScene1.scene"},
-        {"X_9114", "Script.Mes(\"3\")", "Script.Mes(\"2\")", "text ids above the story scene's", "DoorScene1.scene"},
-        {"X_9111", "Script.Tutorial(5)", "Script.Tutorial(0)", "each tutorial page at most once", "DoorScene1.scene"},
-        {"X_9111", "Script.CommonMes(0)\n", "", "scene file of the door form", "DoorScene1.scene"},
-        {"X_9112", "page = 3", "page = 1", "each tutorial page at most once"},
-        {"X_9116", "[story]\n", "", "must equal the number of regular monsters"},
+        {"X_9110", "NPC.SetVisible(30008, 1)\n", "", "X_9110.toml:39:8", "story NPC 30008 is never shown", "ZScene1.scene"},
+        {"X_9113", "Script.MesEnd()\n", "", "ZScene1.scene:7:1", "ends with Script.MesEnd()", "ZScene1.scene"},
+        {"X_9114", "  Script.Mes(\"4\")\n", "  Script.Mes(\"4\")\n  Script.MesEnd()\n", "DoorScene1.scene:12:1", "calls no Script.MesEnd", "DoorScene1.scene"},
+        {"X_9114", "Script.Mes(\"3\")", "Script.Mes(\"2\")", "DoorScene1.scene:1:1", "text ids above the story scene's", "DoorScene1.scene"},
+        {"X_9111", "Script.Tutorial(5)", "Script.Tutorial(0)", "X_9111.toml:38:1", "each tutorial page at most once", "DoorScene1.scene"},
+        {"X_9111", "Script.CommonMes(0)\n", "", "DoorScene1.scene:1:1", "scene file of the door form", "DoorScene1.scene"},
+        {"X_9112", "page = 3", "page = 1", "X_9112.toml:38:1", "each tutorial page at most once"},
+        {"X_9116", "[story]\n", "", "X_9116.toml:12:18", "must equal the number of regular monsters"},
     };
     expectCheckCases(fixtureDir("single_boss"), cases);
 }

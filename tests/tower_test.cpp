@@ -173,19 +173,19 @@ TEST(TowerPlay, TheExpiryIsRecordedOnceOnTheTickThatReachesIt) {
 
 TEST(TowerCheck, RelationsAndTheirNamedExceptions) {
     const test::CheckCase cases[] = {
-        {"X_9501", "\"half_boss_codes_swapped\", ", "", "take the three codes after the regular ones"},
-        {"X_9501", ", \"long_floor\"", "", "a floor has 43 or 48 spawns"},
-        {"X_9500", "door_threshold = 12", "door_threshold = 11", "section 2's door threshold equals"},
-        {"X_9500", "counted = [23, 34]", "counted = [24, 34]", "section 2's counted range starts at spawn 23"},
+        {"X_9501", "\"half_boss_codes_swapped\", ", "", "X_9501.toml:14:10", "take the three codes after the regular ones"},
+        {"X_9501", ", \"long_floor\"", "", "X_9501.toml:14:10", "a floor has 43 or 48 spawns"},
+        {"X_9500", "door_threshold = 12", "door_threshold = 11", "X_9500.toml:66:18", "section 2's door threshold equals"},
+        {"X_9500", "counted = [23, 34]", "counted = [24, 34]", "X_9500.toml:65:11", "section 2's counted range starts at spawn 23"},
         // A section 2 monster moved in front of door 1.
-        {"X_9500", "[10, 4500, 1000, 150000],", "[10, 2000, 1000, 150000],", "spawn 23 stands outside section 2"},
-        {"X_9500", "[10, 1100, 1000, 150000],", "[10, 1100, 1000, -1],", "the same fourth value"},
-        {"X_9500", "focus = [6000, 900]", "focus = [6100, 900]", "58 to 132 px outside section 2's rectangle"},
-        {"X_9500", "players = [6200, 1000, 1]", "players = [6300, 1000, 1]", "254 to 437 px from the boss"},
-        {"X_9500", "boss_facing = 0", "boss_facing = 1", "face opposite to the start"},
-        {"X_9500", "weather = 0", "weather = 3", "element 0 to 2"},
-        {"X_9500", "time_attack = 300000\n", "", "a floor runs a boss time attack of 300000 ms"},
-        {"X_9500", "time_attack = 300000", "time_attack = 180000", "a floor runs a boss time attack of 300000 ms"},
+        {"X_9500", "[10, 4500, 1000, 150000],", "[10, 2000, 1000, 150000],", "X_9500.toml:37:3", "spawn 23 stands outside section 2"},
+        {"X_9500", "[10, 1100, 1000, 150000],", "[10, 1100, 1000, -1],", "X_9500.toml:18:3", "the same fourth value"},
+        {"X_9500", "focus = [6000, 900]", "focus = [6100, 900]", "X_9500.toml:80:9", "58 to 132 px outside section 2's rectangle"},
+        {"X_9500", "players = [6200, 1000, 1]", "players = [6300, 1000, 1]", "X_9500.toml:16:3", "254 to 437 px from the boss"},
+        {"X_9500", "boss_facing = 0", "boss_facing = 1", "X_9500.toml:9:15", "face opposite to the start"},
+        {"X_9500", "weather = 0", "weather = 3", "X_9500.toml:10:11", "element 0 to 2"},
+        {"X_9500", "time_attack = 300000\n", "", "X_9500.toml:1:1", "a floor runs a boss time attack of 300000 ms"},
+        {"X_9500", "time_attack = 300000", "time_attack = 180000", "X_9500.toml:3:15", "a floor runs a boss time attack of 300000 ms"},
     };
     test::expectCheckCases(test::fixtureDir("tower"), cases);
 }
