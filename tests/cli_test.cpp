@@ -38,7 +38,8 @@ Ran runCommand(const std::string& env, const std::string& args, const fs::path& 
     return r;
 }
 
-// A scratch directory holding `scripts/` with copies of the single-boss fixture, one of them broken.
+// A scratch directory holding `scripts/` with copies of the single-boss fixture, one of them
+// broken, and of a day-boss fixture.
 class Scratch {
 public:
     Scratch() : dir_(fs::temp_directory_path() / ("stagescript_cli_" + std::to_string(::getpid()))) {
@@ -46,10 +47,11 @@ public:
         fs::create_directories(dir_ / "scripts");
         fs::create_directories(dir_ / "empty");
         fs::create_directories(dir_ / "a.scenario");
-        copy("X_9100", "X_9100");
-        copy("X_9100", "X_9101");
+        copy("single_boss", "X_9100", "X_9100");
+        copy("single_boss", "X_9100", "X_9101");
         // A boss moved far from its trigger: a relation problem, not a syntax error.
-        copy("X_9100", "X_9199", "[50, 5000, 1000, -1],  # boss", "[50, 3000, 1000, -1],  # boss");
+        copy("single_boss", "X_9100", "X_9199", "[50, 5000, 1000, -1],  # boss", "[50, 3000, 1000, -1],  # boss");
+        copy("day_boss", "X_9600", "X_9600");
         std::ofstream(dir_ / "tick.scenario") << "tick 16\nevent SC_EVENT_MON_DIE 2\n";
         std::ofstream(dir_ / "wide.scenario") << "tick 16\nevent 2 2147483648\n";
     }
@@ -57,8 +59,9 @@ public:
     const fs::path& dir() const { return dir_; }
 
 private:
-    void copy(const std::string& stage, const std::string& as, const std::string& from = "", const std::string& to = "") {
-        std::ifstream in(ss::test::fixtureDir("single_boss") + "/" + stage + "/" + stage + ".toml");
+    void copy(const std::string& templateName, const std::string& stage, const std::string& as, const std::string& from = "",
+              const std::string& to = "") {
+        std::ifstream in(ss::test::fixtureDir(templateName) + "/" + stage + "/" + stage + ".toml");
         std::string text((std::istreambuf_iterator<char>(in)), {});
         if (!from.empty()) text.replace(text.find(from), from.size(), to);
         fs::create_directories(dir_ / "scripts" / as);
@@ -85,14 +88,30 @@ TEST(Command, AsAPersonMeetsIt) {
         {"--scripts scripts list", 0, "", "X_9199 single_boss"},
         {"list --scripts scripts", 0, "", "X_9100 single_boss"},
         {"play X_9100 --scripts scripts", 0, "", "result: reached its end"},
+        // A subcommand misspelt is named, with the one meant.
+        {"plya X_9100 --scripts scripts", 1, "stagescript: unknown subcommand 'plya'; did you mean play?"},
+        {"--scripts scripts lsit", 1, "stagescript: unknown subcommand 'lsit'; did you mean list?"},
+        {"xyzzy", 1, "stagescript: unknown subcommand 'xyzzy' (the subcommands are list, check, load, scene, run and play)"},
         // A wrong place is an error, never an empty success.
         {"list --scripts nowhere", 1, "scripts directory nowhere (from --scripts) does not exist"},
         {"check --scripts empty", 1, "scripts directory empty (from --scripts) holds no stage"},
         {"play --all --scripts empty", 1, "holds no stage"},
         {"STAGESCRIPT_SCRIPTS=empty list", 1, "scripts directory empty (from $STAGESCRIPT_SCRIPTS) holds no stage"},
+        {"STAGESCRIPT_SCRIPTS=empty list --scripts scripts", 0, "", "X_9100 single_boss"},
+        {"list --scripts tick.scenario", 1, "scripts directory tick.scenario (from --scripts) is not a directory"},
+        {"load X_9100 --scripts tick.scenario", 1, "scripts directory tick.scenario (from --scripts) is not a directory"},
+        {"load X_9100 --scripts ''", 1, "--scripts: '' names no directory"},
+        {"--scripts '' list", 1, "--scripts: '' names no directory"},
         {"load X_3866 --scripts scripts", 1, "unknown stage X_3866: there is no scripts/X_3866/X_3866.toml"},
         {"run X_9100 a.scenario --scripts scripts", 1, "scenario a.scenario is a directory"},
         {"run X_9100 missing.scenario --scripts scripts", 1, "scenario missing.scenario cannot be read"},
+        // Numbers a host cannot pass, and values left empty.
+        {"load X_9100 --day -2.5 --scripts scripts", 0, "", "Load(-2.5)"},
+        {"load X_9100 --day 1e400 --scripts scripts", 1, "--day: '1e400' is not a number"},
+        {"run X_9100 tick.scenario --day nan --scripts scripts", 1, "--day: 'nan' is not a number"},
+        {"load X_9100 --day '' --scripts scripts", 1, "--day: '' is not a number"},
+        {"load X_9100 --rand '' --scripts scripts", 1, "--rand: '' is not an integer"},
+        {"scene X_9100 DoorScene1 --story '' --scripts scripts", 1, "--story: '' is not an integer"},
         // Scenarios: event names, and numbers the host's integer cannot hold.
         {"run X_9100 tick.scenario --scripts scripts", 0, "", "EventCall(2, 0, 2, 0)"},
         {"run X_9100 wide.scenario --scripts scripts", 1, "wide.scenario:2:9: '2147483648' is out of range"},
@@ -103,10 +122,16 @@ TEST(Command, AsAPersonMeetsIt) {
         {"play X_9100 X_9101 --trace --scripts scripts", 1, "--trace plays one stage"},
         {"play X_9100 X_9101 --scripts scripts", 0, "", "2 stages played, 2 reached their end"},
         {"play X_9199 --scripts scripts", 1, "X_9199 fails its check and was not played"},
+        {"play X_9600 --day -1 --scripts scripts", 1, "", "result: "},
+        // A stage that fails its check runs under no subcommand: its problems, then the refusal.
+        {"load X_9199 --scripts scripts", 1, "X_9199.toml:46:11: the players face the boss\nstagescript: X_9199 fails its check and was not loaded"},
+        {"scene X_9199 DoorScene1 --scripts scripts", 1, "X_9199.toml:46:11: the players face the boss\nstagescript: X_9199 fails its check and was not run"},
+        {"run X_9199 tick.scenario --scripts scripts", 1, "X_9199.toml:46:11: the players face the boss\nstagescript: X_9199 fails its check and was not run"},
         {"play X_9100 X_9199 --scripts scripts", 1, "scripts/X_9199/X_9199.toml:", "X_9199: not played: it fails its check"},
         // Plurals.
         {"check X_9100 --scripts scripts", 0, "1 stage checked, 0 problems"},
         {"check X_9100 X_9101 --scripts scripts", 0, "2 stages checked, 0 problems"},
+        {"check X_9100 X_9199 --scripts scripts", 1, "2 stages checked, ", "scripts/X_9199/X_9199.toml:4:9: the start lies on the door's side of the boss\n"},
     };
     for (const auto& c : cases) {
         std::string args = c.args;
