@@ -211,6 +211,13 @@ TEST(SceneFiles, MalformedLinesAreRefusedWithTheirPlace) {
         {"if Script.CanDoStory() == 1\nScript.End()\n", "S.scene:2:1: Script.End() cannot stand inside a block"},
         {"Script.GetMajor()\nif Script.CanDoStory() == 1\nScript.MesEnd()\n", "S.scene:2:1: the 'if Script.CanDoStory() == 1' on line 2 is not closed with 'end'"},
         {"end\nScript.End()\n", "S.scene:1:1: 'end' without 'if'"},
+        {"if Script.CanDoStory() == 1\nif Script.CanDoStory() == 1\nScript.Mes(\"1\")\nend\nend\nScript.End()\n", "S.scene:2:1: blocks do not nest"},
+        // A host string carries no backslash, nor what is no character: surrogates, overlong forms.
+        {"Script.Mes(\"a\\\\b\")\nScript.End()\n", "S.scene:1:14: string holds a character a host string cannot carry"},
+        {"Script.Mes(\"\xED\xA0\x80\")\nScript.End()\n", "S.scene:1:13: is not valid UTF-8: byte 0xED starts no character here"},
+        {"Script.Mes(\"\xC0\xAF\")\nScript.End()\n", "S.scene:1:13: is not valid UTF-8: byte 0xC0 starts no character here"},
+        {"Script.Mes(\"\xE0\x80\xAF\")\nScript.End()\n", "S.scene:1:13: is not valid UTF-8: byte 0xE0 starts no character here"},
+        {"# \xED\xBF\xBF\nScript.End()\n", "S.scene:1:3: is not valid UTF-8: byte 0xED starts no character here"},
         {"Script.End() x\n", "S.scene:1:14: unexpected text after the call"},
     };
     for (const auto& c : cases) {

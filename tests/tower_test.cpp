@@ -190,11 +190,26 @@ TEST(TowerCheck, RelationsAndTheirNamedExceptions) {
     test::expectCheckCases(test::fixtureDir("tower"), cases);
 }
 
+// X_9502 declares X_9500's scenes its own: an edit to either stage is reported at that key.
 TEST(TowerCheck, ScenesDeclaredEqualMustBeEqual) {
-    test::StageCopies t(test::fixtureDir("tower"));
-    t.copy("X_9500", "X_9500", "focus = [8000, 900]", "focus = [8001, 900]");
-    t.copy("X_9502", "X_9502");
-    EXPECT_TRUE(test::mentions(t.check("X_9502"), "scene DoorScene3 differs from X_9500's"));
+    const std::string extraScene = "[scenes.DoorScene9]\nform = \"door\"\nfocus = [6000, 900]\n\n[scenes.DoorScene2]";
+    const test::CheckCase cases[] = {
+        {"X_9500", "focus = [8000, 900]", "focus = [8001, 900]", "X_9502.toml:3:18",
+         "scene DoorScene3 differs from X_9500's at call 3: Script.SetFocus2(8000, 900, 1) here, Script.SetFocus2(8001, 900, 1) there"},
+        {"X_9500", "[scenes.DoorScene2]", extraScene.c_str(), "X_9502.toml:3:18", "X_9500 has scene DoorScene9, which this stage lacks"},
+        {"X_9502", "[scenes.DoorScene2]", extraScene.c_str(), "X_9502.toml:3:18", "scene DoorScene9 has no counterpart in X_9500"},
+    };
+    for (const auto& c : cases) {
+        test::StageCopies t(test::fixtureDir("tower"));
+        t.copy("X_9500", "X_9500");
+        t.copy("X_9502", "X_9502");
+        t.edit(c.stage, c.from, c.to);
+        std::string all;
+        const Problems p = t.check("X_9502");
+        for (const auto& d : p) all += "\n  " + d.str();
+        EXPECT_TRUE(test::reportsAt(p, c.where, c.problem)) << c.stage << ": " << c.to << " should report at " << c.where << ": " << c.problem
+                                                           << "; got:" << all;
+    }
 }
 
 TEST(SpecialCatalog, EveryStageKeepsItsRelations) {
