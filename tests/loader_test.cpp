@@ -329,20 +329,45 @@ TEST(Catalog, EveryFixtureLoadsAndKeepsItsRelations) {
     EXPECT_GT(stages, 0);
 }
 
-TEST(Fuzz, KeptCrashInputsAreRefusedCleanly) {
-    for (const auto& f : fuzzInputs("stage_file_fuzz")) {
+// Each input a fuzzer once crashed on gets its own report, at its place; a kept input with no row
+// here fails, so none is kept without the report it must get.
+TEST(Fuzz, KeptCrashInputsGetTheirReport) {
+    struct Case {
+        const char* target;
+        const char* file;
+        std::vector<std::string> reports;
+    };
+    const Case cases[] = {
+        // A fault inside the TOML library: the file is refused, though at no place.
+        {"stage_file_fuzz", "array_value_terminator.toml", {"fuzz.toml: is not well-formed TOML"}},
+        {"stage_file_fuzz", "bom_only.toml", {"fuzz.toml:1:1: missing key 'template'"}},
+        {"stage_file_fuzz", "bracket_equals.toml", {"fuzz.toml:1:1: a table header must start with a key"}},
+        {"stage_file_fuzz", "header_newline.toml", {"fuzz.toml:1:1: a table header must start with a key"}},
+        {"stage_file_fuzz", "non_ascii_whitespace.toml", {"fuzz.toml:1:1: non-ASCII characters may stand only in comments"}},
+    };
+    auto reportsOf = [](const std::string& target, const std::string& text) {
         Problems problems;
         try {
-            parseStageText(templateRegistry(), "fuzz.toml", f, "X_9999", nullptr, &problems);
-        } catch (const DataError&) {
+            if (target == "stage_file_fuzz") parseStageText(templateRegistry(), "fuzz.toml", text, "X_9999", nullptr, &problems);
+            else parseScenario("fuzz.scenario", text);
+        } catch (const DataError& e) {
+            problems.push_back(e.where());
+        }
+        std::vector<std::string> out;
+        for (const auto& d : problems) out.push_back(d.str());
+        return out;
+    };
+    for (const char* target : {"stage_file_fuzz", "scenario_fuzz"}) {
+        for (const auto& [file, text] : fuzzInputs(target)) {
+            const auto row = std::find_if(std::begin(cases), std::end(cases), [&](const Case& c) { return c.target == std::string(target) && c.file == file; });
+            if (row == std::end(cases)) {
+                ADD_FAILURE() << target << "/" << file << " is kept with no report to get";
+                continue;
+            }
+            EXPECT_EQ(reportsOf(target, text), row->reports) << target << "/" << file;
         }
     }
-    for (const auto& f : fuzzInputs("scenario_fuzz")) {
-        try {
-            parseScenario("fuzz.scenario", f);
-        } catch (const DataError&) {
-        }
-    }
+    for (const auto& c : cases) EXPECT_EQ(fuzzInputs(c.target).count(c.file), 1u) << c.target << "/" << c.file << " is not kept";
 }
 
 }  // namespace

@@ -34,12 +34,14 @@ TEST(Tower, EachDoorOpensInTheCallThatReachesItsThreshold) {
     EXPECT_EQ(f.died(34), (Lines{"Script.Log(34)", "Script.RegisterCore(\"DoorScene2\", -1)", "Script.SetObjectAction(0, 3, 1, -1)"}));
     EXPECT_EQ(f.died(34), Lines{"Script.Log(34)"}) << "past its threshold a counter opens nothing more";
     EXPECT_EQ(f.kill(3, 21).size(), 1u);
+    EXPECT_EQ(f.kill(35, 41).size(), 1u);
+    // Bosses, and indexes past the last spawn, count toward no section: with sections 1 and 3 one
+    // death short, none of them opens door 1 or door 5.
+    for (int i : {0, 1, 2, 43})
+        for (const auto& l : f.died(i)) EXPECT_EQ(l.find("DoorScene"), std::string::npos) << "spawn " << i << ": " << l;
     EXPECT_EQ(f.died(22), (Lines{"Script.Log(22)", "Script.RegisterCore(\"DoorScene1\", -1)", "Script.SetObjectAction(0, 1, 1, -1)"}));
-    EXPECT_EQ(f.kill(35, 42), (Lines{"Script.Log(42)", "Script.RegisterCore(\"DoorScene3\", -1)", "Script.SetObjectAction(0, 5, 1, -1)"}));
-    // Bosses, and indexes past the last spawn, count toward no section.
-    for (int i : {0, 1, 2, 43}) f.died(i);
+    EXPECT_EQ(f.died(42), (Lines{"Script.Log(42)", "Script.RegisterCore(\"DoorScene3\", -1)", "Script.SetObjectAction(0, 5, 1, -1)"}));
     EXPECT_EQ(f.session.world().doorOpen.size(), 5u);
-    for (const auto& l : f.lines) EXPECT_EQ(l.find("DoorScene"), std::string::npos) << l;
 }
 
 TEST(Tower, OtherEventsCountNothingTowardADoor) {
