@@ -421,15 +421,47 @@ TEST(Check, ARowThatBreaksARelationIsReportedAtItsValue) {
     }
 }
 
+// The stage file first, then its scene files, each top to bottom: a scene file whose name comes
+// before the stage file's in the alphabet still comes after it.
 TEST(Check, ProblemsComeOutInFileOrder) {
-    StageCopies t(fixtureDir("single_boss"));
-    t.copy("X_9100", "X_9100", "effect2 = [5000, 1000]", "effect2 = [5000, 1001]");
-    t.edit("X_9100", "[601, 1200, 1000, -1]", "[601, 1201, 1000, -1]");
-    t.edit("X_9100", "start = [1000, 1000, 1]", "start = [1000, 1000, 0]");
-    const Problems p = t.check("X_9100");
-    ASSERT_GE(p.size(), 3u);
-    for (std::size_t i = 1; i < p.size(); ++i)
-        EXPECT_LE(std::make_pair(p[i - 1].line, p[i - 1].column), std::make_pair(p[i].line, p[i].column)) << p[i].str();
+    struct Edit {
+        const char* file;  // "" for the stage file
+        const char* from;
+        const char* to;
+    };
+    struct Case {
+        const char* stage;
+        std::vector<Edit> edits;
+        std::size_t inStageFile;  // how many of the problems are the stage file's
+    };
+    const Case cases[] = {
+        {"X_9100",
+         {{"", "effect2 = [5000, 1000]", "effect2 = [5000, 1001]"},
+          {"", "[601, 1200, 1000, -1]", "[601, 1201, 1000, -1]"},
+          {"", "start = [1000, 1000, 1]", "start = [1000, 1000, 0]"}},
+         3},
+        {"X_9114",
+         {{"DoorScene1.scene", "Script.Mes(\"3\")", "Script.Mes(\"2\")"},
+          {"DoorScene1.scene", "  Script.Mes(\"4\")\n", "  Script.Mes(\"4\")\n  Script.MesEnd()\n"},
+          {"", "door_threshold = 13", "door_threshold = 17"}},
+         1},
+    };
+    for (const auto& c : cases) {
+        StageCopies t(fixtureDir("single_boss"));
+        t.copy(c.stage, c.stage);
+        for (const auto& e : c.edits) t.edit(c.stage, e.from, e.to, e.file);
+        const Problems p = t.check(c.stage);
+        std::string all;
+        for (const auto& d : p) all += "\n  " + d.str();
+        ASSERT_GE(p.size(), c.edits.size()) << c.stage << all;
+        const std::string stageFile = (t.dir() / c.stage / (std::string(c.stage) + ".toml")).string();
+        for (std::size_t i = 0; i < p.size(); ++i) EXPECT_EQ(p[i].file == stageFile, i < c.inStageFile) << c.stage << all;
+        for (std::size_t i = 1; i < p.size(); ++i) {
+            if (p[i - 1].file == p[i].file) {
+                EXPECT_LE(std::make_pair(p[i - 1].line, p[i - 1].column), std::make_pair(p[i].line, p[i].column)) << c.stage << all;
+            }
+        }
+    }
 }
 
 // Stages checked ahead on several threads report what each reports alone, stage by stage, and a
