@@ -63,8 +63,22 @@ std::string plural(std::size_t n, const char* one, const char* many) {
 
 void printLine(const std::string& s) { std::cout << s << '\n'; }
 
+// A stage that fails its check is listed with its count of problems, and with its template
+// where its file could be read far enough to name one.
 int cmdList(Catalog& c, const std::vector<std::string>& stages) {
-    for (const auto& n : stages) std::cout << n << ' ' << c.get(n)->rules->name() << '\n';
+    c.checkAhead(stages);
+    for (const auto& n : stages) {
+        const Problems problems = c.problems(n);
+        std::cout << n;
+        try {
+            const std::string_view name = c.get(n)->rules->name();
+            std::cout << ' ' << name;
+        } catch (const DataError&) {
+            // A file with problems of reading gives no definition to name a template: the count says why.
+        }
+        if (!problems.empty()) std::cout << " (fails its check: " << plural(problems.size(), "problem", "problems") << ')';
+        std::cout << '\n';
+    }
     return 0;
 }
 
@@ -92,15 +106,15 @@ void applyFlags(Session& s, const RunFlags& f) {
     s.host().answers().getRand = f.rand;
 }
 
-// A stage that fails its check is not run: its problems go to stderr, and the command fails.
-bool playable(Catalog& c, const std::string& stage) {
-    const Problems problems = c.problems(stage);
+// A stage that fails its check is not played: its problems go to stderr.
+bool playable(const Problems& problems) {
     for (const auto& p : problems) std::cerr << p.str() << '\n';
     return problems.empty();
 }
 
+// One stage asked for by name and failing its check fails the command, whatever it was to do.
 void requirePlayable(Catalog& c, const std::string& stage, const char* notDone) {
-    if (!playable(c, stage)) throw UsageError(stage + " fails its check and was not " + notDone);
+    if (!playable(c.problems(stage))) throw UsageError(stage + " fails its check and was not " + notDone);
 }
 
 int cmdLoad(Catalog& c, const std::string& stage, const RunFlags& f) {
@@ -116,7 +130,11 @@ int cmdScene(Catalog& c, const std::string& stage, const std::string& scene, con
     if (!validSceneName(scene)) throw UsageError("'" + scene + "' is not a scene name (letters, digits and '_')");
     requirePlayable(c, stage, "run");
     StagePtr def = c.get(stage);
-    if (!def->scene(scene)) throw UsageError("stage " + stage + " has no scene " + scene);
+    if (!def->scene(scene)) {
+        std::string names;
+        for (const auto& [name, held] : def->scenes) names += (names.empty() ? "" : ", ") + name;
+        throw UsageError("stage " + stage + " has no scene " + scene + (names.empty() ? "; it has no scene at all" : "; its scenes: " + names));
+    }
     SimHost h(def);
     h.answers().canDoStory = f.story;
     h.world().scriptDir = stage;
@@ -141,27 +159,45 @@ int cmdRun(Catalog& c, const std::string& stage, const std::string& scenarioFile
     return 0;
 }
 
+// A stage played for its time-out must run a mission: only a mission stage has a time-out to reach.
+void refuseTimeOutWithoutMission(Catalog& c, const std::string& stage) {
+    if (!c.get(stage)->rules->hasMissionProcess())
+        throw UsageError(stage + " runs no mission, so it has no time-out to play (--time-out plays a mission until its time runs out)");
+}
+
 int cmdPlay(Catalog& c, const std::vector<std::string>& stages, bool all, const RunFlags& f, bool trace, bool timeOut) {
     PlayOptions opt;
     opt.day = f.day;
     opt.story = f.story;
+    opt.rand = f.rand;
     opt.trace = trace;
     opt.timeOut = timeOut;
     if (stages.size() == 1 && !all) {
         requirePlayable(c, stages[0], "played");
+        if (timeOut) refuseTimeOutWithoutMission(c, stages[0]);
         PlayResult r = play(c.get(stages[0]), opt, printLine);
         std::cout << "result: " << r.summary << '\n';
         return r.reachedEnd ? 0 : 1;
     }
     c.checkAhead(stages);
+    // Every stage is looked at before any plays: an unknown one, or one with no time-out to play,
+    // refuses the whole command.
+    std::vector<Problems> found;
+    for (const auto& name : stages) {
+        found.push_back(c.problems(name));
+        if (timeOut && found.back().empty()) refuseTimeOutWithoutMission(c, name);
+    }
     opt.trace = false;
     int played = 0, reached = 0;
-    for (const auto& name : stages) {
-        ++played;
-        if (!playable(c, name)) {
+    std::vector<std::string> refused;
+    for (std::size_t i = 0; i < stages.size(); ++i) {
+        const std::string& name = stages[i];
+        if (!playable(found[i])) {
             std::cout << name << ": not played: it fails its check\n";
+            refused.push_back(name);
             continue;
         }
+        ++played;
         try {
             PlayResult r = play(c.get(name), opt, [](const std::string&) {});
             reached += r.reachedEnd ? 1 : 0;
@@ -170,9 +206,15 @@ int cmdPlay(Catalog& c, const std::vector<std::string>& stages, bool all, const 
             std::cout << name << ": failed: " << e.what() << '\n';
         }
     }
-    // Tools read this line: its wording is fixed whatever the counts.
+    // Tools read this line: its wording is fixed whatever the counts, and it counts only the
+    // stages played; the refused ones are named on the next.
     std::cout << played << " stages played, " << reached << " reached their end\n";
-    return reached == played ? 0 : 1;
+    if (!refused.empty()) {
+        std::cout << plural(refused.size(), "stage", "stages") << " not played, failing the check:";
+        for (std::size_t i = 0; i < refused.size(); ++i) std::cout << (i ? ", " : " ") << refused[i];
+        std::cout << '\n';
+    }
+    return reached == played && refused.empty() ? 0 : 1;
 }
 
 // A day code is a number a host can pass: finite, as the scenario reader takes tick times.
@@ -253,7 +295,7 @@ int main(int argc, char** argv) {
     playAll->excludes(playStages);
     playAll->excludes(playTrace);
     playAll->excludes(playTimeOut);
-    addDay(playCmd), addStory(playCmd);
+    addDay(playCmd), addStory(playCmd), addRand(playCmd);
 
     if (argc < 2) {
         std::cout << app.help();

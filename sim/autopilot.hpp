@@ -2,7 +2,9 @@
 // The built-in playthrough: kills whatever can be killed, walks the players to a boss whose door
 // stands open, into a goal the stage asks about and over the star stones, and ends when the final
 // boss (spawn 0) has died. A stage with neither final boss nor mission ends once it has ticked;
-// a mission played for its time-out ends when the end of its time-out has run.
+// a mission played for its time-out ends when the end of its time-out has run. A stage whose day
+// code or random answer chose no map or no monster set never reaches its end.
+#include <optional>
 #include <string>
 
 #include "sim/session.hpp"
@@ -15,6 +17,8 @@ struct PlayOptions {
     bool trace = false;
     // A mission is played without a success until its time runs out.
     bool timeOut = false;
+    // What Script.GetRand answers; unset, a seeded generator.
+    std::optional<int> rand;
     double tickMs = 16;
     long long maxTicks = 200'000;
 };

@@ -19,6 +19,7 @@ std::string numberText(double v) {
 }
 
 void start(SimHost& host, Instance& inst, double num) {
+    host.world().dayCode = num;
     Host h = host.host();
     const std::string a = numberText(num);
     entered(host, "Load", a);

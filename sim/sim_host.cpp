@@ -36,6 +36,17 @@ std::string callText(std::string_view origin, Op op, const A&... args) {
 
 std::string posText(Pos p) { return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")"; }
 
+// The mission mode a Game.Init code sets up, in words.
+std::string missionName(int code) {
+    switch (code) {
+        case MISSION_STAR_STONE: return "star stone mission";
+        case MISSION_BURNING: return "burning mission";
+        case MISSION_DEFENSE: return "defense mission";
+        case MISSION_SCRIPTED: return "scripted mission";
+        default: return "mission of code " + std::to_string(code);
+    }
+}
+
 std::string speakerText(std::optional<int> speaker) {
     if (!speaker) return "nobody named";
     return *speaker == 0 ? std::string("the player") : "NPC " + std::to_string(*speaker);
@@ -102,7 +113,27 @@ SS_HOST_OPERATIONS(SS_SIM_OP)
 #undef SS_SIM_OP
 
 void SimHost::note(const std::string& s) {
-    if (timeline_) timeline_(s);
+    if (timeline_) timeline_(Note{s, {}, -1, {}});
+}
+
+void SimHost::note(std::string_view thing, int number, std::string_view what) {
+    if (timeline_) timeline_(Note{std::string(thing) + " " + std::to_string(number) + " " + std::string(what), thing, number, what});
+}
+
+std::string SimHost::chosenBy(const Selection& s) const {
+    switch (s.by) {
+        case Selection::By::Random:
+            return "Script.GetRand(" + std::to_string(s.count) + ") answer " +
+                   (world_.randAnswer ? std::to_string(*world_.randAnswer) : std::string("(never asked)"));
+        case Selection::By::DayModulo:
+        case Selection::By::DayExact: {
+            std::string day = "day code ";
+            appendNumber(day, world_.dayCode);
+            return day;
+        }
+        case Selection::By::Fixed: break;
+    }
+    return "the stage's data";
 }
 
 void SimHost::startScene(std::string_view name) {
@@ -152,7 +183,11 @@ void SimHost::runScenes() {
 
 // ---- Script: stage operations
 
-void SimHost::on(OpTag<Op::LoadMap>, std::string_view f) { world_.map = f; }
+void SimHost::on(OpTag<Op::LoadMap>, std::string_view f) {
+    world_.map = f;
+    // Where the map follows the day code or a random number, the timeline says which one came.
+    if (stage_->maps.by != Selection::By::Fixed) note("map " + std::string(f) + ", chosen by " + chosenBy(stage_->maps));
+}
 void SimHost::on(OpTag<Op::SetScriptDir>, std::string_view s) { world_.scriptDir = s; }
 void SimHost::on(OpTag<Op::SetStartPos>, int x, int y, int facing) {
     world_.start = {x, y};
@@ -177,7 +212,7 @@ void SimHost::on(OpTag<Op::SetObjectAction>, int kind, int id, int a, int) {
     } else if (kind == OBJECT_KIND_SPAWN && world_.validSpawn(id)) {
         const bool hold = a == SPAWN_HOLD.a;
         world_.spawns[static_cast<std::size_t>(id)].held = hold;
-        note(std::string("spawn ") + std::to_string(id) + (hold ? " held" : " released"));
+        note("spawn", id, hold ? "held" : "released");
     }
 }
 void SimHost::on(OpTag<Op::SetEnemyDirection>, int spawn, int facing) {
@@ -206,9 +241,11 @@ void SimHost::on(OpTag<Op::SetBossHPBar>, int show, int slot) {
 }
 int SimHost::on(OpTag<Op::CanDoStory>) { return answers_.canDoStory; }
 int SimHost::on(OpTag<Op::GetRand>, int count) {
-    if (answers_.getRand) return *answers_.getRand;
-    if (count < 1) return 0;
-    return std::uniform_int_distribution<int>(0, count - 1)(rng_);
+    int answer = 0;
+    if (answers_.getRand) answer = *answers_.getRand;
+    else if (count >= 1) answer = std::uniform_int_distribution<int>(0, count - 1)(rng_);
+    world_.randAnswer = answer;
+    return answer;
 }
 void SimHost::on(OpTag<Op::Tutorial>, int page) {
     world_.tutorialPages.push_back(page);
@@ -224,7 +261,8 @@ void SimHost::on(OpTag<Op::SetDelay>, int steps) {
 void SimHost::on(OpTag<Op::Mes>, std::string_view t) {
     world_.dialogueOpen = true;
     world_.spoken.push_back({world_.speaker, std::string(t)});
-    note(speakerText(world_.speaker) + " says line \"" + std::string(t) + "\"");
+    if (!world_.speaker && world_.title) note("line \"" + std::string(t) + "\" under title \"" + *world_.title + "\"");
+    else note(speakerText(world_.speaker) + " says line \"" + std::string(t) + "\"");
     if (current_) current_->wait = kMesSteps;
 }
 void SimHost::on(OpTag<Op::MesEnd>) {
@@ -234,6 +272,13 @@ void SimHost::on(OpTag<Op::MesEnd>) {
 void SimHost::on(OpTag<Op::Name>, int speaker, int, int) {
     // Any id may speak, whether or not an NPC of that id stands in the map.
     world_.speaker = speaker;
+    world_.title.reset();
+}
+void SimHost::on(OpTag<Op::Name2>, std::string_view textId) {
+    // A title heads the lines after it in place of a speaker.
+    world_.title = std::string(textId);
+    world_.speaker.reset();
+    note("title \"" + std::string(textId) + "\"");
 }
 void SimHost::on(OpTag<Op::PlaySound>, std::string_view f) {
     world_.voices.emplace_back(f);
@@ -290,7 +335,7 @@ void SimHost::on(OpTag<Op::SetStartPos2>, int x, int y, int) { world_.secondStar
 void SimHost::on(OpTag<Op::GameInitScripted>, int code) {
     world_.mission = MissionSim{};
     world_.mission.code = code;
-    note("mission " + std::to_string(code) + ": timed and judged by the stage");
+    note(missionName(code) + ": the stage runs its own countdown and declares the win");
 }
 void SimHost::on(OpTag<Op::GameInitJudged>, int code, int, int a, int b, int ms) {
     MissionSim& m = world_.mission = MissionSim{};
@@ -299,10 +344,10 @@ void SimHost::on(OpTag<Op::GameInitJudged>, int code, int, int a, int b, int ms)
     if (code == MISSION_BURNING) {
         m.killCode = a;
         m.killQuota = b;
-        note("mission: kill " + std::to_string(b) + " of monster " + std::to_string(a) + " within " + std::to_string(ms) + " ms");
+        note(missionName(code) + ": kill " + std::to_string(b) + " of monster " + std::to_string(a) + " within " + std::to_string(ms) + " ms");
     } else {
         m.stoneQuota = a;
-        note("mission: collect " + std::to_string(a) + " star stones within " + std::to_string(ms) + " ms");
+        note(missionName(code) + ": collect " + std::to_string(a) + " star stones within " + std::to_string(ms) + " ms");
     }
 }
 void SimHost::on(OpTag<Op::GameInitDefense>, int code, int x1, int y1, int x2, int y2, int count, int ms) {
@@ -311,7 +356,7 @@ void SimHost::on(OpTag<Op::GameInitDefense>, int code, int x1, int y1, int x2, i
     m.zone = Rect{x1, y1, x2, y2};
     m.count = count;
     startCountdown(Countdown::Mission, ms);
-    note("mission: defeat every wave within " + std::to_string(ms) + " ms, fewer than " + std::to_string(count) + " in the zone");
+    note(missionName(code) + ": defeat every wave within " + std::to_string(ms) + " ms, fewer than " + std::to_string(count) + " in the zone");
 }
 void SimHost::on(OpTag<Op::GameHold>, int flag) {
     world_.mission.held = flag == 1;
@@ -358,14 +403,17 @@ void SimHost::advanceMission(double ms) {
             if (w.walkedMs < w.fourth) continue;
             w.inZone = true;
             ++m.wavesInZone;
-            note("spawn " + std::to_string(i) + " reached the defense zone");
+            note("spawn", static_cast<int>(i), "reached the defense zone");
         }
     }
-    for (StoneSim& st : world_.stones) {
+    for (std::size_t i = 0; i < world_.stones.size(); ++i) {
+        StoneSim& st = world_.stones[i];
         if (st.collected || std::abs(st.pos.x - world_.players.x) > kStoneReach || std::abs(st.pos.y - world_.players.y) > kStoneReach)
             continue;
         st.collected = true;
         ++world_.stonesCollected;
+        // Numbered from 1 in the order the stage created them.
+        note("star stone", static_cast<int>(i) + 1, "picked up");
     }
 }
 

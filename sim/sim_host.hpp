@@ -26,6 +26,17 @@ public:
 
 using LineSink = std::function<void(const std::string&)>;
 
+// One timeline line. A line on what happened to one numbered thing (a spawn held, a star stone
+// picked up) names the thing, its number and what happened apart, so that a reader can write a
+// run of such lines as one.
+struct Note {
+    std::string text;  // the line as it reads alone
+    std::string_view thing;  // "spawn", "star stone"; empty for any other line
+    int number = -1;
+    std::string_view what;  // "held", "released", "picked up", ...
+};
+using NoteSink = std::function<void(const Note&)>;
+
 // How the host answers the stages' queries.
 struct Answers {
     // nullopt: from where the players stand.
@@ -60,9 +71,17 @@ public:
 
     // Trace lines (every call), and a readable timeline of what changed in the world.
     void setTrace(LineSink s) { trace_ = std::move(s); }
-    void setTimeline(LineSink s) { timeline_ = std::move(s); }
+    void setTimeline(LineSink s) {
+        timeline_ = [s = std::move(s)](const Note& n) { s(n.text); };
+    }
+    void setNotes(NoteSink s) { timeline_ = std::move(s); }
     void traceLine(const std::string& s) { if (trace_) trace_(s); }
     void note(const std::string& s);
+    // A timeline line on one numbered thing: "spawn 3 held".
+    void note(std::string_view thing, int number, std::string_view what);
+
+    // What chose an option of the stage's selection: "day code 2.5", "Script.GetRand(4) answer 7".
+    std::string chosenBy(const Selection& s) const;
 
     void setOrigin(std::string_view origin) { origin_ = origin; }
 
@@ -149,6 +168,7 @@ private:
     void on(OpTag<Op::Mes>, std::string_view textId);
     void on(OpTag<Op::MesEnd>);
     void on(OpTag<Op::Name>, int speaker, int side, int style);
+    void on(OpTag<Op::Name2>, std::string_view textId);
     void on(OpTag<Op::PlaySound>, std::string_view file);
     void on(OpTag<Op::NpcCreate>, int id, int x, int y, int a, int b, int c, int flag);
     void on(OpTag<Op::NpcSetDirection>, int id, int facing);
@@ -179,7 +199,7 @@ private:
     World world_;
     Answers answers_;
     LineSink trace_;
-    LineSink timeline_;
+    NoteSink timeline_;
     std::string origin_;
     std::deque<Running> queue_;
     // Set while a scene's call runs, so its pauses land on that scene.

@@ -57,6 +57,9 @@ struct SpokenLine {
 };
 
 struct World {
+    // The day code the instance was started with (Load's num), and the last answer of Script.GetRand.
+    double dayCode = 0;
+    std::optional<int> randAnswer;
     std::string map;
     std::string scriptDir;
     Pos start;
@@ -73,6 +76,8 @@ struct World {
     std::map<int, NpcSim> npcs;
     bool dialogueOpen = false;
     std::optional<int> speaker;
+    // The title Script.Name2 shows over the lines after it, until a Script.Name names a speaker.
+    std::optional<std::string> title;
     std::vector<SpokenLine> spoken;
     std::vector<std::string> voices;
     std::vector<int> tutorialPages;

@@ -38,8 +38,8 @@ Ran runCommand(const std::string& env, const std::string& args, const fs::path& 
     return r;
 }
 
-// A scratch directory holding `scripts/` with copies of the single-boss fixture, one of them
-// broken, and of a day-boss fixture.
+// A scratch directory holding `scripts/` with copies of fixture stages, two of them broken: one
+// breaks a relation, one names no template there is.
 class Scratch {
 public:
     Scratch() : dir_(fs::temp_directory_path() / ("stagescript_cli_" + std::to_string(::getpid()))) {
@@ -51,7 +51,12 @@ public:
         copy("single_boss", "X_9100", "X_9101");
         // A boss moved far from its trigger: a relation problem, not a syntax error.
         copy("single_boss", "X_9100", "X_9199", "[50, 5000, 1000, -1],  # boss", "[50, 3000, 1000, -1],  # boss");
+        copy("single_boss", "X_9100", "X_9198", "template = \"single_boss\"", "template = \"single_bos\"");
+        // Map and monsters by day code, by a random number; missions won before and by the boss's death.
         copy("day_boss", "X_9600", "X_9600");
+        copy("versus", "X_9800", "X_9800");
+        for (const char* mission : {"X_9700", "X_9701", "X_9703"}) copy("mission", mission, mission);
+        copy("guild_boss", "X_9710", "X_9710");
         std::ofstream(dir_ / "tick.scenario") << "tick 16\nevent SC_EVENT_MON_DIE 2\n";
         std::ofstream(dir_ / "wide.scenario") << "tick 16\nevent 2 2147483648\n";
     }
@@ -59,12 +64,15 @@ public:
     const fs::path& dir() const { return dir_; }
 
 private:
+    // The fixture's directory, its scene files with it, under another name and with one edit.
     void copy(const std::string& templateName, const std::string& stage, const std::string& as, const std::string& from = "",
               const std::string& to = "") {
-        std::ifstream in(ss::test::fixtureDir(templateName) + "/" + stage + "/" + stage + ".toml");
+        const fs::path src = fs::path(ss::test::fixtureDir(templateName)) / stage;
+        fs::copy(src, dir_ / "scripts" / as, fs::copy_options::recursive);
+        fs::remove(dir_ / "scripts" / as / (stage + ".toml"));
+        std::ifstream in(src / (stage + ".toml"));
         std::string text((std::istreambuf_iterator<char>(in)), {});
         if (!from.empty()) text.replace(text.find(from), from.size(), to);
-        fs::create_directories(dir_ / "scripts" / as);
         std::ofstream(dir_ / "scripts" / as / (as + ".toml")) << text;
     }
     fs::path dir_;
@@ -75,6 +83,7 @@ struct Case {
     int status;
     const char* err;  // a fragment stderr must hold; "" for an empty stderr
     const char* out = "";  // a fragment stdout must hold
+    const char* notOut = nullptr;  // a fragment stdout must not hold
 };
 
 TEST(Command, AsAPersonMeetsIt) {
@@ -122,12 +131,41 @@ TEST(Command, AsAPersonMeetsIt) {
         {"play X_9100 X_9101 --trace --scripts scripts", 1, "--trace plays one stage"},
         {"play X_9100 X_9101 --scripts scripts", 0, "", "2 stages played, 2 reached their end"},
         {"play X_9199 --scripts scripts", 1, "X_9199 fails its check and was not played"},
-        {"play X_9600 --day -1 --scripts scripts", 1, "", "result: "},
         // A stage that fails its check runs under no subcommand: its problems, then the refusal.
         {"load X_9199 --scripts scripts", 1, "X_9199.toml:46:11: the players face the boss\nstagescript: X_9199 fails its check and was not loaded"},
         {"scene X_9199 DoorScene1 --scripts scripts", 1, "X_9199.toml:46:11: the players face the boss\nstagescript: X_9199 fails its check and was not run"},
         {"run X_9199 tick.scenario --scripts scripts", 1, "X_9199.toml:46:11: the players face the boss\nstagescript: X_9199 fails its check and was not run"},
         {"play X_9100 X_9199 --scripts scripts", 1, "scripts/X_9199/X_9199.toml:", "X_9199: not played: it fails its check"},
+        // Only the stages played are counted; the refused ones are named apart.
+        {"play X_9100 X_9199 --scripts scripts", 1, "the boss faces the door", "1 stages played, 1 reached their end\n1 stage not played, failing the check: X_9199\n"},
+        {"play --all --scripts scripts", 1, "unknown template",
+         "8 stages played, 8 reached their end\n2 stages not played, failing the check: X_9198, X_9199\n"},
+        {"list --scripts scripts", 0, "", "X_9198 (fails its check: 1 problem)\nX_9199 single_boss (fails its check: 7 problems)\n"},
+        // Refused before anything plays: an unknown stage, a time-out for a stage without a mission.
+        {"play X_9100 X_3866 --scripts scripts", 1, "unknown stage X_3866", "", "X_9100"},
+        {"play X_9100 --time-out --scripts scripts", 1, "X_9100 runs no mission, so it has no time-out to play", "", "result"},
+        {"play X_9700 X_9100 --time-out --scripts scripts", 1, "X_9100 runs no mission", "", "X_9700"},
+        {"scene X_9100 ZScene9 --scripts scripts", 1, "stage X_9100 has no scene ZScene9; its scenes: DoorScene1, SceneBoss1"},
+        // A day code or a random answer that chooses nothing is no end reached, and says so.
+        {"play X_9600 --day 2.5 --scripts scripts", 1, "", "result: did not reach its end: day code 2.5 matches no map and no monster set of X_9600\n"},
+        {"play X_9600 --day 9 --scripts scripts", 1, "", "result: did not reach its end: day code 9 matches no monster set of X_9600\n"},
+        {"play X_9600 --day -1 --scripts scripts", 1, "", "0 ms: map Fixture_C.map, chosen by day code -1\n"},
+        {"play X_9600 --day 4 --scripts scripts", 0, "", "0 ms: map Fixture_B.map, chosen by day code 4\n"},
+        {"play X_9800 --rand 1 --scripts scripts", 0, "", "0 ms: map Fixture_B.map, chosen by Script.GetRand(2) answer 1\n"},
+        {"play X_9800 --rand 2 --scripts scripts", 1, "", "result: did not reach its end: Script.GetRand(2) answer 2 matches no map of X_9800\n"},
+        // Results in the order things happened, in words.
+        {"play X_9701 --scripts scripts", 0, "", "reached its end: the mission was won at 528 ms, then the final boss (spawn 0) died at 1824 ms"},
+        {"play X_9710 --scripts scripts", 0, "", "reached its end: the final boss (spawn 0) died at 3552 ms, tick 222, then the mission was won\n"},
+        {"play X_9710 --time-out --scripts scripts", 0, "",
+         "reached its time-out end: the mission time ran out at 13552 ms, then the players were taken out once, at 19568 ms\n"},
+        // Of spawns 0 to 4, the dead spawn 1 is held again by the end scene, and not counted.
+        {"play X_9700 --time-out --scripts scripts", 0, "", "then the end scene ran with 4 living spawns still held, at 60496 ms\n"},
+        {"play X_9701 --scripts scripts", 0, "", "0 ms: scripted mission: the stage runs its own countdown and declares the win\n"},
+        {"play X_9701 --scripts scripts", 0, "", "16 ms: title \"1\"\n16 ms: line \"2\" under title \"1\"\n"},
+        // Runs of kills, holds and stones as one line with the span of their times.
+        {"play X_9100 --scripts scripts", 0, "", "0 ms: spawn 0 held\n16-240 ms: spawns 1..15 killed (15 kills)\n240 ms: scene DoorScene1 started\n"},
+        {"play X_9701 --scripts scripts", 0, "", "0 ms: spawns 0, 2..3 held\n"},
+        {"play X_9703 --scripts scripts", 0, "", "512-528 ms: star stones 1..2 picked up (2 stones)\n528 ms: mission won\n"},
         // Plurals.
         {"check X_9100 --scripts scripts", 0, "1 stage checked, 0 problems"},
         {"check X_9100 X_9101 --scripts scripts", 0, "2 stages checked, 0 problems"},
@@ -145,6 +183,9 @@ TEST(Command, AsAPersonMeetsIt) {
         if (*c.err) EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << "\nstderr: " << r.err;
         else EXPECT_EQ(r.err, "") << c.args;
         EXPECT_NE(r.out.find(c.out), std::string::npos) << c.args << "\nstdout: " << r.out;
+        if (c.notOut) {
+            EXPECT_EQ(r.out.find(c.notOut), std::string::npos) << c.args << "\nstdout: " << r.out;
+        }
     }
 }
 
