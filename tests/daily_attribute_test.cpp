@@ -198,7 +198,7 @@ TEST(DailyAttributeCheck, EveryStageRunsTheScenesOfX3800) {
     t.copy("X_3853", "X_3853");
     ASSERT_TRUE(t.check("X_3853").empty());
     t.edit("X_3800", "focus = [12367, 17125]", "focus = [12376, 17125]");
-    EXPECT_TRUE(mentions(t.check("X_3853"), "scene DoorScene1 differs from X_3800's"));
+    EXPECT_TRUE(reportsAt(t.check("X_3853"), "X_3853.toml:3:18", "scene DoorScene1 differs from X_3800's"));
 }
 
 TEST(DailyAttributeCheck, TheFamilysRelations) {
