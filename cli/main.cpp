@@ -147,10 +147,15 @@ int cmdScene(Catalog& c, const std::string& stage, const std::string& scene, con
 int cmdRun(Catalog& c, const std::string& stage, const std::string& scenarioFile, const RunFlags& f) {
     requirePlayable(c, stage, "run");
     StagePtr def = c.get(stage);
-    std::error_code ec;
-    if (fs::is_directory(scenarioFile, ec)) throw UsageError("scenario " + scenarioFile + " is a directory, not a file");
-    if (!fs::is_regular_file(scenarioFile, ec)) throw UsageError("scenario " + scenarioFile + " cannot be read: no such file");
-    const auto lines = parseScenario(scenarioFile, readFileBytes(scenarioFile));
+    // What stands at the path, or why nothing can be read there, says the reader; a person reads
+    // it as about the scenario they named.
+    std::string bytes;
+    try {
+        bytes = readFileBytes(scenarioFile);
+    } catch (const DataError& e) {
+        throw UsageError("scenario " + e.where().file + " " + e.where().message);
+    }
+    const auto lines = parseScenario(scenarioFile, bytes, {.missionProcess = def->rules->hasMissionProcess()});
     Session s(def);
     applyFlags(s, f);
     s.host().setTrace(printLine);

@@ -34,6 +34,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The length of the well-formed UTF-8 character at s[i] (no overlong form, no surrogate, nothing
+// above U+10FFFF), or 0 when none starts there.
+std::size_t utf8Length(std::string_view s, std::size_t i);
+// Text from a file or a command line as a message may show it: control characters and bytes that
+// are not UTF-8 written as \xNN, so a terminal never receives them raw.
+std::string printable(std::string_view text);
+
 // The known name nearest to a misspelt one, or "" when none is near enough to be meant.
 std::string_view nearestName(std::string_view word, const std::vector<std::string_view>& known);
 // " (did you mean X?)" with the nearest known name, or "".

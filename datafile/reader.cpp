@@ -1,36 +1,27 @@
 #include "datafile/reader.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
+#include <system_error>
 
 namespace ss {
 namespace {
 
 constexpr std::size_t kMaxFileBytes = 1 << 20;
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 // The offset of the first byte that is not valid UTF-8, or npos.
 std::size_t utf8Fault(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        auto c = static_cast<unsigned char>(s[i]);
-        std::size_t len;
-        std::uint32_t cp;
-        if (c < 0x80) { ++i; continue; }
-        if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
-        else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
-        else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
-        else return i;
-        if (i + len > s.size()) return i;
-        for (std::size_t k = 1; k < len; ++k) {
-            auto cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80) return i;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000)) return i;
-        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return i;
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t len = utf8Length(s, i);
+        if (len == 0) return i;
         i += len;
     }
     return std::string_view::npos;
@@ -140,22 +131,89 @@ std::string typeName(const toml::node& n) {
 
 }  // namespace
 
-std::string readFileBytes(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw DataError({file, 0, 0, "cannot be read"});
-    std::string bytes;
-    char buf[65536];
-    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-        bytes.append(buf, static_cast<std::size_t>(in.gcount()));
-        if (bytes.size() > kMaxFileBytes) throw DataError({file, 0, 0, "is larger than 1 MiB"});
+namespace {
+
+std::string systemReason(int error) { return std::error_code(error, std::generic_category()).message(); }
+
+// What a file that is not a regular one is, for the message that refuses it.
+std::string kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "";
+}
+
+}  // namespace
+
+std::string cannotOpen(const std::string& path, int error) {
+    struct stat st{};
+    if (error == ENOENT && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        std::string target(4096, '\0');
+        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        target.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+        return "is a link to " + printable(target) + ", which does not exist";
     }
+    return "cannot be read: " + systemReason(error);
+}
+
+namespace {
+
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+std::string readFileBytes(const std::string& path, const std::string& file) {
+    // Non-blocking, so that a FIFO or a device is refused below instead of waiting for a writer.
+    Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (fd.get() < 0) throw DataError({file, 0, 0, cannotOpen(path, errno)});
+    struct stat st{};
+    if (::fstat(fd.get(), &st) != 0) throw DataError({file, 0, 0, "cannot be read: " + systemReason(errno)});
+    if (!S_ISREG(st.st_mode)) {
+        const std::string kind = kindOf(st.st_mode);
+        throw DataError({file, 0, 0, kind.empty() ? "is not a regular file" : "is " + kind + ", not a regular file"});
+    }
+    if (static_cast<std::uintmax_t>(st.st_size) > kMaxFileBytes) throw DataError({file, 0, 0, "is larger than 1 MiB"});
+    std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
+    std::size_t have = 0;
+    // A file that grows while it is read is still held to the limit.
+    for (;;) {
+        if (have == bytes.size()) bytes.resize(std::min(bytes.size() + 65536, kMaxFileBytes + 1));
+        const ssize_t n = ::read(fd.get(), bytes.data() + have, bytes.size() - have);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw DataError({file, 0, 0, "cannot be read: " + systemReason(errno)});
+        if (n == 0) break;
+        have += static_cast<std::size_t>(n);
+        if (have > kMaxFileBytes) throw DataError({file, 0, 0, "is larger than 1 MiB"});
+    }
+    bytes.resize(have);
+    return bytes;
+}
+
+std::string readFileBytes(const std::string& file) { return readFileBytes(file, file); }
+
+std::string_view checkedText(const std::string& file, std::string_view bytes) {
+    if (bytes.size() > kMaxFileBytes) throw DataError({file, 0, 0, "is larger than 1 MiB"});
+    requireUtf8(file, bytes);
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
     return bytes;
 }
 
 toml::table parseToml(const std::string& file, std::string_view bytes) {
-    if (bytes.size() > kMaxFileBytes) throw DataError({file, 0, 0, "is larger than 1 MiB"});
-    requireUtf8(file, bytes);
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    bytes = checkedText(file, bytes);
     if (auto fault = preScan(bytes)) {
         auto [l, c] = lineCol(bytes, fault->at);
         throw DataError({file, l, c, fault->message});
@@ -164,7 +222,7 @@ toml::table parseToml(const std::string& file, std::string_view bytes) {
         return toml::parse(bytes, std::string_view(file));
     } catch (const toml::parse_error& e) {
         const auto& b = e.source().begin;
-        throw DataError({file, static_cast<int>(b.line), static_cast<int>(b.column), std::string(e.description())});
+        throw DataError({file, static_cast<int>(b.line), static_cast<int>(b.column), printable(e.description())});
     } catch (const TomlInternalFault&) {
         throw DataError({file, 0, 0, "is not well-formed TOML"});
     }
@@ -221,7 +279,7 @@ void Reader::onlyKeys(const toml::table& t, Keys known) const {
             std::vector<std::string_view> names;
             for (const Key* key : known) names.push_back(key->name);
             problems_.push_back({file_, static_cast<int>(b.line), static_cast<int>(b.column),
-                                 "unknown key '" + std::string(k.str()) + "'" + didYouMean(k.str(), names)});
+                                 "unknown key '" + printable(k.str()) + "'" + didYouMean(k.str(), names)});
         }
     }
 }

@@ -16,9 +16,18 @@ namespace ss {
 
 // Checks the raw bytes (size, UTF-8), strips a byte-order mark and parses them as TOML.
 toml::table parseToml(const std::string& file, std::string_view bytes);
+// The raw bytes of a stage, scene or scenario file as text: within the size limit, valid UTF-8,
+// without its byte-order mark; throws DataError otherwise.
+std::string_view checkedText(const std::string& file, std::string_view bytes);
 
-// Reads a whole file, refusing anything larger than a stage file can sensibly be.
+// Reads a whole file at `path`, named `file` in messages. Links are followed; anything but a
+// regular file is refused without waiting on it (a FIFO, a device, a directory), and so is a
+// file larger than a stage file can sensibly be. An unreadable one gives the system's reason.
+std::string readFileBytes(const std::string& path, const std::string& file);
 std::string readFileBytes(const std::string& file);
+// Why `path` could not be opened with `error` (an errno value): the system's reason, or for a link
+// that leads nowhere, where it points.
+std::string cannotOpen(const std::string& path, int error);
 // Throws DataError at the line and column of the first byte that is not valid UTF-8.
 void requireUtf8(const std::string& file, std::string_view bytes);
 

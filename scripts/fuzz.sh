@@ -9,7 +9,7 @@ secs="${1:-60}"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 mkdir -p build/fuzz/crashes
-for target in stage_file_fuzz scenario_fuzz; do
+for target in stage_file_fuzz scenario_fuzz scene_file_fuzz catalog_fuzz; do
   work="build/fuzz/corpus/$target"
   mkdir -p "$work"
   cp -n fuzz/seeds/"$target"/* "$work"/ 2>/dev/null || true

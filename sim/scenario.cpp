@@ -34,6 +34,7 @@ constexpr std::int64_t kIntMin = std::numeric_limits<int>::min();
 constexpr std::int64_t kIntMax = std::numeric_limits<int>::max();
 constexpr std::int64_t kI64Min = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t kI64Max = std::numeric_limits<std::int64_t>::max();
+constexpr double kTickMaxMs = 2147483648.0;
 
 struct LineReader {
     const std::string& file;
@@ -53,9 +54,9 @@ struct LineReader {
         auto r = std::from_chars(s.data(), s.data() + s.size(), v);
         const bool whole = r.ptr == s.data() + s.size();
         if (r.ec == std::errc::result_out_of_range && whole) v = s[0] == '-' ? kI64Min : kI64Max;
-        else if (r.ec != std::errc() || !whole) fail(k, "'" + std::string(s) + "' is not an integer");
+        else if (r.ec != std::errc() || !whole) fail(k, "'" + printable(s) + "' is not an integer");
         if (v < lo || v > hi)
-            fail(k, "'" + std::string(s) + "' is out of range (" + std::to_string(lo) + " to " + std::to_string(hi) + ")");
+            fail(k, "'" + printable(s) + "' is out of range (" + std::to_string(lo) + " to " + std::to_string(hi) + ")");
         return v;
     }
     // An event code by its value or by its name.
@@ -66,15 +67,17 @@ struct LineReader {
         if (!s.empty() && (s[0] == '_' || std::isalpha(static_cast<unsigned char>(s[0])))) {
             for (const auto& [name, code] : kNames)
                 if (s == name) return code;
-            fail(k, "'" + std::string(s) + "' is not an event code (a number, SC_EVENT_OBJECT, SC_EVENT_MON_DIE or SC_EVENT_HUNT_FLAG)");
+            fail(k, "'" + printable(s) + "' is not an event code (a number, SC_EVENT_OBJECT, SC_EVENT_MON_DIE or SC_EVENT_HUNT_FLAG)");
         }
         return integer(k, kIntMin, kIntMax);
     }
-    double number(std::size_t k) const {
+    // A tick's milliseconds: what a host passes in one tick, from none to 2^31.
+    double tickMs(std::size_t k) const {
         double v = 0;
         auto s = t[k].text;
         auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-        if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v)) fail(k, "'" + std::string(s) + "' is not a number");
+        if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v)) fail(k, "'" + printable(s) + "' is not a number");
+        if (v < 0 || v > kTickMaxMs) fail(k, "'" + printable(s) + "' is out of range (a tick passes 0 to 2147483648 ms)");
         return v;
     }
 };
@@ -82,8 +85,10 @@ struct LineReader {
 
 }  // namespace
 
-std::vector<ScenarioLine> parseScenario(const std::string& file, std::string_view text) {
+std::vector<ScenarioLine> parseScenario(const std::string& file, std::string_view text, const ScenarioStage& stage) {
     std::vector<ScenarioLine> out;
+    // Editors on some systems start a text file with one; it is not part of the first line.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     int line = 0;
     std::size_t pos = 0;
     while (pos <= text.size()) {
@@ -98,7 +103,7 @@ std::vector<ScenarioLine> parseScenario(const std::string& file, std::string_vie
         const auto cmd = t[0].text;
         if (cmd == "tick") {
             r.arity(1, 1, "tick MS");
-            out.push_back({line, TickCmd{r.number(1)}});
+            out.push_back({line, TickCmd{r.tickMs(1)}});
         } else if (cmd == "event") {
             r.arity(2, 4, "event CODE PARM1 [WHO PARM2]");
             EventCmd e{r.eventCode(1), r.integer(2, kIntMin, kIntMax), 0, 0};
@@ -107,12 +112,13 @@ std::vector<ScenarioLine> parseScenario(const std::string& file, std::string_vie
             out.push_back({line, e});
         } else if (cmd == "mission") {
             r.arity(1, 1, "mission OUTCOME");
+            if (!stage.missionProcess) r.fail(0, "the stage has no MissionProcess to report a mission outcome to");
             out.push_back({line, MissionCmd{r.integer(1, kIntMin, kIntMax)}});
         } else if (cmd == "answer") {
             r.arity(2, 2, "answer OPERATION VALUE");
             const auto op = t[1].text;
             if (op != "CheckRectAll" && op != "CheckRect" && op != "CanDoStory" && op != "GetRand" && op != "GetMajor")
-                r.fail(1, "answer takes CheckRectAll, CheckRect, CanDoStory, GetRand or GetMajor, not '" + std::string(op) + "'");
+                r.fail(1, "answer takes CheckRectAll, CheckRect, CanDoStory, GetRand or GetMajor, not '" + printable(op) + "'");
             out.push_back({line, AnswerCmd{std::string(op), static_cast<int>(r.integer(2, kIntMin, kIntMax))}});
         } else if (cmd == "players") {
             r.arity(2, 2, "players X Y");
@@ -121,7 +127,7 @@ std::vector<ScenarioLine> parseScenario(const std::string& file, std::string_vie
             r.arity(0, 0, "scenes");
             out.push_back({line, ScenesCmd{}});
         } else {
-            r.fail(0, "unknown command '" + std::string(cmd) + "' (tick, event, mission, answer, players, scenes)");
+            r.fail(0, "unknown command '" + printable(cmd) + "' (tick, event, mission, answer, players, scenes)");
         }
     }
     return out;

@@ -25,8 +25,14 @@ struct ScenarioLine {
     ScenarioCmd cmd;
 };
 
+// What of the stage a scenario drives its lines must fit.
+struct ScenarioStage {
+    // Without a MissionProcess, a `mission` line is a bad line.
+    bool missionProcess = true;
+};
+
 // Reads the whole scenario first, so a bad line stops it before anything has run.
-std::vector<ScenarioLine> parseScenario(const std::string& file, std::string_view text);
+std::vector<ScenarioLine> parseScenario(const std::string& file, std::string_view text, const ScenarioStage& stage = {});
 
 void runScenario(Session& s, const std::vector<ScenarioLine>& lines);
 

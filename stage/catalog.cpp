@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <set>
 #include <thread>
 #include <system_error>
 #include <tuple>
@@ -39,7 +41,7 @@ void readScenes(const Reader& r, StageDef& def) {
     for (const auto& [k, v] : r.table(*node, kScenesKey.name)) {
         std::string name(k.str());
         if (!validSceneName(name)) {
-            r.problem(&v, "scene name '" + name + "' must be letters, digits and '_'");
+            r.problem(&v, "scene name '" + printable(name) + "' must be letters, digits and '_'");
             continue;
         }
         auto scene = std::make_shared<Scene>(readFormScene(r, name, r.table(v, "scene")));
@@ -59,16 +61,14 @@ fs::path displayDir(const fs::path& dir) {
 namespace {
 
 // Scene files beside the stage file, named the way its messages name it; their problems go to `out`.
-void readSceneFiles(const Reader& r, const fs::path& dir, StageDef& def, Problems& out) {
+// A scene file that cannot be read is named in `unread`: it is there, reported once, as itself.
+void readSceneFiles(const Reader& r, const SceneFiles& files, StageDef& def, Problems& out, std::set<std::string>& unread) {
     const fs::path shownDir = fs::path(r.file()).parent_path();
-    std::error_code ec;
-    std::vector<fs::path> files;
-    for (const auto& e : fs::directory_iterator(dir, ec))
-        if (e.path().extension() == ".scene") files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    for (const auto& p : files) {
-        const std::string file = (shownDir / p.filename()).string();
-        const std::string name = p.stem().string();
+    std::vector<std::string> names = files.names;
+    std::sort(names.begin(), names.end());
+    for (const auto& fileName : names) {
+        const std::string file = (shownDir / printable(fileName)).string();
+        const std::string name = fileName.substr(0, fileName.size() - std::string_view(".scene").size());
         if (!validSceneName(name)) {
             out.push_back({file, 0, 0, "scene file names must be letters, digits and '_'"});
             continue;
@@ -79,9 +79,11 @@ void readSceneFiles(const Reader& r, const fs::path& dir, StageDef& def, Problem
         }
         // A scene file with problems still counts as there, so the stage is not also told it lacks it.
         try {
-            def.scenes.emplace(name, std::make_shared<Scene>(parseScene(file, name, readFileBytes(p.string()), &out)));
+            const std::string bytes = readFileBytes((files.dir / fileName).string(), file);
+            def.scenes.emplace(name, std::make_shared<Scene>(parseScene(file, name, checkedText(file, bytes), &out)));
         } catch (const DataError& e) {
             out.push_back(e.where());
+            unread.insert(name);
         }
     }
 }
@@ -154,8 +156,8 @@ std::string stepText(const Scene& s, std::size_t i) {
     return out;
 }
 
-StagePtr parseStageText(const TemplateRegistry& templates, const std::string& file, std::string_view text, const std::string& stage, const fs::path* sceneDir,
-                        Problems* relations) {
+StagePtr parseStageText(const TemplateRegistry& templates, const std::string& file, std::string_view text, const std::string& stage,
+                        const SceneFiles* sceneFiles, Problems* relations) {
     toml::table root = parseToml(file, text);
     Reader r(file, root);
     const Template* rules = nullptr;
@@ -172,13 +174,14 @@ StagePtr parseStageText(const TemplateRegistry& templates, const std::string& fi
     def->rules = rules;
     def->timeAttackMs = r.optInteger(root, kTimeAttackKey);
     readScenes(r, *def);
-    Problems sceneFiles;
-    if (sceneDir) readSceneFiles(r, *sceneDir, *def, sceneFiles);
+    Problems sceneFileProblems;
+    std::set<std::string> unread;
+    if (sceneFiles) readSceneFiles(r, *sceneFiles, *def, sceneFileProblems, unread);
     for (const auto& s : rules->startedScenes(*def))
-        if (!s.name.empty() && !def->scene(s.name))
+        if (!s.name.empty() && !def->scene(s.name) && !unread.count(s.name))
             r.problem(r.nodeAt(s.namedAt), "the stage starts scene " + s.name + ", which is neither a [scenes." + s.name + "] table nor a " + s.name + ".scene file");
     // The relations need every value read; a value noted but read as it stands still counts.
-    if (!r.whole() || !sceneFiles.empty() || (!r.clean() && !relations)) return refuse(r, std::move(sceneFiles), relations);
+    if (!r.whole() || !sceneFileProblems.empty() || (!r.clean() && !relations)) return refuse(r, std::move(sceneFileProblems), relations);
     if (relations) {
         const std::size_t from = relations->size();
         relations->insert(relations->end(), r.problems().begin(), r.problems().end());
@@ -191,34 +194,76 @@ StagePtr parseStageText(const TemplateRegistry& templates, const std::string& fi
     return StagePtr(std::move(def));
 }
 
+namespace {
+
+// What stands where a directory should, for the message that refuses it.
+std::string kindOf(fs::file_type t) {
+    switch (t) {
+        case fs::file_type::regular: return "a file";
+        case fs::file_type::fifo: return "a FIFO";
+        case fs::file_type::character: return "a character device";
+        case fs::file_type::block: return "a block device";
+        case fs::file_type::socket: return "a socket";
+        default: return "";
+    }
+}
+
+// The scene files of a stage directory, after checking that it is one, can be read and holds the
+// stage file. A stage whose directory is not there at all is unknown: a usage error.
+SceneFiles stageDirectory(const fs::path& stageDir, const std::string& shownStageDir, const std::string& stageFile, const std::string& shownFile,
+                          const std::string& stage) {
+    std::error_code ec;
+    fs::directory_iterator it(stageDir, ec);
+    if (ec) {
+        const int error = ec.value();
+        std::error_code statEc;
+        const fs::file_status linked = fs::symlink_status(stageDir, statEc);
+        if (error == ENOENT && !fs::is_symlink(linked)) throw UsageError("unknown stage " + stage + ": there is no " + shownFile);
+        if (error == ENOTDIR) {
+            const std::string kind = kindOf(fs::status(stageDir, statEc).type());
+            throw DataError({shownStageDir, 0, 0, kind.empty() ? "is not a directory" : "is " + kind + ", not a directory"});
+        }
+        throw DataError({shownStageDir, 0, 0, cannotOpen(stageDir.string(), error)});
+    }
+    SceneFiles files{stageDir, {}};
+    bool holdsStageFile = false;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        holdsStageFile = holdsStageFile || name == stageFile;
+        if (it->path().extension() == ".scene") files.names.push_back(std::move(name));
+    }
+    if (ec) throw DataError({shownStageDir, 0, 0, "cannot be read: " + ec.message()});
+    if (!holdsStageFile) throw DataError({shownStageDir, 0, 0, "is named like a stage but holds no " + stageFile});
+    return files;
+}
+
+}  // namespace
+
 StagePtr loadStageFrom(const TemplateRegistry& templates, const fs::path& dir, const fs::path& shownDir, const std::string& stage,
                        Problems* relations) {
-    if (!validStageName(stage)) throw UsageError("'" + stage + "' is not a stage name (Vuzuz or X_<digits>)");
+    if (!validStageName(stage)) {
+        const bool leadingZero = stage.size() > 3 && stage.substr(0, 3) == "X_0";
+        throw UsageError("'" + printable(stage) + "' is not a stage name (" +
+                         (leadingZero ? "a stage number has no leading zeros" : "Vuzuz or X_<digits>") + ")");
+    }
     const fs::path stageDir = dir / stage;
-    const fs::path file = stageDir / (stage + ".toml");
-    const std::string shown = (shownDir / stage / file.filename()).string();
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) throw UsageError("unknown stage " + stage + ": there is no " + shown);
-    const std::string bytes = readFileBytes(file.string());
-    return parseStageText(templates, shown, bytes, stage, &stageDir, relations);
+    const std::string fileName = stage + ".toml";
+    const std::string shown = (shownDir / stage / fileName).string();
+    const SceneFiles scenes = stageDirectory(stageDir, (shownDir / stage).string(), fileName, shown, stage);
+    const std::string bytes = readFileBytes((stageDir / fileName).string(), shown);
+    return parseStageText(templates, shown, bytes, stage, &scenes, relations);
 }
 
 std::vector<std::string> Catalog::stageNames() const {
-    std::vector<std::string> candidates;
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(dir_, ec)) {
-        std::string n = e.path().filename().string();
-        if (validStageName(n)) candidates.push_back(std::move(n));
-    }
-    // One look at the file system per directory, which costs more than the rest together.
-    std::vector<char> holdsStage(candidates.size());
-    onThreads(candidates.size(), [&](std::size_t i) {
-        std::error_code fileEc;
-        holdsStage[i] = fs::is_regular_file(dir_ / candidates[i] / (candidates[i] + ".toml"), fileEc);
-    });
+    fs::directory_iterator it(dir_, ec);
+    // Every entry named like a stage is one: loading it says what is wrong with one that is not.
     std::vector<std::pair<long long, std::string>> found;
-    for (std::size_t i = 0; i < candidates.size(); ++i)
-        if (holdsStage[i]) found.emplace_back(stageNumber(candidates[i]), std::move(candidates[i]));
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::string n = it->path().filename().string();
+        if (validStageName(n)) found.emplace_back(stageNumber(n), std::move(n));
+    }
+    if (ec) throw DataError({dir_.string(), 0, 0, "cannot be read: " + ec.message()});
     std::sort(found.begin(), found.end());
     std::vector<std::string> names;
     names.reserve(found.size());

@@ -25,7 +25,8 @@ public:
 
     const std::filesystem::path& dir() const { return dir_; }
 
-    // Every directory under the scripts directory that holds a stage, sorted by name.
+    // Every entry of the scripts directory named like a stage, town first, then by number; throws
+    // DataError when the directory cannot be read.
     std::vector<std::string> stageNames() const;
 
     // Loads (once) and returns the stage; throws UsageError for a bad or unknown name and
@@ -71,15 +72,22 @@ bool sameCalls(const Scene& a, const Scene& b);
 // The index of the first step where two scenes part, or nullopt when they make the same calls.
 std::optional<std::size_t> firstDifference(const Scene& a, const Scene& b);
 
+// The scene files beside a stage file: its directory and the names of the *.scene entries in it.
+struct SceneFiles {
+    std::filesystem::path dir;
+    std::vector<std::string> names;
+};
+
 // Loads one stage directory: the stage file and every scene file beside it, named in messages
-// under `shownDir`, the scripts directory's display path.
+// under `shownDir`, the scripts directory's display path. A directory that is not there is a
+// UsageError; one that is not a directory, cannot be read or holds no stage file, a DataError.
 StagePtr loadStageFrom(const TemplateRegistry& templates, const std::filesystem::path& dir, const std::filesystem::path& shownDir,
                        const std::string& stage, Problems* relations);
 
-// Parses a stage file's text; scenes are read from `sceneDir` when given. With `relations`,
+// Parses a stage file's text; scene files are read from `sceneFiles` when given. With `relations`,
 // every problem of the files is appended there in file order (nullptr returned when the files
 // have problems of reading, whose definition cannot be used); without, the first is thrown.
 StagePtr parseStageText(const TemplateRegistry& templates, const std::string& file, std::string_view text, const std::string& stage,
-                        const std::filesystem::path* sceneDir, Problems* relations);
+                        const SceneFiles* sceneFiles, Problems* relations);
 
 }  // namespace ss

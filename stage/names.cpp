@@ -12,6 +12,8 @@ bool validStageName(std::string_view name) {
     if (name == "Vuzuz") return true;
     // Eight digits are more than any stage number needs and keep names short.
     if (name.size() < 3 || name.size() > 10 || name.substr(0, 2) != "X_") return false;
+    // One spelling per number: X_01015 would be a second X_1015.
+    if (name[2] == '0' && name.size() > 3) return false;
     return std::all_of(name.begin() + 2, name.end(), isDigit);
 }
 

@@ -5,8 +5,8 @@
 namespace ss {
 
 TEST(Names, StageNamesAreTheTownOrXDigits) {
-    for (const char* ok : {"Vuzuz", "X_1000", "X_700", "X_32000"}) EXPECT_TRUE(validStageName(ok)) << ok;
-    for (const char* bad : {"", "X_", "X_12a", "x_1000", "X_1000/..", "../X_1000", "X_1000 ", "Vuzuz2", "X_-1", "X_123456789"})
+    for (const char* ok : {"Vuzuz", "X_1000", "X_700", "X_32000", "X_0"}) EXPECT_TRUE(validStageName(ok)) << ok;
+    for (const char* bad : {"", "X_", "X_12a", "x_1000", "X_1000/..", "../X_1000", "X_1000 ", "Vuzuz2", "X_-1", "X_123456789", "X_0001", "X_01015"})
         EXPECT_FALSE(validStageName(bad)) << bad;
 }
 
