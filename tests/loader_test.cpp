@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "datafile/reader.hpp"
 #include "fuzz_inputs.hpp"
 #include "scene/parser.hpp"
 #include "sim/scenario.hpp"
@@ -345,11 +346,14 @@ TEST(Fuzz, KeptCrashInputsGetTheirReport) {
         {"stage_file_fuzz", "header_newline.toml", {"fuzz.toml:1:1: a table header must start with a key"}},
         {"stage_file_fuzz", "non_ascii_whitespace.toml", {"fuzz.toml:1:1: non-ASCII characters may stand only in comments"}},
     };
+    // Each input read as its fuzz target reads it.
     auto reportsOf = [](const std::string& target, const std::string& text) {
         Problems problems;
         try {
             if (target == "stage_file_fuzz") parseStageText(templateRegistry(), "fuzz.toml", text, "X_9999", nullptr, &problems);
-            else parseScenario("fuzz.scenario", text);
+            else if (target == "scene_file_fuzz") parseScene("fuzz.scene", "fuzz", checkedText("fuzz.scene", text), &problems);
+            else if (target == "scenario_fuzz") parseScenario("fuzz.scenario", text);
+            else ADD_FAILURE() << "inputs kept for " << target << ", which this test cannot read";
         } catch (const DataError& e) {
             problems.push_back(e.where());
         }
@@ -357,7 +361,8 @@ TEST(Fuzz, KeptCrashInputsGetTheirReport) {
         for (const auto& d : problems) out.push_back(d.str());
         return out;
     };
-    for (const char* target : {"stage_file_fuzz", "scenario_fuzz"}) {
+    for (const auto& dir : std::filesystem::directory_iterator(std::string(STAGESCRIPT_TEST_DIR) + "/fuzz_inputs")) {
+        const std::string target = dir.path().filename().string();
         for (const auto& [file, text] : fuzzInputs(target)) {
             const auto row = std::find_if(std::begin(cases), std::end(cases), [&](const Case& c) { return c.target == std::string(target) && c.file == file; });
             if (row == std::end(cases)) {
