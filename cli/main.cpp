@@ -1,4 +1,6 @@
 // stagescript: list, check, load, scene, run and play the stages.
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -39,11 +41,16 @@ ScriptsDir scriptsDir(const std::string& flag) {
     return {STAGESCRIPT_SOURCE_SCRIPTS, "the source tree"};
 }
 
+// Checked before any stage is looked up, so a wrong place is named as such and not as a missing stage.
+void requireDirectory(const ScriptsDir& d) {
+    std::error_code ec;
+    if (!fs::exists(d.path, ec)) throw UsageError("scripts directory " + d.path + " (from " + d.from + ") does not exist");
+    if (!fs::is_directory(d.path, ec)) throw UsageError("scripts directory " + d.path + " (from " + d.from + ") is not a directory");
+}
+
 // Every stage of the catalog. A wrong place must not pass for an empty catalog: a CI pointed at
 // it would go green.
 std::vector<std::string> allStages(const Catalog& c, const ScriptsDir& d) {
-    std::error_code ec;
-    if (!fs::is_directory(d.path, ec)) throw UsageError("scripts directory " + d.path + " (from " + d.from + ") does not exist");
     std::vector<std::string> names = c.stageNames();
     if (names.empty())
         throw UsageError("scripts directory " + d.path + " (from " + d.from + ") holds no stage (no <stage>/<stage>.toml)");
@@ -99,7 +106,19 @@ void applyFlags(Session& s, const RunFlags& f) {
     s.host().answers().getRand = f.rand;
 }
 
+// A stage that fails its check is not played: its problems go to stderr.
+bool playable(const Problems& problems) {
+    for (const auto& p : problems) std::cerr << p.str() << '\n';
+    return problems.empty();
+}
+
+// One stage asked for by name and failing its check fails the command, whatever it was to do.
+void requirePlayable(Catalog& c, const std::string& stage, const char* notDone) {
+    if (!playable(c.problems(stage))) throw UsageError(stage + " fails its check and was not " + notDone);
+}
+
 int cmdLoad(Catalog& c, const std::string& stage, const RunFlags& f) {
+    requirePlayable(c, stage, "loaded");
     Session s(c.get(stage));
     applyFlags(s, f);
     s.host().setTrace(printLine);
@@ -109,6 +128,7 @@ int cmdLoad(Catalog& c, const std::string& stage, const RunFlags& f) {
 
 int cmdScene(Catalog& c, const std::string& stage, const std::string& scene, const RunFlags& f) {
     if (!validSceneName(scene)) throw UsageError("'" + scene + "' is not a scene name (letters, digits and '_')");
+    requirePlayable(c, stage, "run");
     StagePtr def = c.get(stage);
     if (!def->scene(scene)) {
         std::string names;
@@ -125,6 +145,7 @@ int cmdScene(Catalog& c, const std::string& stage, const std::string& scene, con
 }
 
 int cmdRun(Catalog& c, const std::string& stage, const std::string& scenarioFile, const RunFlags& f) {
+    requirePlayable(c, stage, "run");
     StagePtr def = c.get(stage);
     // What stands at the path, or why nothing can be read there, says the reader; a person reads
     // it as about the scenario they named.
@@ -143,12 +164,6 @@ int cmdRun(Catalog& c, const std::string& stage, const std::string& scenarioFile
     return 0;
 }
 
-// A stage that fails its check is not played: its problems go to stderr.
-bool playable(const Problems& problems) {
-    for (const auto& p : problems) std::cerr << p.str() << '\n';
-    return problems.empty();
-}
-
 // A stage played for its time-out must run a mission: only a mission stage has a time-out to reach.
 void refuseTimeOutWithoutMission(Catalog& c, const std::string& stage) {
     if (!c.get(stage)->rules->hasMissionProcess())
@@ -163,10 +178,7 @@ int cmdPlay(Catalog& c, const std::vector<std::string>& stages, bool all, const 
     opt.trace = trace;
     opt.timeOut = timeOut;
     if (stages.size() == 1 && !all) {
-        if (!playable(c.problems(stages[0]))) {
-            std::cerr << "stagescript: " << stages[0] << " fails its check and was not played\n";
-            return 1;
-        }
+        requirePlayable(c, stages[0], "played");
         if (timeOut) refuseTimeOutWithoutMission(c, stages[0]);
         PlayResult r = play(c.get(stages[0]), opt, printLine);
         std::cout << "result: " << r.summary << '\n';
@@ -210,6 +222,37 @@ int cmdPlay(Catalog& c, const std::vector<std::string>& stages, bool all, const 
     return reached == played && refused.empty() ? 0 : 1;
 }
 
+// A day code is a number a host can pass: finite, as the scenario reader takes tick times.
+std::string dayNumber(const std::string& text) {
+    double v = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(v)) return "'" + text + "' is not a number";
+    return "";
+}
+
+// CLI11 reads an empty value as 0 or as nothing given; a person who typed '' meant something else.
+std::string notEmptyInteger(const std::string& text) { return text.empty() ? "'' is not an integer" : ""; }
+std::string notEmptyPath(const std::string& text) { return text.empty() ? "'' names no directory" : ""; }
+
+// CLI11 takes a word that names no subcommand for a missing subcommand; the first word that is no
+// option, nor the value of --scripts, is the one meant.
+std::string unknownSubcommand(int argc, char** argv, const std::vector<std::string_view>& names) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (a == "--scripts") {
+            ++i;
+            continue;
+        }
+        if (a.starts_with("-")) continue;
+        const std::string_view near = nearestName(a, names);
+        if (!near.empty()) return "unknown subcommand '" + std::string(a) + "'; did you mean " + std::string(near) + "?";
+        std::string known;
+        for (std::size_t k = 0; k < names.size(); ++k) known += (k == 0 ? "" : k + 1 == names.size() ? " and " : ", ") + std::string(names[k]);
+        return "unknown subcommand '" + std::string(a) + "' (the subcommands are " + known + ")";
+    }
+    return "";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -218,7 +261,7 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     std::string scripts;
     const std::string scriptsHelp = "stage data directory (default $STAGESCRIPT_SCRIPTS, else the source tree's Script/)";
-    app.add_option("--scripts", scripts, scriptsHelp);
+    app.add_option("--scripts", scripts, scriptsHelp)->check(notEmptyPath);
 
     RunFlags flags;
     std::string stage, scene, scenarioFile;
@@ -227,12 +270,12 @@ int main(int argc, char** argv) {
     // Every subcommand takes --scripts too, so it may stand after the subcommand as well.
     auto sub = [&](const char* name, const char* help) {
         auto* s = app.add_subcommand(name, help);
-        s->add_option("--scripts", scripts, scriptsHelp);
+        s->add_option("--scripts", scripts, scriptsHelp)->check(notEmptyPath);
         return s;
     };
-    auto addDay = [&](CLI::App* s) { s->add_option("--day", flags.day, "day code passed as num (any number, default 0)"); };
-    auto addStory = [&](CLI::App* s) { s->add_option("--story", flags.story, "what Script.CanDoStory() answers (default 1)"); };
-    auto addRand = [&](CLI::App* s) { s->add_option("--rand", flags.rand, "what Script.GetRand answers (default: seeded)"); };
+    auto addDay = [&](CLI::App* s) { s->add_option("--day", flags.day, "day code passed as num (any number, default 0)")->check(dayNumber); };
+    auto addStory = [&](CLI::App* s) { s->add_option("--story", flags.story, "what Script.CanDoStory() answers (default 1)")->check(notEmptyInteger); };
+    auto addRand = [&](CLI::App* s) { s->add_option("--rand", flags.rand, "what Script.GetRand answers (default: seeded)")->check(notEmptyInteger); };
     auto addStage = [&](CLI::App* s) { s->add_option("stage", stage, "stage name: Vuzuz or X_<number>")->required(); };
 
     auto* list = sub("list", "every stage with its template");
@@ -268,11 +311,20 @@ int main(int argc, char** argv) {
         if (*playCmd && !all && stages.empty()) throw CLI::ValidationError("play needs a STAGE or --all");
         if (*playCmd && trace && stages.size() > 1) throw CLI::ValidationError("--trace plays one stage, not " + std::to_string(stages.size()));
     } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() != 0 && app.get_subcommands().empty()) {
+            std::vector<std::string_view> names;
+            for (const CLI::App* s : app.get_subcommands([](CLI::App*) { return true; })) names.push_back(s->get_name());
+            if (const std::string u = unknownSubcommand(argc, argv, names); !u.empty()) {
+                std::cerr << "stagescript: " << u << '\n';
+                return 1;
+            }
+        }
         return app.exit(e) == 0 ? 0 : 1;
     }
 
     try {
         const ScriptsDir dir = scriptsDir(scripts);
+        requireDirectory(dir);
         Catalog catalog(templateRegistry(), dir.path);
         // Named none, these take every stage.
         if (*list || (*check && stages.empty()) || (*playCmd && all)) stages = allStages(catalog, dir);

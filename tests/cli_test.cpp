@@ -97,14 +97,30 @@ TEST(Command, AsAPersonMeetsIt) {
         {"--scripts scripts list", 0, "", "X_9199 single_boss"},
         {"list --scripts scripts", 0, "", "X_9100 single_boss"},
         {"play X_9100 --scripts scripts", 0, "", "result: reached its end"},
+        // A subcommand misspelt is named, with the one meant.
+        {"plya X_9100 --scripts scripts", 1, "stagescript: unknown subcommand 'plya'; did you mean play?"},
+        {"--scripts scripts lsit", 1, "stagescript: unknown subcommand 'lsit'; did you mean list?"},
+        {"xyzzy", 1, "stagescript: unknown subcommand 'xyzzy' (the subcommands are list, check, load, scene, run and play)"},
         // A wrong place is an error, never an empty success.
         {"list --scripts nowhere", 1, "scripts directory nowhere (from --scripts) does not exist"},
         {"check --scripts empty", 1, "scripts directory empty (from --scripts) holds no stage"},
         {"play --all --scripts empty", 1, "holds no stage"},
         {"STAGESCRIPT_SCRIPTS=empty list", 1, "scripts directory empty (from $STAGESCRIPT_SCRIPTS) holds no stage"},
+        {"STAGESCRIPT_SCRIPTS=empty list --scripts scripts", 0, "", "X_9100 single_boss"},
+        {"list --scripts tick.scenario", 1, "scripts directory tick.scenario (from --scripts) is not a directory"},
+        {"load X_9100 --scripts tick.scenario", 1, "scripts directory tick.scenario (from --scripts) is not a directory"},
+        {"load X_9100 --scripts ''", 1, "--scripts: '' names no directory"},
+        {"--scripts '' list", 1, "--scripts: '' names no directory"},
         {"load X_3866 --scripts scripts", 1, "unknown stage X_3866: there is no scripts/X_3866/X_3866.toml"},
         {"run X_9100 a.scenario --scripts scripts", 1, "scenario a.scenario is a directory"},
         {"run X_9100 missing.scenario --scripts scripts", 1, "scenario missing.scenario cannot be read"},
+        // Numbers a host cannot pass, and values left empty.
+        {"load X_9100 --day -2.5 --scripts scripts", 0, "", "Load(-2.5)"},
+        {"load X_9100 --day 1e400 --scripts scripts", 1, "--day: '1e400' is not a number"},
+        {"run X_9100 tick.scenario --day nan --scripts scripts", 1, "--day: 'nan' is not a number"},
+        {"load X_9100 --day '' --scripts scripts", 1, "--day: '' is not a number"},
+        {"load X_9100 --rand '' --scripts scripts", 1, "--rand: '' is not an integer"},
+        {"scene X_9100 DoorScene1 --story '' --scripts scripts", 1, "--story: '' is not an integer"},
         // Scenarios: event names, and numbers the host's integer cannot hold.
         {"run X_9100 tick.scenario --scripts scripts", 0, "", "EventCall(2, 0, 2, 0)"},
         {"run X_9100 wide.scenario --scripts scripts", 1, "wide.scenario:2:9: '2147483648' is out of range"},
@@ -115,6 +131,10 @@ TEST(Command, AsAPersonMeetsIt) {
         {"play X_9100 X_9101 --trace --scripts scripts", 1, "--trace plays one stage"},
         {"play X_9100 X_9101 --scripts scripts", 0, "", "2 stages played, 2 reached their end"},
         {"play X_9199 --scripts scripts", 1, "X_9199 fails its check and was not played"},
+        // A stage that fails its check runs under no subcommand: its problems, then the refusal.
+        {"load X_9199 --scripts scripts", 1, "X_9199.toml:46:11: the players face the boss\nstagescript: X_9199 fails its check and was not loaded"},
+        {"scene X_9199 DoorScene1 --scripts scripts", 1, "X_9199.toml:46:11: the players face the boss\nstagescript: X_9199 fails its check and was not run"},
+        {"run X_9199 tick.scenario --scripts scripts", 1, "X_9199.toml:46:11: the players face the boss\nstagescript: X_9199 fails its check and was not run"},
         {"play X_9100 X_9199 --scripts scripts", 1, "scripts/X_9199/X_9199.toml:", "X_9199: not played: it fails its check"},
         // Only the stages played are counted; the refused ones are named apart.
         {"play X_9100 X_9199 --scripts scripts", 1, "the boss faces the door", "1 stages played, 1 reached their end\n1 stage not played, failing the check: X_9199\n"},
@@ -149,6 +169,7 @@ TEST(Command, AsAPersonMeetsIt) {
         // Plurals.
         {"check X_9100 --scripts scripts", 0, "1 stage checked, 0 problems"},
         {"check X_9100 X_9101 --scripts scripts", 0, "2 stages checked, 0 problems"},
+        {"check X_9100 X_9199 --scripts scripts", 1, "2 stages checked, ", "scripts/X_9199/X_9199.toml:4:9: the start lies on the door's side of the boss\n"},
     };
     for (const auto& c : cases) {
         std::string args = c.args;

@@ -198,24 +198,24 @@ TEST(DailyAttributeCheck, EveryStageRunsTheScenesOfX3800) {
     t.copy("X_3853", "X_3853");
     ASSERT_TRUE(t.check("X_3853").empty());
     t.edit("X_3800", "focus = [12367, 17125]", "focus = [12376, 17125]");
-    EXPECT_TRUE(mentions(t.check("X_3853"), "scene DoorScene1 differs from X_3800's"));
+    EXPECT_TRUE(reportsAt(t.check("X_3853"), "X_3853.toml:3:18", "scene DoorScene1 differs from X_3800's"));
 }
 
 TEST(DailyAttributeCheck, TheFamilysRelations) {
     // X_9120 is a dungeon level with two pairs and an elite; X_9121 a placeholder stage.
     const CheckCase cases[] = {
-        {"X_9120", "time_attack = 180000", "time_attack = 60000", "a dungeon level arms 180000 ms, not 60000"},
-        {"X_9121", "time_attack = 60000", "time_attack = 180000", "a placeholder stage (code 1700 on every spawn) arms 60000 ms"},
-        {"X_9120", "time_attack = 180000\n", "", "a daily attribute dungeon arms a boss time attack"},
-        {"X_9121", "[1700, 2707, 17869, -1]", "[901, 2707, 17869, -1]", "spawn 2 carries the placeholder code 1700 in a dungeon level"},
-        {"X_9120", "[901, 2707, 17869, -1]", "[900, 2707, 17869, -1]", "spawn 1 carries the boss's code 900"},
-        {"X_9120", "[901, 2707, 17869, -1]", "[903, 2707, 17869, -1]", "one pair of codes, or two pairs and an elite, not 6 codes"},
-        {"X_9120", "[901, 3087, 17869, -1]", "[901, 3090, 17869, -1]", "spawns 1 to 9 stand in one row"},
-        {"X_9120", "[910, 11595, 17550, -1]", "[910, 12400, 17550, -1]", "spawn 35 stands beyond the door focus point"},
-        {"X_9120", "[901, 2707, 17869, -1]", "[901, 2707, 17869, 150000]", "spawn 1: every spawn of the family takes the fourth value -1"},
-        {"X_9120", "chests = []", "chests = [35]", "36 spawns, the boss and 35 regular monsters, and no chest"},
-        {"X_9120", "time_attack = 180000\n", "time_attack = 180000\nload2_weather = 0\n", "no daily attribute dungeon sets weather"},
-        {"X_9120", "players = [12704, 17293, 1]", "players = [12704, 17294, 1]", "on the boss-trigger rectangle's bottom edge"},
+        {"X_9120", "time_attack = 180000", "time_attack = 60000", "X_9120.toml:15:15", "a dungeon level arms 180000 ms, not 60000"},
+        {"X_9121", "time_attack = 60000", "time_attack = 180000", "X_9121.toml:15:15", "a placeholder stage (code 1700 on every spawn) arms 60000 ms"},
+        {"X_9120", "time_attack = 180000\n", "", "X_9120.toml:2:12", "a daily attribute dungeon arms a boss time attack"},
+        {"X_9121", "[1700, 2707, 17869, -1]", "[901, 2707, 17869, -1]", "X_9121.toml:31:3", "spawn 2 carries the placeholder code 1700 in a dungeon level"},
+        {"X_9120", "[901, 2707, 17869, -1]", "[900, 2707, 17869, -1]", "X_9120.toml:30:3", "spawn 1 carries the boss's code 900"},
+        {"X_9120", "[901, 2707, 17869, -1]", "[903, 2707, 17869, -1]", "X_9120.toml:28:10", "one pair of codes, or two pairs and an elite, not 6 codes"},
+        {"X_9120", "[901, 3087, 17869, -1]", "[901, 3090, 17869, -1]", "X_9120.toml:32:3", "spawns 1 to 9 stand in one row"},
+        {"X_9120", "[910, 11595, 17550, -1]", "[910, 12400, 17550, -1]", "X_9120.toml:64:3", "spawn 35 stands beyond the door focus point"},
+        {"X_9120", "[901, 2707, 17869, -1]", "[901, 2707, 17869, 150000]", "X_9120.toml:30:3", "spawn 1: every spawn of the family takes the fourth value -1"},
+        {"X_9120", "chests = []", "chests = [35]", "X_9120.toml:28:10", "36 spawns, the boss and 35 regular monsters, and no chest"},
+        {"X_9120", "time_attack = 180000\n", "time_attack = 180000\nload2_weather = 0\n", "X_9120.toml:16:17", "no daily attribute dungeon sets weather"},
+        {"X_9120", "players = [12704, 17293, 1]", "players = [12704, 17294, 1]", "X_9120.toml:75:11", "on the boss-trigger rectangle's bottom edge"},
     };
     expectCheckCases(fixtureDir("single_boss"), cases);
 }

@@ -444,20 +444,20 @@ TEST(DayBossData, MalformedDataNamesItsPlace) {
     };
     std::string gap = fixture();
     gap.replace(gap.find("spawns = [1, 2]"), 15, "spawns = [2, 3]");
-    const Case cases[] = {
-        {gap, "X_9999.toml:23:20: rows must run on from spawn 1 without gaps"},
-        {fixture("", "codes = [10]"), "codes must give one code per regular monster (2)"},
-        {fixture("", "slot_codes = [1, 2, 3, 4, 5, 6]"), "slot_codes needs the map variant's slots"},
-        {fixture("", "codes = [10, 11]\nday = 3"), "a stage on a fixed map has one monster set for every day code"},
-        {fixture("slots = [0, 9]"), "code slot"},
-    };
-    for (const auto& c : cases) EXPECT_NE(dataError(c.text).find(c.want), std::string::npos) << dataError(c.text);
     std::string scene = fixture();
     scene.replace(scene.find("\"DoorScene1\""), 12, "\"Door/1\"");
-    EXPECT_NE(dataError(scene).find("scene name 'Door/1' must be letters, digits and '_'"), std::string::npos) << dataError(scene);
     std::string dispatch = fixture();
     dispatch.replace(dispatch.find("\"fixed\""), 7, "\"weekly\"");
-    EXPECT_NE(dataError(dispatch).find("dispatch must be \"day\" or \"fixed\""), std::string::npos) << dataError(dispatch);
+    const Case cases[] = {
+        {gap, "X_9999.toml:23:20: rows must run on from spawn 1 without gaps"},
+        {fixture("", "codes = [10]"), "X_9999.toml:29:9: codes must give one code per regular monster (2)"},
+        {fixture("", "slot_codes = [1, 2, 3, 4, 5, 6]"), "X_9999.toml:29:14: slot_codes needs the map variant's slots"},
+        {fixture("", "codes = [10, 11]\nday = 3"), "X_9999.toml:30:7: a stage on a fixed map has one monster set for every day code"},
+        {fixture("slots = [0, 9]"), "X_9999.toml:24:13: code slot must be between 0 and 5"},
+        {scene, "X_9999.toml:21:14: scene name 'Door/1' must be letters, digits and '_'"},
+        {dispatch, "X_9999.toml:2:12: dispatch must be \"day\" or \"fixed\""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(dataError(c.text).substr(0, c.want.size()), c.want);
 }
 
 // Every problem of a file in file order, a relation at the value that breaks it with the values
@@ -499,20 +499,20 @@ TEST(DayBossData, RelationsOfTheFamily) {
     };
     std::string threshold = fixture();
     threshold.replace(threshold.find("door_threshold = 2"), 18, "door_threshold = 1");
-    EXPECT_TRUE(has(relations(threshold), "the door threshold must equal the number of regular monsters (2)"));
+    EXPECT_TRUE(has(relations(threshold), "X_9999.toml:20:18: the door threshold must equal the number of regular monsters (2)"));
 
     std::string facing = fixture();
     facing.replace(facing.find("boss_facing = 0"), 15, "boss_facing = 1");
-    EXPECT_TRUE(has(relations(facing), "the boss faces the door"));
+    EXPECT_TRUE(has(relations(facing), "X_9999.toml:14:15: the boss faces the door"));
 
     // Rare spawns ask for a run of consecutive codes ending in the boss's.
     const std::string rare = "rare_spawns = [2]";
-    EXPECT_TRUE(has(relations(fixture(rare)), "four common codes"));
-    EXPECT_TRUE(has(relations(fixture(rare, "codes = [10, 14]")), "one run of consecutive codes"));
+    EXPECT_TRUE(has(relations(fixture(rare)), "X_9999.toml:29:9: the regular spawns off the rare spawns take four common codes"));
+    EXPECT_TRUE(has(relations(fixture(rare, "codes = [10, 14]")), "X_9999.toml:29:9: common codes, rare codes and the final boss's code form one run of consecutive codes"));
 
     std::string foot = fixture();
     foot.replace(foot.find("effect2 = [900, 500]"), 20, "effect2 = [900, 501]");
-    EXPECT_TRUE(has(relations(foot), "the boss foot point is the boss spot"));
+    EXPECT_TRUE(has(relations(foot), "X_9999.toml:13:8: the boss foot point is the boss spot"));
 }
 
 }  // namespace

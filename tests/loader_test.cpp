@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "datafile/reader.hpp"
 #include "fuzz_inputs.hpp"
 #include "scene/parser.hpp"
 #include "sim/scenario.hpp"
@@ -211,6 +212,13 @@ TEST(SceneFiles, MalformedLinesAreRefusedWithTheirPlace) {
         {"if Script.CanDoStory() == 1\nScript.End()\n", "S.scene:2:1: Script.End() cannot stand inside a block"},
         {"Script.GetMajor()\nif Script.CanDoStory() == 1\nScript.MesEnd()\n", "S.scene:2:1: the 'if Script.CanDoStory() == 1' on line 2 is not closed with 'end'"},
         {"end\nScript.End()\n", "S.scene:1:1: 'end' without 'if'"},
+        {"if Script.CanDoStory() == 1\nif Script.CanDoStory() == 1\nScript.Mes(\"1\")\nend\nend\nScript.End()\n", "S.scene:2:1: blocks do not nest"},
+        // A host string carries no backslash, nor what is no character: surrogates, overlong forms.
+        {"Script.Mes(\"a\\\\b\")\nScript.End()\n", "S.scene:1:14: string holds a character a host string cannot carry"},
+        {"Script.Mes(\"\xED\xA0\x80\")\nScript.End()\n", "S.scene:1:13: is not valid UTF-8: byte 0xED starts no character here"},
+        {"Script.Mes(\"\xC0\xAF\")\nScript.End()\n", "S.scene:1:13: is not valid UTF-8: byte 0xC0 starts no character here"},
+        {"Script.Mes(\"\xE0\x80\xAF\")\nScript.End()\n", "S.scene:1:13: is not valid UTF-8: byte 0xE0 starts no character here"},
+        {"# \xED\xBF\xBF\nScript.End()\n", "S.scene:1:3: is not valid UTF-8: byte 0xED starts no character here"},
         {"Script.End() x\n", "S.scene:1:14: unexpected text after the call"},
     };
     for (const auto& c : cases) {
@@ -322,20 +330,49 @@ TEST(Catalog, EveryFixtureLoadsAndKeepsItsRelations) {
     EXPECT_GT(stages, 0);
 }
 
-TEST(Fuzz, KeptCrashInputsAreRefusedCleanly) {
-    for (const auto& f : fuzzInputs("stage_file_fuzz")) {
+// Each input a fuzzer once crashed on gets its own report, at its place; a kept input with no row
+// here fails, so none is kept without the report it must get.
+TEST(Fuzz, KeptCrashInputsGetTheirReport) {
+    struct Case {
+        const char* target;
+        const char* file;
+        std::vector<std::string> reports;
+    };
+    const Case cases[] = {
+        // A fault inside the TOML library: the file is refused, though at no place.
+        {"stage_file_fuzz", "array_value_terminator.toml", {"fuzz.toml: is not well-formed TOML"}},
+        {"stage_file_fuzz", "bom_only.toml", {"fuzz.toml:1:1: missing key 'template'"}},
+        {"stage_file_fuzz", "bracket_equals.toml", {"fuzz.toml:1:1: a table header must start with a key"}},
+        {"stage_file_fuzz", "header_newline.toml", {"fuzz.toml:1:1: a table header must start with a key"}},
+        {"stage_file_fuzz", "non_ascii_whitespace.toml", {"fuzz.toml:1:1: non-ASCII characters may stand only in comments"}},
+    };
+    // Each input read as its fuzz target reads it.
+    auto reportsOf = [](const std::string& target, const std::string& text) {
         Problems problems;
         try {
-            parseStageText(templateRegistry(), "fuzz.toml", f, "X_9999", nullptr, &problems);
-        } catch (const DataError&) {
+            if (target == "stage_file_fuzz") parseStageText(templateRegistry(), "fuzz.toml", text, "X_9999", nullptr, &problems);
+            else if (target == "scene_file_fuzz") parseScene("fuzz.scene", "fuzz", checkedText("fuzz.scene", text), &problems);
+            else if (target == "scenario_fuzz") parseScenario("fuzz.scenario", text);
+            else ADD_FAILURE() << "inputs kept for " << target << ", which this test cannot read";
+        } catch (const DataError& e) {
+            problems.push_back(e.where());
+        }
+        std::vector<std::string> out;
+        for (const auto& d : problems) out.push_back(d.str());
+        return out;
+    };
+    for (const auto& dir : std::filesystem::directory_iterator(std::string(STAGESCRIPT_TEST_DIR) + "/fuzz_inputs")) {
+        const std::string target = dir.path().filename().string();
+        for (const auto& [file, text] : fuzzInputs(target)) {
+            const auto row = std::find_if(std::begin(cases), std::end(cases), [&](const Case& c) { return c.target == std::string(target) && c.file == file; });
+            if (row == std::end(cases)) {
+                ADD_FAILURE() << target << "/" << file << " is kept with no report to get";
+                continue;
+            }
+            EXPECT_EQ(reportsOf(target, text), row->reports) << target << "/" << file;
         }
     }
-    for (const auto& f : fuzzInputs("scenario_fuzz")) {
-        try {
-            parseScenario("fuzz.scenario", f);
-        } catch (const DataError&) {
-        }
-    }
+    for (const auto& c : cases) EXPECT_EQ(fuzzInputs(c.target).count(c.file), 1u) << c.target << "/" << c.file << " is not kept";
 }
 
 }  // namespace
@@ -363,45 +400,73 @@ TEST(Check, ARowThatBreaksARelationIsReportedAtItsValue) {
     struct Case {
         const char* from;
         const char* to;
+        const char* where;
         const char* message;
     };
     const Case cases[] = {
-        {"boss_facing = 0", "boss_facing = 1", "the boss faces the door"},
-        {"boss_death_bgm = 4", "boss_death_bgm = 2", "the boss-death BGM equals the stage BGM"},
-        {"door_threshold = 14", "door_threshold = 13", "the door threshold must equal the number of regular monsters (14)"},
-        {"counted = [2, 15]", "counted = [1, 15]", "the counted range must cover exactly the regular monsters (2..15)"},
+        {"boss_facing = 0", "boss_facing = 1", "8:15", "the boss faces the door"},
+        {"boss_death_bgm = 4", "boss_death_bgm = 2", "7:18", "the boss-death BGM equals the stage BGM"},
+        {"door_threshold = 14", "door_threshold = 13", "12:18", "the door threshold must equal the number of regular monsters (14)"},
+        {"counted = [2, 15]", "counted = [1, 15]", "11:11", "the counted range must cover exactly the regular monsters (2..15)"},
         // Past the last spawn the range loads, and check reports it.
-        {"counted = [2, 15]", "counted = [2, 40]", "the counted range must cover exactly the regular monsters (2..15)"},
-        {"start = [1000, 1000, 1]", "start = [1000, 1000, 0]", "the start faces the boss"},
-        {"boss_trigger = [4500, 800, 5500, 1000]", "boss_trigger = [4500, 800, 5500, 977]",
+        {"counted = [2, 15]", "counted = [2, 40]", "11:11", "the counted range must cover exactly the regular monsters (2..15)"},
+        {"start = [1000, 1000, 1]", "start = [1000, 1000, 0]", "4:9", "the start faces the boss"},
+        {"boss_trigger = [4500, 800, 5500, 1000]", "boss_trigger = [4500, 800, 5500, 977]", "19:3",
          "the boss-trigger rectangle's bottom edge lies between 22 px above and 1 px below the boss"},
-        {"focus = [4400, 950]", "focus = [4281, 950]", "the door focus point lies 89 to 218 px outside the boss-trigger rectangle"},
-        {"players = [4700, 1000, 1]", "players = [4700, 1000, 0]", "the players face the boss"},
-        {"effect2 = [5000, 1000]", "effect2 = [5000, 1001]", "the effect 2 point is the boss position"},
-        {"[601, 1200, 1000, -1]", "[601, 1201, 1000, -1]", "the last chest stands on the spot of chest 1"},
-        {"door_threshold = 14", "door_threshold = 14\nexceptions = [\"own_background\"]",
+        {"focus = [4400, 950]", "focus = [4281, 950]", "40:9", "the door focus point lies 89 to 218 px outside the boss-trigger rectangle"},
+        {"players = [4700, 1000, 1]", "players = [4700, 1000, 0]", "46:11", "the players face the boss"},
+        {"effect2 = [5000, 1000]", "effect2 = [5000, 1001]", "19:3", "the effect 2 point is the boss position"},
+        {"[601, 1200, 1000, -1]", "[601, 1201, 1000, -1]", "35:3", "the last chest stands on the spot of chest 1"},
+        {"door_threshold = 14", "door_threshold = 14\nexceptions = [\"own_background\"]", "13:14",
          "lacks_one_position, special_codes_split and own_background belong to the daily class dungeons"},
     };
     for (const auto& c : cases) {
         const Problems p = relations(replaced(base, c.from, c.to));
-        bool found = false;
-        for (const auto& d : p) found = found || d.message.find(c.message) == 0;
-        EXPECT_TRUE(found) << c.to << " should report: " << c.message;
-        if (!p.empty()) {
-            EXPECT_GT(p.front().line, 0) << p.front().str();
-        }
+        EXPECT_TRUE(reportsAt(p, std::string("X_9100.toml:") + c.where, c.message)) << c.to << " should report at " << c.where << ": " << c.message;
     }
 }
 
+// The stage file first, then its scene files, each top to bottom: a scene file whose name comes
+// before the stage file's in the alphabet still comes after it.
 TEST(Check, ProblemsComeOutInFileOrder) {
-    StageCopies t(fixtureDir("single_boss"));
-    t.copy("X_9100", "X_9100", "effect2 = [5000, 1000]", "effect2 = [5000, 1001]");
-    t.edit("X_9100", "[601, 1200, 1000, -1]", "[601, 1201, 1000, -1]");
-    t.edit("X_9100", "start = [1000, 1000, 1]", "start = [1000, 1000, 0]");
-    const Problems p = t.check("X_9100");
-    ASSERT_GE(p.size(), 3u);
-    for (std::size_t i = 1; i < p.size(); ++i)
-        EXPECT_LE(std::make_pair(p[i - 1].line, p[i - 1].column), std::make_pair(p[i].line, p[i].column)) << p[i].str();
+    struct Edit {
+        const char* file;  // "" for the stage file
+        const char* from;
+        const char* to;
+    };
+    struct Case {
+        const char* stage;
+        std::vector<Edit> edits;
+        std::size_t inStageFile;  // how many of the problems are the stage file's
+    };
+    const Case cases[] = {
+        {"X_9100",
+         {{"", "effect2 = [5000, 1000]", "effect2 = [5000, 1001]"},
+          {"", "[601, 1200, 1000, -1]", "[601, 1201, 1000, -1]"},
+          {"", "start = [1000, 1000, 1]", "start = [1000, 1000, 0]"}},
+         3},
+        {"X_9114",
+         {{"DoorScene1.scene", "Script.Mes(\"3\")", "Script.Mes(\"2\")"},
+          {"DoorScene1.scene", "  Script.Mes(\"4\")\n", "  Script.Mes(\"4\")\n  Script.MesEnd()\n"},
+          {"", "door_threshold = 13", "door_threshold = 17"}},
+         1},
+    };
+    for (const auto& c : cases) {
+        StageCopies t(fixtureDir("single_boss"));
+        t.copy(c.stage, c.stage);
+        for (const auto& e : c.edits) t.edit(c.stage, e.from, e.to, e.file);
+        const Problems p = t.check(c.stage);
+        std::string all;
+        for (const auto& d : p) all += "\n  " + d.str();
+        ASSERT_GE(p.size(), c.edits.size()) << c.stage << all;
+        const std::string stageFile = (t.dir() / c.stage / (std::string(c.stage) + ".toml")).string();
+        for (std::size_t i = 0; i < p.size(); ++i) EXPECT_EQ(p[i].file == stageFile, i < c.inStageFile) << c.stage << all;
+        for (std::size_t i = 1; i < p.size(); ++i) {
+            if (p[i - 1].file == p[i].file) {
+                EXPECT_LE(std::make_pair(p[i - 1].line, p[i - 1].column), std::make_pair(p[i].line, p[i].column)) << c.stage << all;
+            }
+        }
+    }
 }
 
 // Stages checked ahead on several threads report what each reports alone, stage by stage, and a

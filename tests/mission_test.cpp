@@ -295,22 +295,22 @@ TEST(Mission, PlayReachesTheSuccessOrTheTimeOutEnd) {
 
 TEST(Mission, CheckRelations) {
     const CheckCase cases[] = {
-        {"X_3513", "[686, 5807, 18504, -1]", "[686, 5857, 18504, -1]", "40 to 130 px beside it"},
-        {"X_3514", "exceptions = [\"chest_codes_swapped\"]\n", "", "treasure chest 2 (spawn 2) has code 683"},
-        {"X_3509", "kill_quota = 25", "kill_quota = 24", "exactly as many burning monsters"},
-        {"X_3500", "wave_facings = [1, 1, 1, 1, 1, 1]", "wave_facings = [1, 1, 0, 1, 1, 1]", "spawn 3: a wave stands beside the defense zone"},
-        {"X_3512", "[903, 14666]", "[9300, 14000]", "star stone 1 lies inside the play area and outside the reward room"},
-        {"X_3504", "[398, 13180, 16903, -1]", "[397, 13180, 16903, -1]", "spawn 0 is the boss chest, code 398"},
-        {"X_3504", "NPC.SetPosAllPlayer(12960, 16903, 1)", "NPC.SetPosAllPlayer(12960, 16903, 0)", "faces the boss chest", "SceneSuccess.scene"},
-        {"X_3504", "NPC.SetPosAllPlayer(12960, 16903, 1)", "NPC.SetPosAllPlayer(13100, 16903, 1)", "110 to 321 px beside it", "SceneSuccess.scene"},
-        {"X_3508", "Script.SetObjectAction(200, 22, 0, 1)", "Script.SetObjectAction(200, 23, 0, 1)",
+        {"X_3513", "[686, 5807, 18504, -1]", "[686, 5857, 18504, -1]", "X_3513.toml:119:3", "40 to 130 px beside it"},
+        {"X_3514", "exceptions = [\"chest_codes_swapped\"]\n", "", "X_3514.toml:130:3", "treasure chest 2 (spawn 2) has code 683"},
+        {"X_3509", "kill_quota = 25", "kill_quota = 24", "X_3509.toml:12:14", "exactly as many burning monsters"},
+        {"X_3500", "wave_facings = [1, 1, 1, 1, 1, 1]", "wave_facings = [1, 1, 0, 1, 1, 1]", "X_3500.toml:13:23", "spawn 3: a wave stands beside the defense zone"},
+        {"X_3512", "[903, 14666]", "[9300, 14000]", "X_3512.toml:13:3", "star stone 1 lies inside the play area and outside the reward room"},
+        {"X_3504", "[398, 13180, 16903, -1]", "[397, 13180, 16903, -1]", "X_3504.toml:26:3", "spawn 0 is the boss chest, code 398"},
+        {"X_3504", "NPC.SetPosAllPlayer(12960, 16903, 1)", "NPC.SetPosAllPlayer(12960, 16903, 0)", "SceneSuccess.scene:1:1", "faces the boss chest", "SceneSuccess.scene"},
+        {"X_3504", "NPC.SetPosAllPlayer(12960, 16903, 1)", "NPC.SetPosAllPlayer(13100, 16903, 1)", "SceneSuccess.scene:1:1", "110 to 321 px beside it", "SceneSuccess.scene"},
+        {"X_3508", "Script.SetObjectAction(200, 22, 0, 1)", "Script.SetObjectAction(200, 23, 0, 1)", "SceneSuccess.scene:1:1",
          "releases spawn 0 and then each treasure chest", "SceneSuccess.scene"},
-        {"X_3512", "Script.FadeOut()", "Script.FadeOut()\nScript.SetObjectAction(200, 0, 0, 1)", "SceneTimeOut releases no spawn",
+        {"X_3512", "Script.FadeOut()", "Script.FadeOut()\nScript.SetObjectAction(200, 0, 0, 1)", "SceneTimeOut.scene:1:1", "SceneTimeOut releases no spawn",
          "SceneTimeOut.scene"},
-        {"X_3501", "Script.SetObjectAction(200, 6, 1, 0)\n", "", "holds every wave", "SceneSuccess.scene"},
-        {"X_3509", "Script.SetScrollRect(4562, 8749, 10865, 12123)\n", "", "sets the play area again", "SceneTimeOut.scene"},
-        {"X_700", "countdown = 180000\n", "", "starts the mission countdown"},
-        {"X_21001", "second_start = [4413, 8136, 0]", "second_start = [4413, 8100, 0]", "on the start's y"},
+        {"X_3501", "Script.SetObjectAction(200, 6, 1, 0)\n", "", "SceneSuccess.scene:1:1", "holds every wave", "SceneSuccess.scene"},
+        {"X_3509", "Script.SetScrollRect(4562, 8749, 10865, 12123)\n", "", "SceneTimeOut.scene:1:1", "sets the play area again", "SceneTimeOut.scene"},
+        {"X_700", "countdown = 180000\n", "", "X_700.toml:26:1", "starts the mission countdown"},
+        {"X_21001", "second_start = [4413, 8136, 0]", "second_start = [4413, 8100, 0]", "X_21001.toml:5:16", "on the start's y"},
     };
     expectCheckCases(STAGESCRIPT_SOURCE_SCRIPTS, cases);
 }

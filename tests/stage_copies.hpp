@@ -81,15 +81,26 @@ inline bool mentions(const Problems& p, const std::string& text) {
     return false;
 }
 
-// One broken value of a stage and the problem the checker must report for it; `file` is the
+// One broken value of a stage and the problem the checker must report for it, at `where` as the
+// check prints it without the directory ("X_9100.toml:12:18"); `file` is the edited file, the
 // stage file unless named.
 struct CheckCase {
     const char* stage;
     const char* from;
     const char* to;
-    const char* problem;
+    const char* where = "";
+    const char* problem = "";
     const char* file = "";
 };
+
+// Whether `p` holds a problem at `where` (file name, line and column) whose message holds `text`.
+inline bool reportsAt(const Problems& p, const std::string& where, const std::string& text) {
+    for (const auto& d : p) {
+        const std::string at = std::filesystem::path(d.file).filename().string() + ":" + std::to_string(d.line) + ":" + std::to_string(d.column);
+        if (at == where && d.message.find(text) != std::string::npos) return true;
+    }
+    return false;
+}
 
 // Each case: the untouched copy checks clean, and the altered copy reports its problem. The
 // stages `alongside` are copied untouched beside it, for the stages it names.
@@ -105,7 +116,8 @@ void expectCheckCases(const std::filesystem::path& sourceDir, const CheckCase (&
         const Problems p = t.check(c.stage);
         std::string all;
         for (const auto& d : p) all += "\n  " + d.str();
-        EXPECT_TRUE(mentions(p, c.problem)) << c.stage << ": " << c.from << " -> " << c.to << "; got:" << all;
+        EXPECT_TRUE(reportsAt(p, c.where, c.problem)) << c.stage << ": " << c.from << " -> " << c.to << " should report at " << c.where
+                                                      << ": " << c.problem << "; got:" << all;
     }
 }
 

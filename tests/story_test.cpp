@@ -1,5 +1,5 @@
 // The story layer and the tutorial, driven through our host on the single-boss fixtures
-// X_9110..X_9116; the committed chapter-1 stages keep their golden traces and their lines.
+// X_9110..X_9117; the committed chapter-1 stages keep their golden traces and their lines.
 #include <algorithm>
 
 #include <gtest/gtest.h>
@@ -323,26 +323,33 @@ TEST(StoryCheck, CommittedChapterOneIsClean) {
 
 TEST(StoryCheck, BrokenRelationsAreReported) {
     const CheckCase cases[] = {
-        {"X_9110", "door_threshold = 13", "door_threshold = 16", "below the number of regular monsters (16)"},
-        {"X_9100", "door_threshold = 14", "door_threshold = 13", "must equal the number of regular monsters (14)"},
+        {"X_9110", "door_threshold = 13", "door_threshold = 16", "X_9110.toml:12:18", "below the number of regular monsters (16)"},
+        {"X_9100", "door_threshold = 14", "door_threshold = 13", "X_9100.toml:12:18", "must equal the number of regular monsters (14)"},
         // Ahead of the start, but past the farthest a story NPC stands.
-        {"X_9110", "[30008, 1400, 1000]", "[30008, 1600, 1000]", "story NPC 30008 must stand ahead of the start"},
-        {"X_9111", "[30000, 1300, 1000]", "[30000, 900, 1000]", "story NPC 30000 must stand ahead of the start"},
-        {"X_9110", "NPC.SetDirection(30008, 0)", "NPC.SetDirection(30008, 1)", "faces the start", "ZScene1.scene"},
-        {"X_9115", "exceptions = [\"story_npc_turns_away\"]\n", "", "faces the start"},
-        {"X_9110", "Script.Mes(\"3\")", "Script.Mes(\"5\")", "line 3 has \"5\"", "ZScene1.scene"},
-        {"X_9110", "Script.EnableDrawMon(1)\n", "Script.EnableDrawMon(1)\nNPC.SetVisible(30005, 1)\n", "shows NPC 30005, which is no story NPC",
+        {"X_9110", "[30008, 1400, 1000]", "[30008, 1600, 1000]", "X_9110.toml:39:30", "story NPC 30008 must stand ahead of the start"},
+        {"X_9111", "[30000, 1300, 1000]", "[30000, 900, 1000]", "X_9111.toml:39:9", "story NPC 30000 must stand ahead of the start"},
+        {"X_9110", "NPC.SetDirection(30008, 0)", "NPC.SetDirection(30008, 1)", "ZScene1.scene:1:1", "faces the start", "ZScene1.scene"},
+        {"X_9115", "exceptions = [\"story_npc_turns_away\"]\n", "", "ZScene1.scene:1:1", "faces the start"},
+        {"X_9110", "Script.Mes(\"3\")", "Script.Mes(\"5\")", "ZScene1.scene:1:1", "line 3 has \"5\"", "ZScene1.scene"},
+        {"X_9110", "Script.EnableDrawMon(1)\n", "Script.EnableDrawMon(1)\nNPC.SetVisible(30005, 1)\n", "ZScene1.scene:2:1", "shows NPC 30005, which is no story NPC",
          "ZScene1.scene"},
-        {"X_9110", "NPC.SetVisible(30008, 1)\n", "", "story NPC 30008 is never shown", "ZScene1.scene"},
-        {"X_9113", "Script.MesEnd()\n", "", "ends with Script.MesEnd()", "ZScene1.scene"},
-        {"X_9114", "  Script.Mes(\"4\")\n", "  Script.Mes(\"4\")\n  Script.MesEnd()\n", "calls no Script.MesEnd", "DoorScene1.scene"},
-        {"X_9114", "Script.Mes(\"3\")", "Script.Mes(\"2\")", "text ids above the story scene's", "DoorScene1.scene"},
-        {"X_9111", "Script.Tutorial(5)", "Script.Tutorial(0)", "each tutorial page at most once", "DoorScene1.scene"},
-        {"X_9111", "Script.CommonMes(0)\n", "", "scene file of the door form", "DoorScene1.scene"},
-        {"X_9112", "page = 3", "page = 1", "each tutorial page at most once"},
-        {"X_9116", "[story]\n", "", "must equal the number of regular monsters"},
+        {"X_9110", "NPC.SetVisible(30008, 1)\n", "", "X_9110.toml:39:8", "story NPC 30008 is never shown", "ZScene1.scene"},
+        {"X_9113", "Script.MesEnd()\n", "", "ZScene1.scene:7:1", "ends with Script.MesEnd()", "ZScene1.scene"},
+        {"X_9114", "  Script.Mes(\"4\")\n", "  Script.Mes(\"4\")\n  Script.MesEnd()\n", "DoorScene1.scene:12:1", "calls no Script.MesEnd", "DoorScene1.scene"},
+        // The story block closed one call late takes the door's own Script.SetFocus(-1) into it.
+        {"X_9114", "end\nScript.SetFocus(-1)\n", "Script.SetFocus(-1)\nend\n", "DoorScene1.scene:1:1",
+         "DoorScene1 must be declared with form \"door\", or be a scene file of the door form with a story block", "DoorScene1.scene"},
+        // Declared equal to X_9114's, the same block closed one call late is another scene.
+        {"X_9117", "end\nScript.SetFocus(-1)\n", "Script.SetFocus(-1)\nend\n", "X_9117.toml:3:18",
+         "scene DoorScene1 differs from X_9114's at call 6: if Script.CanDoStory() == 1 (6 calls) here, if Script.CanDoStory() == 1 (5 calls) there",
+         "DoorScene1.scene"},
+        {"X_9114", "Script.Mes(\"3\")", "Script.Mes(\"2\")", "DoorScene1.scene:1:1", "text ids above the story scene's", "DoorScene1.scene"},
+        {"X_9111", "Script.Tutorial(5)", "Script.Tutorial(0)", "X_9111.toml:38:1", "each tutorial page at most once", "DoorScene1.scene"},
+        {"X_9111", "Script.CommonMes(0)\n", "", "DoorScene1.scene:1:1", "scene file of the door form", "DoorScene1.scene"},
+        {"X_9112", "page = 3", "page = 1", "X_9112.toml:38:1", "each tutorial page at most once"},
+        {"X_9116", "[story]\n", "", "X_9116.toml:12:18", "must equal the number of regular monsters"},
     };
-    expectCheckCases(fixtureDir("single_boss"), cases);
+    expectCheckCases(fixtureDir("single_boss"), cases, {"X_9114"});
 }
 
 TEST(StoryCheck, ProblemsInSceneFilesNameTheirLine) {

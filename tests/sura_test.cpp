@@ -139,19 +139,19 @@ TEST(SuraCheck, ScenesDeclaredEqualMustBeEqual) {
     EXPECT_EQ(p[0].line, 3) << "reported at the same_scenes_as key";
     // A stage the copies do not hold.
     t.copy("X_9201", "X_9201", "same_scenes_as = \"X_9200\"", "same_scenes_as = \"X_9202\"");
-    EXPECT_TRUE(test::mentions(t.check("X_9201"), "cannot be loaded"));
+    EXPECT_TRUE(test::reportsAt(t.check("X_9201"), "X_9201.toml:3:18", "same_scenes_as names X_9202, which cannot be loaded"));
 }
 
 TEST(SuraCheck, RelationsAndTheirNamedExceptions) {
     const test::CheckCase cases[] = {
-        {"X_9202", "\"final_trigger_short_of_boss\", ", "", "stands within rectangle 5's x range"},
-        {"X_9202", ", \"final_arena_scroll\"", "", "only a final boss scene declared so sets an arena scroll"},
-        {"X_9200", "[102, 3000, 1000, -1]", "[103, 3000, 1000, -1]", "half boss 2 takes code 102"},
-        {"X_9200", "[102, 3000, 1000, -1]", "[102, 3000, 998, -1]", "all five bosses stand on one y"},
-        {"X_9200", "boss_death_bgm = 4", "boss_death_bgm = 5", "the boss-death BGM is 4"},
-        {"X_9200", "[2800, 800, 3200, 1000]", "[2200, 800, 3200, 1000]", "rectangle 2 follows rectangle 1 without overlapping"},
-        {"X_9200", "players = [2800, 1000, 1]", "players = [2800, 1000, 0]", "the players face the boss"},
-        {"X_9200", "boss_facing = 0", "boss_facing = 1", "the bosses face the start side"},
+        {"X_9202", "\"final_trigger_short_of_boss\", ", "", "X_9202.toml:21:3", "stands within rectangle 5's x range"},
+        {"X_9202", ", \"final_arena_scroll\"", "", "X_9202.toml:67:16", "only a final boss scene declared so sets an arena scroll"},
+        {"X_9200", "[102, 3000, 1000, -1]", "[103, 3000, 1000, -1]", "X_9200.toml:22:3", "half boss 2 takes code 102"},
+        {"X_9200", "[102, 3000, 1000, -1]", "[102, 3000, 998, -1]", "X_9200.toml:22:3", "all five bosses stand on one y"},
+        {"X_9200", "boss_death_bgm = 4", "boss_death_bgm = 5", "X_9200.toml:9:18", "the boss-death BGM is 4"},
+        {"X_9200", "[2800, 800, 3200, 1000]", "[2200, 800, 3200, 1000]", "X_9200.toml:14:3", "rectangle 2 follows rectangle 1 without overlapping"},
+        {"X_9200", "players = [2800, 1000, 1]", "players = [2800, 1000, 0]", "X_9200.toml:39:11", "the players face the boss"},
+        {"X_9200", "boss_facing = 0", "boss_facing = 1", "X_9200.toml:10:15", "the bosses face the start side"},
     };
     test::expectCheckCases(test::fixtureDir("sura"), cases);
 }

@@ -34,12 +34,14 @@ TEST(Tower, EachDoorOpensInTheCallThatReachesItsThreshold) {
     EXPECT_EQ(f.died(34), (Lines{"Script.Log(34)", "Script.RegisterCore(\"DoorScene2\", -1)", "Script.SetObjectAction(0, 3, 1, -1)"}));
     EXPECT_EQ(f.died(34), Lines{"Script.Log(34)"}) << "past its threshold a counter opens nothing more";
     EXPECT_EQ(f.kill(3, 21).size(), 1u);
+    EXPECT_EQ(f.kill(35, 41).size(), 1u);
+    // Bosses, and indexes past the last spawn, count toward no section: with sections 1 and 3 one
+    // death short, none of them opens door 1 or door 5.
+    for (int i : {0, 1, 2, 43})
+        for (const auto& l : f.died(i)) EXPECT_EQ(l.find("DoorScene"), std::string::npos) << "spawn " << i << ": " << l;
     EXPECT_EQ(f.died(22), (Lines{"Script.Log(22)", "Script.RegisterCore(\"DoorScene1\", -1)", "Script.SetObjectAction(0, 1, 1, -1)"}));
-    EXPECT_EQ(f.kill(35, 42), (Lines{"Script.Log(42)", "Script.RegisterCore(\"DoorScene3\", -1)", "Script.SetObjectAction(0, 5, 1, -1)"}));
-    // Bosses, and indexes past the last spawn, count toward no section.
-    for (int i : {0, 1, 2, 43}) f.died(i);
+    EXPECT_EQ(f.died(42), (Lines{"Script.Log(42)", "Script.RegisterCore(\"DoorScene3\", -1)", "Script.SetObjectAction(0, 5, 1, -1)"}));
     EXPECT_EQ(f.session.world().doorOpen.size(), 5u);
-    for (const auto& l : f.lines) EXPECT_EQ(l.find("DoorScene"), std::string::npos) << l;
 }
 
 TEST(Tower, OtherEventsCountNothingTowardADoor) {
@@ -173,28 +175,43 @@ TEST(TowerPlay, TheExpiryIsRecordedOnceOnTheTickThatReachesIt) {
 
 TEST(TowerCheck, RelationsAndTheirNamedExceptions) {
     const test::CheckCase cases[] = {
-        {"X_9501", "\"half_boss_codes_swapped\", ", "", "take the three codes after the regular ones"},
-        {"X_9501", ", \"long_floor\"", "", "a floor has 43 or 48 spawns"},
-        {"X_9500", "door_threshold = 12", "door_threshold = 11", "section 2's door threshold equals"},
-        {"X_9500", "counted = [23, 34]", "counted = [24, 34]", "section 2's counted range starts at spawn 23"},
+        {"X_9501", "\"half_boss_codes_swapped\", ", "", "X_9501.toml:14:10", "take the three codes after the regular ones"},
+        {"X_9501", ", \"long_floor\"", "", "X_9501.toml:14:10", "a floor has 43 or 48 spawns"},
+        {"X_9500", "door_threshold = 12", "door_threshold = 11", "X_9500.toml:66:18", "section 2's door threshold equals"},
+        {"X_9500", "counted = [23, 34]", "counted = [24, 34]", "X_9500.toml:65:11", "section 2's counted range starts at spawn 23"},
         // A section 2 monster moved in front of door 1.
-        {"X_9500", "[10, 4500, 1000, 150000],", "[10, 2000, 1000, 150000],", "spawn 23 stands outside section 2"},
-        {"X_9500", "[10, 1100, 1000, 150000],", "[10, 1100, 1000, -1],", "the same fourth value"},
-        {"X_9500", "focus = [6000, 900]", "focus = [6100, 900]", "58 to 132 px outside section 2's rectangle"},
-        {"X_9500", "players = [6200, 1000, 1]", "players = [6300, 1000, 1]", "254 to 437 px from the boss"},
-        {"X_9500", "boss_facing = 0", "boss_facing = 1", "face opposite to the start"},
-        {"X_9500", "weather = 0", "weather = 3", "element 0 to 2"},
-        {"X_9500", "time_attack = 300000\n", "", "a floor runs a boss time attack of 300000 ms"},
-        {"X_9500", "time_attack = 300000", "time_attack = 180000", "a floor runs a boss time attack of 300000 ms"},
+        {"X_9500", "[10, 4500, 1000, 150000],", "[10, 2000, 1000, 150000],", "X_9500.toml:37:3", "spawn 23 stands outside section 2"},
+        {"X_9500", "[10, 1100, 1000, 150000],", "[10, 1100, 1000, -1],", "X_9500.toml:18:3", "the same fourth value"},
+        {"X_9500", "focus = [6000, 900]", "focus = [6100, 900]", "X_9500.toml:80:9", "58 to 132 px outside section 2's rectangle"},
+        {"X_9500", "players = [6200, 1000, 1]", "players = [6300, 1000, 1]", "X_9500.toml:16:3", "254 to 437 px from the boss"},
+        {"X_9500", "boss_facing = 0", "boss_facing = 1", "X_9500.toml:9:15", "face opposite to the start"},
+        {"X_9500", "weather = 0", "weather = 3", "X_9500.toml:10:11", "element 0 to 2"},
+        {"X_9500", "time_attack = 300000\n", "", "X_9500.toml:1:1", "a floor runs a boss time attack of 300000 ms"},
+        {"X_9500", "time_attack = 300000", "time_attack = 180000", "X_9500.toml:3:15", "a floor runs a boss time attack of 300000 ms"},
     };
     test::expectCheckCases(test::fixtureDir("tower"), cases);
 }
 
+// X_9502 declares X_9500's scenes its own: an edit to either stage is reported at that key.
 TEST(TowerCheck, ScenesDeclaredEqualMustBeEqual) {
-    test::StageCopies t(test::fixtureDir("tower"));
-    t.copy("X_9500", "X_9500", "focus = [8000, 900]", "focus = [8001, 900]");
-    t.copy("X_9502", "X_9502");
-    EXPECT_TRUE(test::mentions(t.check("X_9502"), "scene DoorScene3 differs from X_9500's"));
+    const std::string extraScene = "[scenes.DoorScene9]\nform = \"door\"\nfocus = [6000, 900]\n\n[scenes.DoorScene2]";
+    const test::CheckCase cases[] = {
+        {"X_9500", "focus = [8000, 900]", "focus = [8001, 900]", "X_9502.toml:3:18",
+         "scene DoorScene3 differs from X_9500's at call 3: Script.SetFocus2(8000, 900, 1) here, Script.SetFocus2(8001, 900, 1) there"},
+        {"X_9500", "[scenes.DoorScene2]", extraScene.c_str(), "X_9502.toml:3:18", "X_9500 has scene DoorScene9, which this stage lacks"},
+        {"X_9502", "[scenes.DoorScene2]", extraScene.c_str(), "X_9502.toml:3:18", "scene DoorScene9 has no counterpart in X_9500"},
+    };
+    for (const auto& c : cases) {
+        test::StageCopies t(test::fixtureDir("tower"));
+        t.copy("X_9500", "X_9500");
+        t.copy("X_9502", "X_9502");
+        t.edit(c.stage, c.from, c.to);
+        std::string all;
+        const Problems p = t.check("X_9502");
+        for (const auto& d : p) all += "\n  " + d.str();
+        EXPECT_TRUE(test::reportsAt(p, c.where, c.problem)) << c.stage << ": " << c.to << " should report at " << c.where << ": " << c.problem
+                                                           << "; got:" << all;
+    }
 }
 
 TEST(SpecialCatalog, EveryStageKeepsItsRelations) {
