@@ -453,7 +453,7 @@ TEST(DayBossData, MalformedDataNamesItsPlace) {
         {fixture("", "codes = [10]"), "X_9999.toml:29:9: codes must give one code per regular monster (2)"},
         {fixture("", "slot_codes = [1, 2, 3, 4, 5, 6]"), "X_9999.toml:29:14: slot_codes needs the map variant's slots"},
         {fixture("", "codes = [10, 11]\nday = 3"), "X_9999.toml:30:7: a stage on a fixed map has one monster set for every day code"},
-        {fixture("slots = [0, 9]"), "X_9999.toml:24:13: code slot must be between 0 and 5"},
+        {fixture("slots = [0, 9]"), "X_9999.toml:24:13: variants[0].slots[1] (code slot) must be between 0 and 5, not 9"},
         {scene, "X_9999.toml:21:14: scene name 'Door/1' must be letters, digits and '_'"},
         {dispatch, "X_9999.toml:2:12: dispatch must be \"day\" or \"fixed\""},
     };

@@ -342,6 +342,7 @@ TEST(Fuzz, KeptCrashInputsGetTheirReport) {
         // A fault inside the TOML library: the file is refused, though at no place.
         {"stage_file_fuzz", "array_value_terminator.toml", {"fuzz.toml: is not well-formed TOML"}},
         {"stage_file_fuzz", "bom_only.toml", {"fuzz.toml:1:1: missing key 'template'"}},
+        {"stage_file_fuzz", "day_boss_variant_without_rows.toml", {"fuzz.toml:10:1: missing key 'rows'"}},
         {"stage_file_fuzz", "bracket_equals.toml", {"fuzz.toml:1:1: a table header must start with a key"}},
         {"stage_file_fuzz", "header_newline.toml", {"fuzz.toml:1:1: a table header must start with a key"}},
         {"stage_file_fuzz", "non_ascii_whitespace.toml", {"fuzz.toml:1:1: non-ASCII characters may stand only in comments"}},
