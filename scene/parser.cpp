@@ -199,7 +199,7 @@ Scene parseScene(const std::string& file, std::string name, std::string_view tex
                 gate = static_cast<int>(s.steps.size());
                 gateLine = line;
                 gateColumn = col;
-                s.steps.push_back({{Op::CanDoStory, {}}, 0, line});
+                s.steps.push_back({{Op::CanDoStory, {}}, 0, line, col});
             }
             continue;
         }
@@ -217,7 +217,7 @@ Scene parseScene(const std::string& file, std::string name, std::string_view tex
             SceneCall c = parseCall(file, line, col, l);
             if (c.op == Op::End && gate >= 0) problem(line, col, "Script.End() cannot stand inside a block");
             ended = c.op == Op::End && gate < 0;
-            s.steps.push_back({std::move(c), -1, line});
+            s.steps.push_back({std::move(c), -1, line, col});
         } catch (const DataError& e) {
             found.push_back(e.where());
         }

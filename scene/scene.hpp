@@ -24,6 +24,7 @@ struct SceneStep {
     int gateLength = -1;
     // Where the step stands in its scene file (0 for scenes built from a form), for messages.
     int line = 0;
+    int column = 0;
     bool isGate() const { return gateLength >= 0; }
 };
 

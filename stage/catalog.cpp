@@ -125,6 +125,14 @@ void reportUnstarted(const Reader& r, const StageDef& def, const std::vector<Sta
     }
 }
 
+// The mission is set up once, in Load: a Game.Init in a scene, of any stage, is reported at its call.
+void reportSetUpInScenes(const StageDef& def, Problems& out) {
+    for (const auto& [name, scene] : def.scenes)
+        for (const SceneStep& st : scene->steps)
+            if (const OpInfo& op = info(st.call.op); op.iface == "Game" && op.name == "Init")
+                out.push_back({scene->file, st.line, st.column, "Game.Init sets the mission up once, in Load: scene " + name + " may not call it"});
+}
+
 }  // namespace
 
 std::optional<std::size_t> firstDifference(const Scene& a, const Scene& b) {
@@ -184,6 +192,7 @@ StagePtr parseStageText(const TemplateRegistry& templates, const std::string& fi
         relations->insert(relations->end(), r.problems().begin(), r.problems().end());
         rules->check(r, *def, *relations);
         reportUnstarted(r, *def, rules->startedScenes(*def), *relations);
+        reportSetUpInScenes(*def, *relations);
         fileOrder(*relations, from, file);
         // A definition with problems of reading is never kept for a run.
         if (!r.clean()) return nullptr;
