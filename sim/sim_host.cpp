@@ -530,7 +530,8 @@ void SimHost::advanceMission(double ms) {
     const MissionSim& m = world_.mission;
     if (!m.active() || m.outcome || !m.mode->advance) return;
     // A hold stops the mission's time, not the players: what they pick up counts while it lasts.
-    m.mode->advance(*this, m.held ? 0 : ms);
+    // Mission time, as every countdown, runs forward only.
+    m.mode->advance(*this, m.held || !(ms > 0) ? 0 : ms);
 }
 
 void SimHost::spawnDied(std::int64_t spawn) {

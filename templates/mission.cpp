@@ -277,7 +277,9 @@ public:
             for (const Key* k : f.keys) {
                 if (!own && r.has(t, *k))
                     r.problem(&r.need(t, *k), std::string(k->name) + " belongs to another mission family than " + std::string(d->family->choice.name));
-                if (own) r.need(t, *k);
+                // Optional for the template, each is required of its family's stages.
+                if (own && !r.has(t, *k))
+                    r.problem(&t, "missing key '" + std::string(k->name) + "', which every " + std::string(d->family->choice.name) + " mission has");
             }
         }
         d->level = r.integer(t, kLevel);
