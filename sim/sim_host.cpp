@@ -358,7 +358,7 @@ struct MissionMode {
     std::string_view name;  // empty: "mission of code N"
     // Keeps Game.Init's values after the code in the record; says what the mission asks.
     std::string (*setUp)(MissionSim& m, std::span<const int> values);
-    // nullptr: no spawn is one.
+    // Which spawns the host counts as the mission's actors; nullptr: none.
     bool (*isActor)(const MissionSim& m, const SpawnSim& s);
     // By the tick's mission time, 0 while the mission is held; nullptr: nothing moves.
     void (*advance)(SimHost& h, double missionMs);
@@ -415,38 +415,70 @@ std::optional<Pos> askedGoal(const World& w) {
 std::string msText(int ms) { return std::to_string(ms) + " ms"; }
 
 constexpr MissionMode kMissionModes[] = {
-    {MISSION_SCRIPTED, MissionInit::CodeAlone, "scripted mission",
-     [](MissionSim&, std::span<const int>) { return std::string("the stage runs its own countdown and declares the win"); }, nullptr,
-     nullptr, [](const World& w, const MissionTally&) { return w.mission.successDeclared; }, nullptr, askedGoal},
-    {MISSION_DEFENSE, MissionInit::ZoneAndCount, "defense mission",
-     [](MissionSim& m, std::span<const int> v) {
-         m.zone = Rect{v[0], v[1], v[2], v[3]};
-         m.count = v[4];
-         return "defeat every wave within " + msText(v[5]) + ", fewer than " + std::to_string(v[4]) + " in the zone";
-     },
-     isWave, walkToZone, [](const World&, const MissionTally& t) { return t.actors > 0 && t.dead == t.actors; },
-     [](const World& w, const MissionTally& t) { return t.inZone >= w.mission.count; }, nullptr},
-    {MISSION_BURNING, MissionInit::Judged, "burning mission",
-     [](MissionSim& m, std::span<const int> v) {
-         m.killCode = v[1];
-         m.killQuota = v[2];
-         return "kill " + std::to_string(v[2]) + " of monster " + std::to_string(v[1]) + " within " + msText(v[3]);
-     },
-     [](const MissionSim& m, const SpawnSim& s) { return s.code == m.killCode; }, nullptr,
-     [](const World& w, const MissionTally& t) { return t.dead >= w.mission.killQuota; }, nullptr, nullptr},
-    {MISSION_STAR_STONE, MissionInit::Judged, "star stone mission",
-     [](MissionSim& m, std::span<const int> v) {
-         m.stoneQuota = v[1];
-         return "collect " + std::to_string(v[1]) + " star stones within " + msText(v[3]);
-     },
-     nullptr, pickUpStones, [](const World& w, const MissionTally&) { return w.stonesCollected >= w.mission.stoneQuota; }, nullptr, nextStone},
+    {.code = MISSION_SCRIPTED,
+     .form = MissionInit::CodeAlone,
+     .name = "scripted mission",
+     .setUp = [](MissionSim&, std::span<const int>) { return std::string("the stage runs its own countdown and declares the win"); },
+     .isActor = nullptr,
+     .advance = nullptr,
+     .won = [](const World& w, const MissionTally&) { return w.mission.successDeclared; },
+     .failed = nullptr,
+     .aim = askedGoal},
+    {.code = MISSION_DEFENSE,
+     .form = MissionInit::ZoneAndCount,
+     .name = "defense mission",
+     .setUp =
+         [](MissionSim& m, std::span<const int> v) {
+             m.zone = Rect{v[0], v[1], v[2], v[3]};
+             m.count = v[4];
+             return "defeat every wave within " + msText(v[5]) + ", fewer than " + std::to_string(v[4]) + " in the zone";
+         },
+     .isActor = isWave,
+     .advance = walkToZone,
+     .won = [](const World&, const MissionTally& t) { return t.actors > 0 && t.dead == t.actors; },
+     .failed = [](const World& w, const MissionTally& t) { return t.inZone >= w.mission.count; },
+     .aim = nullptr},
+    {.code = MISSION_BURNING,
+     .form = MissionInit::Judged,
+     .name = "burning mission",
+     .setUp =
+         [](MissionSim& m, std::span<const int> v) {
+             m.killCode = v[1];
+             m.killQuota = v[2];
+             return "kill " + std::to_string(v[2]) + " of monster " + std::to_string(v[1]) + " within " + msText(v[3]);
+         },
+     .isActor = [](const MissionSim& m, const SpawnSim& s) { return s.code == m.killCode; },
+     .advance = nullptr,
+     .won = [](const World& w, const MissionTally& t) { return t.dead >= w.mission.killQuota; },
+     .failed = nullptr,
+     .aim = nullptr},
+    {.code = MISSION_STAR_STONE,
+     .form = MissionInit::Judged,
+     .name = "star stone mission",
+     .setUp =
+         [](MissionSim& m, std::span<const int> v) {
+             m.stoneQuota = v[1];
+             return "collect " + std::to_string(v[1]) + " star stones within " + msText(v[3]);
+         },
+     .isActor = nullptr,
+     .advance = pickUpStones,
+     .won = [](const World& w, const MissionTally&) { return w.stonesCollected >= w.mission.stoneQuota; },
+     .failed = nullptr,
+     .aim = nextStone},
 };
 
 // A code our host runs no mission for, or one given in another Game.Init than its own: only its
 // time, where Game.Init gives one, can end it.
-constexpr MissionMode kUnknownMission{-1, MissionInit::CodeAlone, "",
-                                      [](MissionSim&, std::span<const int>) { return std::string("no mission our host judges; only its time can run out"); },
-                                      nullptr, nullptr, [](const World&, const MissionTally&) { return false; }, nullptr, nullptr};
+constexpr MissionMode kUnknownMission{
+    .code = -1,
+    .form = MissionInit::CodeAlone,
+    .name = "",
+    .setUp = [](MissionSim&, std::span<const int>) { return std::string("no mission our host judges; only its time can run out"); },
+    .isActor = nullptr,
+    .advance = nullptr,
+    .won = [](const World&, const MissionTally&) { return false; },
+    .failed = nullptr,
+    .aim = nullptr};
 
 const MissionMode& missionModeOf(MissionInit form, int code) {
     for (const MissionMode& m : kMissionModes)

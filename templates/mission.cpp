@@ -199,29 +199,39 @@ void checkStarStone(const Reader& r, const MissionDef& d, const Rect* room, Prob
 }
 
 constexpr std::array kFamilies{
-    Family{{"defense", "MISSION_DEFENSE: waves held until the opening scene, judged by the host from the zone and the time"},
-           MISSION_DEFENSE,
-           {.bgm = 5, .mapPrefix = "Day_Defense_", .bossChestBase = 393, .firstChestCode = 685, .logsEvent = true, .answersExitWarp = true},
-           kDefenseKeys, readDefense,
-           [](const MissionDef& d, Game& g) {
-               g.Init(d.family->missionCode, d.zone.x1, d.zone.y1, d.zone.x2, d.zone.y2, d.monsterCount, d.timeMs);
-           },
-           checkDefense},
-    Family{{"survivor", "MISSION_SCRIPTED: the stage's own countdown, won on the first tick a player stands in the goal zone"},
-           MISSION_SCRIPTED,
-           {.bgm = 4, .mapPrefix = "Day_Survivor_", .bossChestBase = 397, .firstChestCode = 693, .thirdChest = true, .countsDownInLoad = true},
-           kSurvivorKeys, readSurvivor, [](const MissionDef& d, Game& g) { g.Init(d.family->missionCode); }, checkSurvivor},
-    Family{{"burning", "MISSION_BURNING: a kill quota of one monster code, judged by the host"},
-           MISSION_BURNING,
-           {.bgm = 7, .mapPrefix = "Day_Burning_", .bossChestBase = 393, .firstChestCode = 685, .flagsBossChest = true, .turnsBossChest = true,
-            .replaysArea = true},
-           kBurningKeys, readBurning,
-           [](const MissionDef& d, Game& g) { g.Init(d.family->missionCode, 0, d.killCode, d.killQuota, d.timeMs); }, checkBurning},
-    Family{{"star_stone", "MISSION_STAR_STONE: star stones placed in Load2, a quota of them judged by the host"},
-           MISSION_STAR_STONE,
-           {.bgm = 8, .mapPrefix = "Day_Star_", .bossChestBase = 397, .firstChestCode = 693, .thirdChest = true, .answersExitWarp = true},
-           kStarStoneKeys, readStarStone,
-           [](const MissionDef& d, Game& g) { g.Init(d.family->missionCode, 0, d.stoneQuota, kStarStoneItem, d.timeMs); }, checkStarStone},
+    Family{.choice = {"defense", "MISSION_DEFENSE: waves held until the opening scene, judged by the host from the zone and the time"},
+           .missionCode = MISSION_DEFENSE,
+           .rules = {.bgm = 5, .mapPrefix = "Day_Defense_", .bossChestBase = 393, .firstChestCode = 685, .logsEvent = true, .answersExitWarp = true},
+           .keys = kDefenseKeys,
+           .read = readDefense,
+           .init =
+               [](const MissionDef& d, Game& g) {
+                   g.Init(d.family->missionCode, d.zone.x1, d.zone.y1, d.zone.x2, d.zone.y2, d.monsterCount, d.timeMs);
+               },
+           .check = checkDefense},
+    Family{.choice = {"survivor", "MISSION_SCRIPTED: the stage's own countdown, won on the first tick a player stands in the goal zone"},
+           .missionCode = MISSION_SCRIPTED,
+           .rules = {.bgm = 4, .mapPrefix = "Day_Survivor_", .bossChestBase = 397, .firstChestCode = 693, .thirdChest = true,
+                     .countsDownInLoad = true},
+           .keys = kSurvivorKeys,
+           .read = readSurvivor,
+           .init = [](const MissionDef& d, Game& g) { g.Init(d.family->missionCode); },
+           .check = checkSurvivor},
+    Family{.choice = {"burning", "MISSION_BURNING: a kill quota of one monster code, judged by the host"},
+           .missionCode = MISSION_BURNING,
+           .rules = {.bgm = 7, .mapPrefix = "Day_Burning_", .bossChestBase = 393, .firstChestCode = 685, .flagsBossChest = true,
+                     .turnsBossChest = true, .replaysArea = true},
+           .keys = kBurningKeys,
+           .read = readBurning,
+           .init = [](const MissionDef& d, Game& g) { g.Init(d.family->missionCode, 0, d.killCode, d.killQuota, d.timeMs); },
+           .check = checkBurning},
+    Family{.choice = {"star_stone", "MISSION_STAR_STONE: star stones placed in Load2, a quota of them judged by the host"},
+           .missionCode = MISSION_STAR_STONE,
+           .rules = {.bgm = 8, .mapPrefix = "Day_Star_", .bossChestBase = 397, .firstChestCode = 693, .thirdChest = true, .answersExitWarp = true},
+           .keys = kStarStoneKeys,
+           .read = readStarStone,
+           .init = [](const MissionDef& d, Game& g) { g.Init(d.family->missionCode, 0, d.stoneQuota, kStarStoneItem, d.timeMs); },
+           .check = checkStarStone},
 };
 
 constexpr auto kFamilyChoices = [] {
