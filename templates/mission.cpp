@@ -294,6 +294,7 @@ constexpr std::array kFamilies{
     MissionFamily{.of = {.row = {.name = "defense",
                                  .meaning = "MISSION_DEFENSE: waves held until the opening scene, judged by the host from the zone and the time",
                                  .limits = kMissionLimits,
+                                 .exceptions = {},
                                  .relations = kDefenseAll},
                          .checks = kDefenseChecks},
                   .missionCode = MISSION_DEFENSE,
@@ -319,6 +320,7 @@ constexpr std::array kFamilies{
     MissionFamily{.of = {.row = {.name = "burning",
                                  .meaning = "MISSION_BURNING: a kill quota of one monster code, judged by the host",
                                  .limits = kMissionLimits,
+                                 .exceptions = {},
                                  .relations = kBurningAll},
                          .checks = kBurningChecks},
                   .missionCode = MISSION_BURNING,
@@ -584,7 +586,8 @@ bool mustChangeOnly(const Reader& r, const MissionDef& d, Problems& out, const S
     std::size_t k = 0;
     while (k < found.size() && k < want.size() && found[k] == want[k]) ++k;
     const std::ptrdiff_t at = k < calls.size() ? calls[k] : calls.empty() ? -1 : calls.back();
-    return must(out, false, stepAt(r, d, s, at), head + ": it " + std::string(verb) + " " + (found.empty() ? "none" : "spawns " + spawnList(found)));
+    const std::string which = found.empty() ? "none" : (found.size() == 1 ? "spawn " : "spawns ") + spawnList(found);
+    return must(out, false, stepAt(r, d, s, at), head + ": it " + std::string(verb) + " " + which);
 }
 
 // Where an end scene moves the players: the point, its facing and the rectangle set right after.
