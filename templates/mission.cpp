@@ -146,7 +146,7 @@ void readDefense(const Reader& r, const toml::table& t, MissionDef& d) {
     const toml::array* spawns = t.get_as<toml::array>(keys::kSpawns.name);
     if (d.waves() != d.monsters() && spawns && !spawns->empty()) {
         r.problem(&r.need(t, kWaveFacings), "wave_facings must give one facing for each wave, spawns 1 to " + std::to_string(d.monsters()) +
-                                                ": found " + std::to_string(d.waves()) + " facings");
+                                                ": it gives " + std::to_string(d.waves()));
         d.waveFacings.resize(static_cast<std::size_t>(std::max(d.monsters(), 0)), DIR_LEFT);
     }
 }
@@ -229,7 +229,7 @@ void readStarStone(const Reader& r, const toml::table& t, MissionDef& d) {
 // no more asked than placed.
 void checkStarStones(const Reader& r, const MissionDef& d, const Family&, Problems& out) {
     must(out, d.monsters() == 0, keyAt(r, "spawns[1]"),
-         "a star-stone mission must place no monsters: spawns 1 to " + std::to_string(d.monsters()) + " stand before the treasure chests");
+         "a star-stone mission must place no monsters: the treasure chests begin at spawn " + std::to_string(d.firstChest));
     const std::optional<Rect> room = rewardRect(d);
     for (std::size_t i = 0; i < d.stones.size(); ++i) {
         const Pos p = d.stones[i];
@@ -766,9 +766,9 @@ void checkRewardRoom(const Reader& r, const MissionDef& d, const Family& f, Prob
     must(out, std::abs(room.point.y - boss.y) <= tolerance, at,
          "the players must be placed within " + std::to_string(tolerance) + " px of the boss chest's y " + std::to_string(boss.y) + ": " +
              std::string(kSuccess) + " places them at y " + std::to_string(room.point.y));
-    if (mustSpan(out, at, "the players must stand", std::abs(room.point.x - boss.x), *f.limits.playersDistance,
-                 "px beside the boss chest at x " + std::to_string(boss.x) + ", in x"))
-        mustFace(out, at, "the players", "the boss chest", room.facing, room.point.x, boss.x);
+    mustSpan(out, at, "the players must stand", std::abs(room.point.x - boss.x), *f.limits.playersDistance,
+             "px beside the boss chest at x " + std::to_string(boss.x) + ", in x");
+    mustFace(out, at, "the players", "the boss chest", room.facing, room.point.x, boss.x);
     const Place rect = stepAt(r, d, win, move + 1);
     mustHoldPoint(out, rect, room.rect, "the reward room rectangle", room.point, "the reward room point");
     mustHoldPoint(out, rect, room.rect, "the reward room rectangle", boss.pos(), "the boss chest (spawn 0)");
