@@ -516,13 +516,11 @@ std::int64_t argOf(const SceneCall& c, std::size_t k) {
     return v ? *v : INT64_MIN;
 }
 
-bool isAction(const SceneCall& c, const ObjectChange& ch, std::int64_t id) {
-    return c.op == Op::SetObjectAction && argOf(c, 0) == ch.kind && argOf(c, 1) == id && argOf(c, 2) == ch.a && argOf(c, 3) == ch.b;
-}
-
 bool isChange(const SceneCall& c, const ObjectChange& ch) {
     return c.op == Op::SetObjectAction && argOf(c, 0) == ch.kind && argOf(c, 2) == ch.a && argOf(c, 3) == ch.b;
 }
+
+bool isAction(const SceneCall& c, const ObjectChange& ch, std::int64_t id) { return isChange(c, ch) && argOf(c, 1) == id; }
 
 std::ptrdiff_t indexOf(const Scene& s, Op op, std::size_t from = 0) {
     for (std::size_t i = from; i < s.steps.size(); ++i)
@@ -791,6 +789,12 @@ void Mission::check(const Reader& r, const MissionDef& d, Problems& out) const {
 }
 
 }  // namespace
+
+std::vector<const Family*> missionFamilies() {
+    std::vector<const Family*> out;
+    for (const MissionFamily& f : kFamilies) out.push_back(&f.of.row);
+    return out;
+}
 
 const Template& missionTemplate() {
     static const TemplateOf<Mission> t;

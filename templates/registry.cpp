@@ -11,7 +11,7 @@ const TemplateRegistry& templateRegistry() {
 }
 
 std::vector<TemplateFamilies> familyRows() {
-    return {{"single_boss", singleBossFamilies()}};
+    return {{"single_boss", singleBossFamilies()}, {"mission", missionFamilies()}};
 }
 
 }  // namespace ss
