@@ -233,7 +233,7 @@ void dailyClassStand(const Reader& r, const SingleBossDef& d, const Family& f, P
              (weather < 0 ? std::string(": the stage sets none") : ": the stage sets " + std::to_string(weather)));
 }
 
-void dailyClassScenes(const Reader& r, const SingleBossDef& d, const Family&, Problems& out) {
+void dailyClassScenes(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out) {
     const Spawn& boss = d.spawns[kFinalBoss];
     const Rect& trig = d.boss().trigger;
     const Pos start = d.look.start;
@@ -259,7 +259,7 @@ void dailyClassScenes(const Reader& r, const SingleBossDef& d, const Family&, Pr
     const int above = kRuns[d.dailyClass->run].focusAbove;
     effect2OnBoss(out, at, b, boss.pos(), 0);
     focusAbove(out, at, b, "the effect 2 point", b.effect2.y, Span{above, above});
-    playersOnBossY(out, at, b, boss.y, 0);
+    playersOnBossY(out, at, b, boss.y, f.limits.playersOffBossY);
     playersBesideBoss(out, at, b, boss.x, startRight, "the start's", Span{1, trig.x2 - trig.x1});
     playersFaceBoss(out, at, b, boss.x);
     noSceneWeather(out, at, b, "a daily class dungeon");
