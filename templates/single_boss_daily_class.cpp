@@ -226,7 +226,9 @@ void dailyClassStand(const Reader& r, const SingleBossDef& d, const Family& f, P
     mustHoldPoint(r, out, d.scroll, "the scroll rectangle", d.look.start, "the start", "start", 0);
     for (std::size_t i = 0; i < d.spawns.size(); ++i)
         mustHoldPoint(r, out, d.scroll, "the scroll rectangle", d.spawns[i].pos(), i == 0 ? "the boss" : "spawn " + std::to_string(i), spawnAt(i), 1);
-    mustEqual(out, keyAt(r, "boss_death_bgm"), "the boss-death BGM, the stage BGM,", *d.boss().deathBgm, d.look.bgm);
+    must(out, d.boss().deathBgm == d.look.bgm, keyAt(r, "boss_death_bgm"),
+         "the boss-death BGM must equal the stage BGM: the stage BGM is " + std::to_string(d.look.bgm) + ", the boss-death BGM " +
+             std::to_string(*d.boss().deathBgm));
     const int weather = d.load2Weather.value_or(-1);
     must(out, weather == run.weather, keyAt(r, "load2_weather"),
          (run.weather < 0 ? std::string("this run must set no weather") : "this run must set weather " + std::to_string(run.weather) + " in Load2") +

@@ -143,6 +143,7 @@ TEST(DailyClass, CheckHoldsEachRunToItsRelations) {
         {"X_3014", "[1255, 12647, 13132, -1],", "[1257, 12647, 13132, -1],", "X_3014.toml:32:3", "the boss's code for its run and level must be 1255: found 1257"},
         {"X_3014", "[1713, 1854, 12937, -1],", "[1713, 1855, 12937, -1],", "X_3014.toml:63:3", "second-wave spawn 31 must stand at the position of spawn 1"},
         {"X_3014", "[1715, 3587, 13070, -1],", "[1714, 3587, 13070, -1],", "X_3014.toml:31:10", "second wave: 3 spawns must carry 1715: 2 spawns carry them"},
+        {"X_3014", "[1231, 7258, 12874, -1],", "[1173, 7258, 12874, -1],", "X_3014.toml:31:10", "first wave: 2 spawns must carry elite code 1231: 1 spawn carries it"},
         {"X_3014", "counted = [1, 60]", "counted = [1, 30]", "X_3014.toml:16:11", "the counted range must cover exactly the regular monsters, 1..60: found 1..30"},
         {"X_3014", "level = 5", "level = 6", "X_3014.toml:8:7", "level 6 of this run must lie on \"Day_Fairy_2.map\": found \"Day_Fairy_1.map\""},
         {"X_3010", "[1000, 4383, 13070, 150000],", "[1002, 4383, 13070, 150000],", "X_3010.toml:40:3", "first wave: spawn 10 must carry one of its level's codes (plain 309, 310; further or special 1000): it carries 1002"},
@@ -153,7 +154,7 @@ TEST(DailyClass, CheckHoldsEachRunToItsRelations) {
         {"X_3020", "load2_weather = 3\n", "", "X_3020.toml:1:1", "this run must set weather 3 in Load2: the stage sets none"},
         {"X_3008", "[1700, 6255, 13127, -1],", "[1253, 6255, 13127, -1],", "X_3008.toml:58:3", "a placeholder stage must carry code 1700 on every spawn: spawn 27 carries 1253"},
         {"X_3030", "focus = [14410, 14536]", "focus = [14900, 14536]", "X_3030.toml:65:9", "the door focus point must lie between the boss and the start: its x 14900, the boss at x 14794, the start at x 5494"},
-        {"X_3033", "boss_death_bgm = 2", "boss_death_bgm = 5", "X_3033.toml:11:18", "the boss-death BGM, the stage BGM, must be 2: found 5"},
+        {"X_3033", "boss_death_bgm = 2", "boss_death_bgm = 5", "X_3033.toml:11:18", "the boss-death BGM must equal the stage BGM: the stage BGM is 2, the boss-death BGM 5"},
         {"X_3010", "boss_trigger = [12045, 12883, 13040, 13119]", "boss_trigger = [12045, 12883, 13040, 13100]", "X_3010.toml:13:16",
          "the boss spot must lie 0 to 22 px below the boss-trigger rectangle's bottom edge y 13100: found 32"},
         // Values a stage shares with the one it is like: its run's, and on one map its map's.
