@@ -26,8 +26,9 @@ struct FamilyRules {
     int bgm;
     std::string_view mapPrefix;
     int bossChestBase;   // the boss chest's code is this plus the level
-    int firstChestCode;  // the first treasure chest's code; the second is 680 plus the level
-    bool thirdChest = false;  // levels 2 to 4 add a third, 684 plus the level
+    // The first treasure chest's code; the second is 680 plus the level, and a third, which levels
+    // 2 to 4 of a family with the third chest's bound add, 684 plus the level.
+    int firstChestCode;
     bool logsEvent = false;   // EventCall logs the event code instead of parm1
     bool answersExitWarp = false;
     bool flagsBossChest = false;  // the boss chest's death sets the game flag before the gate opens
@@ -92,8 +93,9 @@ constexpr Named kExceptions[] = {{kChestCodesSwapped.name, kChestCodesSwapped.me
 constexpr Exception kThirdChestExceptions[] = {kChestCodesSwapped};
 
 // Every family's bounds: the end scenes place the players 110 to 321 px beside the boss chest,
-// within 2 px of its y; a third treasure chest stands 40 to 130 px beside it.
-constexpr Limits kMissionLimits{.playersDistance = Span{110, 321}, .playersOffBossY = 2, .thirdChestBeside = Span{40, 130}};
+// within 2 px of its y. A family with a third treasure chest stands it 40 to 130 px beside it.
+constexpr Limits kTwoChests{.playersDistance = Span{110, 321}, .playersOffBossY = 2};
+constexpr Limits kThreeChests{.playersDistance = Span{110, 321}, .playersOffBossY = 2, .thirdChestBeside = Span{40, 130}};
 
 struct MissionDef : StageDef {
     const MissionFamily* family = nullptr;
@@ -293,7 +295,7 @@ constexpr MissionCheck kStarStoneChecks[] = {checkStarStones};
 constexpr std::array kFamilies{
     MissionFamily{.of = {.row = {.name = "defense",
                                  .meaning = "MISSION_DEFENSE: waves held until the opening scene, judged by the host from the zone and the time",
-                                 .limits = kMissionLimits,
+                                 .limits = kTwoChests,
                                  .exceptions = {},
                                  .relations = kDefenseAll},
                          .checks = kDefenseChecks},
@@ -307,19 +309,18 @@ constexpr std::array kFamilies{
                       }},
     MissionFamily{.of = {.row = {.name = "survivor",
                                  .meaning = "MISSION_SCRIPTED: the stage's own countdown, won on the first tick a player stands in the goal zone",
-                                 .limits = kMissionLimits,
+                                 .limits = kThreeChests,
                                  .exceptions = kThirdChestExceptions,
                                  .relations = kSurvivorAll},
                          .checks = kSurvivorChecks},
                   .missionCode = MISSION_SCRIPTED,
-                  .rules = {.bgm = 4, .mapPrefix = "Day_Survivor_", .bossChestBase = 397, .firstChestCode = 693, .thirdChest = true,
-                            .countsDownInLoad = true},
+                  .rules = {.bgm = 4, .mapPrefix = "Day_Survivor_", .bossChestBase = 397, .firstChestCode = 693, .countsDownInLoad = true},
                   .keys = kSurvivorKeys,
                   .read = readSurvivor,
                   .init = [](const MissionDef& d, Game& g) { g.Init(d.family->missionCode); }},
     MissionFamily{.of = {.row = {.name = "burning",
                                  .meaning = "MISSION_BURNING: a kill quota of one monster code, judged by the host",
-                                 .limits = kMissionLimits,
+                                 .limits = kTwoChests,
                                  .exceptions = {},
                                  .relations = kBurningAll},
                          .checks = kBurningChecks},
@@ -331,12 +332,12 @@ constexpr std::array kFamilies{
                   .init = [](const MissionDef& d, Game& g) { g.Init(d.family->missionCode, 0, d.killCode, d.killQuota, d.timeMs); }},
     MissionFamily{.of = {.row = {.name = "star_stone",
                                  .meaning = "MISSION_STAR_STONE: star stones placed in Load2, a quota of them judged by the host",
-                                 .limits = kMissionLimits,
+                                 .limits = kThreeChests,
                                  .exceptions = kThirdChestExceptions,
                                  .relations = kStarStoneAll},
                          .checks = kStarStoneChecks},
                   .missionCode = MISSION_STAR_STONE,
-                  .rules = {.bgm = 8, .mapPrefix = "Day_Star_", .bossChestBase = 397, .firstChestCode = 693, .thirdChest = true, .answersExitWarp = true},
+                  .rules = {.bgm = 8, .mapPrefix = "Day_Star_", .bossChestBase = 397, .firstChestCode = 693, .answersExitWarp = true},
                   .keys = kStarStoneKeys,
                   .read = readStarStone,
                   .init = [](const MissionDef& d, Game& g) { g.Init(d.family->missionCode, 0, d.stoneQuota, kStarStoneItem, d.timeMs); }},
@@ -645,7 +646,8 @@ void checkTreasureChests(const Reader& r, const MissionDef& d, const Family& f, 
     const FamilyRules& rules = d.family->rules;
     const Spawn& boss = d.spawns[0];
     const int chests = d.chestEnd() - d.firstChest;
-    const int want = rules.thirdChest && d.level > 1 ? 3 : 2;
+    const std::optional<Span>& beside = f.limits.thirdChestBeside;
+    const int want = beside && d.level > 1 ? 3 : 2;
     mustEqual(out, keyAt(r, "chests"), "the number of treasure chests of a level " + std::to_string(d.level) + " " + std::string(f.name) + " mission",
               chests, want);
     const bool swapped = d.exceptions.has(MissionException::ChestCodesSwapped);
@@ -661,8 +663,9 @@ void checkTreasureChests(const Reader& r, const MissionDef& d, const Family& f, 
         if (k < 2)
             must(out, c.x == boss.x, spawnValueAt(r, i, 1),
                  which + " must stand on the boss chest's x " + std::to_string(boss.x) + ": found " + std::to_string(c.x));
-        else
-            mustSpan(out, spawnValueAt(r, i, 1), which + " must stand", std::abs(c.x - boss.x), *f.limits.thirdChestBeside,
+        // A family without a third chest already hears of it as one too many.
+        else if (beside)
+            mustSpan(out, spawnValueAt(r, i, 1), which + " must stand", std::abs(c.x - boss.x), *beside,
                      "px beside the boss chest at x " + std::to_string(boss.x) + ", in x");
     }
 }
