@@ -1,9 +1,9 @@
 // The mission stage: a mission played in the play area under the host's mission mode; when it
 // ends, the end scene of the outcome moves every player into the reward room, where the boss
 // chest and the treasure chests wait, held until a success. Four families fill the one template:
-// each family is a row of kFamilies, with its mission code, its rules and the keys only its
-// stages carry. A new family is a row here, a row of our host's mission modes for its code, and
-// a fixture.
+// each family is a row of kFamilies, with its family row (limits, exceptions, relations and its
+// own checks), its mission code, its rules and the keys only its stages carry. A new family is a
+// row here, a row of our host's mission modes for its code, and a fixture.
 #include <algorithm>
 #include <array>
 #include <cstdlib>
