@@ -611,9 +611,11 @@ RewardRoom rewardRoomOf(const Scene& s) {
     return room;
 }
 
+bool isFacing(int f) { return f == DIR_LEFT || f == DIR_RIGHT; }
+
 std::string roomText(const RewardRoom& room) {
     if (!room.found) return "no NPC.SetPosAllPlayer followed by Script.SetScrollRect";
-    return str(room.point) + " facing " + facingText(room.facing) + " in " + str(room.rect);
+    return str(room.point) + " facing " + (isFacing(room.facing) ? facingText(room.facing) : std::to_string(room.facing)) + " in " + str(room.rect);
 }
 
 std::optional<Rect> rewardRect(const MissionDef& d) {
@@ -769,7 +771,11 @@ void checkRewardRoom(const Reader& r, const MissionDef& d, const Family& f, Prob
              std::string(kSuccess) + " places them at y " + std::to_string(room.point.y));
     mustSpan(out, at, "the players must stand", std::abs(room.point.x - boss.x), *f.limits.playersDistance,
              "px beside the boss chest at x " + std::to_string(boss.x) + ", in x");
-    mustFace(out, at, "the players", "the boss chest", room.facing, room.point.x, boss.x);
+    // A scene call is not read as a facing: one that is neither faces nothing.
+    if (must(out, isFacing(room.facing), at,
+             "the players must face the boss chest: " + std::string(kSuccess) + " gives them the facing " + std::to_string(room.facing) +
+                 ", neither left (0) nor right (1)"))
+        mustFace(out, at, "the players", "the boss chest", room.facing, room.point.x, boss.x);
     const Place rect = stepAt(r, d, win, move + 1);
     mustHoldPoint(out, rect, room.rect, "the reward room rectangle", room.point, "the reward room point");
     mustHoldPoint(out, rect, room.rect, "the reward room rectangle", boss.pos(), "the boss chest (spawn 0)");

@@ -455,6 +455,8 @@ TEST(Mission, CheckSceneRelationsAtTheirCall) {
          "the players must stand 110 to 321 px beside the boss chest at x 3000, in x: found 109", "SceneSuccess.scene"},
         {"X_9703", "NPC.SetPosAllPlayer(2800, 2000, 1)", "NPC.SetPosAllPlayer(2800, 2000, 0)", "SceneSuccess.scene:2:1",
          "the players must face the boss chest: they face left (0), the boss chest is 200 px to their right", "SceneSuccess.scene"},
+        {"X_9703", "NPC.SetPosAllPlayer(2800, 2000, 1)", "NPC.SetPosAllPlayer(2800, 2000, -1)", "SceneSuccess.scene:2:1",
+         "the players must face the boss chest: SceneSuccess gives them the facing -1, neither left (0) nor right (1)", "SceneSuccess.scene"},
         {"X_9703", "Script.SetScrollRect(2600, 1500, 3400, 2500)", "Script.SetScrollRect(2801, 1500, 3400, 2500)", "SceneSuccess.scene:3:1",
          "the reward room point at [2800, 2000] must lie inside the reward room rectangle [2801, 1500, 3400, 2500]: its x 2800 lies left of 2801",
          "SceneSuccess.scene"},
