@@ -570,10 +570,14 @@ std::string lineOf(const Scene& s, std::ptrdiff_t i) {
     return i < 0 ? std::string() : " (line " + std::to_string(s.steps[static_cast<std::size_t>(i)].line) + ")";
 }
 
-// A scene makes change `ch` to exactly the spawns `want`, in that order: reported at its first
-// such call that differs, or, for one it lacks, at its last such call (its top when it has none).
+// A scene holds or releases (`ch`) exactly the spawns `want`, named `what`, in that order:
+// reported at its first such call that differs, or, for one it lacks, at its last such call (its
+// top when it has none).
 bool mustChangeOnly(const Reader& r, const MissionDef& d, Problems& out, const Scene& s, const ObjectChange& ch, const std::vector<int>& want,
-                    const std::string& head, std::string_view verb) {
+                    std::string_view what) {
+    const std::string verb = ch.a == SPAWN_HOLD.a ? "hold" : "release";
+    const std::string head = s.name + " must " + verb +
+                             (want.empty() ? " no spawn" : " " + std::string(what) + ", spawns " + spawnList(want) + ", in spawn order, and nothing else");
     std::vector<std::ptrdiff_t> calls;
     std::vector<int> found;
     for (std::size_t i = 0; i < s.steps.size(); ++i)
@@ -586,7 +590,7 @@ bool mustChangeOnly(const Reader& r, const MissionDef& d, Problems& out, const S
     while (k < found.size() && k < want.size() && found[k] == want[k]) ++k;
     const std::ptrdiff_t at = k < calls.size() ? calls[k] : calls.empty() ? -1 : calls.back();
     const std::string which = found.empty() ? "none" : (found.size() == 1 ? "spawn " : "spawns ") + spawnList(found);
-    return must(out, false, stepAt(r, d, s, at), head + ": it " + std::string(verb) + " " + which);
+    return must(out, false, stepAt(r, d, s, at), head + ": it " + verb + "s " + which);
 }
 
 // Where an end scene moves the players: the point, its facing and the rectangle set right after.
@@ -684,9 +688,7 @@ void checkOpening(const Reader& r, const MissionDef& d, const Family&, Problems&
         must(out, briefing < hold, stepAt(r, d, op, hold),
              name + " must lift the mission hold after its briefing: Game.Hold comes before Script.MesEnd()" + lineOf(op, briefing));
     const std::vector<int> waves = range(1, d.waves() + 1);
-    mustChangeOnly(r, d, out, op, SPAWN_RELEASE, waves,
-                   waves.empty() ? name + " must release no spawn" : name + " must release the waves, spawns " + spawnList(waves) + ", in spawn order, and nothing else",
-                   "releases");
+    mustChangeOnly(r, d, out, op, SPAWN_RELEASE, waves, "the waves");
     const auto early = findStep(op, [](const SceneCall& c) { return isChange(c, SPAWN_RELEASE); });
     if (hold >= 0 && early >= 0)
         must(out, early > hold, stepAt(r, d, op, early), name + " must release the waves after Game.Hold(0)" + lineOf(op, hold) + ": it releases one before");
@@ -698,9 +700,7 @@ void checkSuccess(const Reader& r, const MissionDef& d, const Family&, Problems&
     const std::string name(kSuccess);
     std::vector<int> freed = {0};
     for (int i = d.firstChest; i < d.chestEnd(); ++i) freed.push_back(i);
-    mustChangeOnly(r, d, out, win, SPAWN_RELEASE, freed,
-                   name + " must release spawn 0 and then each treasure chest, spawns " + spawnList(freed) + ", in spawn order, and nothing else",
-                   "releases");
+    mustChangeOnly(r, d, out, win, SPAWN_RELEASE, freed, "spawn 0 and then each treasure chest");
     const auto fade = indexOf(win, Op::FadeOut);
     const auto boss = findStep(win, [](const SceneCall& c) { return isAction(c, SPAWN_RELEASE, 0); });
     const std::string fadeHead = name + " must release spawn 0 after Script.FadeOut()";
@@ -719,7 +719,7 @@ void checkSuccess(const Reader& r, const MissionDef& d, const Family&, Problems&
 void checkTimeOut(const Reader& r, const MissionDef& d, const Family&, Problems& out) {
     const Scene& lose = *d.scene(kTimeOut);
     const std::string name(kTimeOut);
-    mustChangeOnly(r, d, out, lose, SPAWN_RELEASE, {}, name + " must release no spawn", "releases");
+    mustChangeOnly(r, d, out, lose, SPAWN_RELEASE, {}, "");
     const auto gate = findStep(lose, [](const SceneCall& c) {
         return c.op == Op::SetObjectAction && argOf(c, 0) == OBJECT_KIND_MAP && argOf(c, 1) == MISSION_GATE_OBJECT;
     });
@@ -731,10 +731,7 @@ void checkEndScenes(const Reader& r, const MissionDef& d, const Family&, Problem
     const bool replays = d.family->rules.replaysArea;
     const std::vector<int> waves = range(1, d.waves() + 1);
     for (const Scene* s : {d.scene(kSuccess), d.scene(kTimeOut)}) {
-        mustChangeOnly(r, d, out, *s, SPAWN_HOLD, waves,
-                       waves.empty() ? s->name + " must hold no spawn"
-                                     : s->name + " must hold every wave, spawns " + spawnList(waves) + ", in spawn order, and nothing else",
-                       "holds");
+        mustChangeOnly(r, d, out, *s, SPAWN_HOLD, waves, "every wave");
         const auto first = indexOf(*s, Op::SetScrollRect);
         const auto move = indexOf(*s, Op::NpcSetPosAllPlayer);
         const bool before = first >= 0 && first < move;
