@@ -304,16 +304,9 @@ MonsterSet readSet(const Reader& r, const toml::table& t, const DayBossDef& d) {
 
 class DayBoss {
 public:
-    using Def = DayBossDef;
-    using State = DayBossState;
+    static constexpr TemplateHead<DayBossDef, DayBossState> kHead{.name = "day_boss", .keys = kKeys};
 
-    std::string_view name() const { return "day_boss"; }
-
-    Keys keys() const { return kKeys; }
-
-    std::unique_ptr<StageDef> parse(const Reader& r) const {
-        const auto& t = r.root();
-        auto d = std::make_unique<DayBossDef>();
+    void parse(const Reader& r, const toml::table& t, DayBossDef* d) const {
         d->byDay = r.choice(t, kDispatch) == 0;
         d->dirFirst = r.choice(t, kLoadOrder) == 1;
         d->finalBossAfterBoss = r.choice(t, kFinalBossKey) == 1;
@@ -351,7 +344,6 @@ public:
             else slot = static_cast<int>(d->monsterSets.size()) - 1;
         }
         if (!d->byDay && d->monsterSets.size() != 1 && !Reader::standIn(ds)) r.problem(&ds, "a stage on a fixed map has exactly one monster set");
-        return d;
     }
 
     std::vector<StartedScene> startedScenes(const DayBossDef& d) const {

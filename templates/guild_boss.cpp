@@ -45,16 +45,9 @@ struct WinOnBossDeath : NoFlowHooks {
 
 class GuildBoss {
 public:
-    using Def = GuildBossDef;
-    using State = GuildBossState;
+    static constexpr TemplateHead<GuildBossDef, GuildBossState> kHead{.name = "guild_boss", .keys = kKeys, .exceptions = kExceptions};
 
-    std::string_view name() const { return "guild_boss"; }
-    Keys keys() const { return kKeys; }
-    std::span<const Named> exceptions() const { return kExceptions; }
-
-    std::unique_ptr<StageDef> parse(const Reader& r) const {
-        const auto& t = r.root();
-        auto d = std::make_unique<GuildBossDef>();
+    void parse(const Reader& r, const toml::table& t, GuildBossDef* d) const {
         d->look = readLook(r);
         const auto spawns = readSpawns(r, t, keys::kSpawns);
         if (spawns.size() != 1) r.problem(&r.need(t, keys::kSpawns), "the boss is the only spawn");
@@ -67,7 +60,6 @@ public:
         d->encounters = {d->bosses};
         d->warpOutAfterMs = r.integer(t, kWarpOutAfter);
         d->exceptions = readExceptions(r, t, keys::kExceptions, kExceptions);
-        return d;
     }
 
     std::vector<std::string> startedScenes(const GuildBossDef&) const { return {std::string(kBossScene)}; }

@@ -134,16 +134,9 @@ void setAction(Script& s, const ObjectChange& c, int id) { s.SetObjectAction(c.k
 
 class Mission {
 public:
-    using Def = MissionDef;
-    using State = MissionState;
+    static constexpr TemplateHead<MissionDef, MissionState> kHead{.name = "mission", .keys = kKeys, .exceptions = kExceptions};
 
-    std::string_view name() const { return "mission"; }
-    Keys keys() const { return kKeys; }
-    std::span<const Named> exceptions() const { return kExceptions; }
-
-    std::unique_ptr<StageDef> parse(const Reader& r) const {
-        const auto& t = r.root();
-        auto d = std::make_unique<MissionDef>();
+    void parse(const Reader& r, const toml::table& t, MissionDef* d) const {
         d->family = &kFamilies[static_cast<std::size_t>(r.choice(t, kFamily))];
         const int code = d->family->missionCode;
         for (const auto& k : kFamilyKeys) {
@@ -199,7 +192,6 @@ public:
         }
         if (code == MISSION_SCRIPTED && r.has(t, kGoal)) d->goal = r.rect(t, kGoal);
         d->exceptions = readExceptions(r, t, keys::kExceptions, kExceptions);
-        return d;
     }
 
     std::vector<std::string> startedScenes(const MissionDef&) const {

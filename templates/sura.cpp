@@ -67,17 +67,9 @@ constexpr Named kExceptions[] = {
 
 class Sura {
 public:
-    using Def = SuraDef;
-    using State = SuraState;
+    static constexpr TemplateHead<SuraDef, SuraState> kHead{.name = "sura", .keys = kKeys, .exceptions = kExceptions};
 
-    std::string_view name() const { return "sura"; }
-
-    Keys keys() const { return kKeys; }
-    std::span<const Named> exceptions() const { return kExceptions; }
-
-    std::unique_ptr<StageDef> parse(const Reader& r) const {
-        const auto& t = r.root();
-        auto d = std::make_unique<SuraDef>();
+    void parse(const Reader& r, const toml::table& t, SuraDef* d) const {
         d->look = readLook(r);
         d->bossBgm = readBgm(r, t, keys::kBossBgm);
         d->bossDeathBgm = readBgm(r, t, keys::kBossDeathBgm);
@@ -93,7 +85,6 @@ public:
         d->exceptions = readExceptions(r, t, keys::kExceptions, kExceptions);
         readSameScenesAs(r, *d);
         buildSections(*d);
-        return d;
     }
 
     std::vector<std::string> startedScenes(const SuraDef&) const { return {kBossScenes.begin(), kBossScenes.end()}; }

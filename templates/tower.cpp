@@ -63,17 +63,9 @@ constexpr Named kExceptions[] = {
 
 class Tower {
 public:
-    using Def = TowerDef;
-    using State = TowerState;
+    static constexpr TemplateHead<TowerDef, TowerState> kHead{.name = "tower", .keys = kKeys, .exceptions = kExceptions};
 
-    std::string_view name() const { return "tower"; }
-
-    Keys keys() const { return kKeys; }
-    std::span<const Named> exceptions() const { return kExceptions; }
-
-    std::unique_ptr<StageDef> parse(const Reader& r) const {
-        const auto& t = r.root();
-        auto d = std::make_unique<TowerDef>();
+    void parse(const Reader& r, const toml::table& t, TowerDef* d) const {
         d->look = readLook(r);
         d->bossFacing = r.facing(t, keys::kBossFacing);
         d->weather = r.integer(t, kWeather);
@@ -101,7 +93,6 @@ public:
         d->encounters = {d->sections};
         d->exceptions = readExceptions(r, t, keys::kExceptions, kExceptions);
         readSameScenesAs(r, *d);
-        return d;
     }
 
     std::vector<std::string> startedScenes(const TowerDef&) const {

@@ -42,16 +42,9 @@ constexpr const Key* kKeys[] = {&kTemplateKey, &kTimeAttackKey, &keys::kMap, &ke
 
 class Town {
 public:
-    using Def = TownDef;
-    using State = TownState;
+    static constexpr TemplateHead<TownDef, TownState> kHead{.name = "town", .keys = kKeys};
 
-    std::string_view name() const { return "town"; }
-
-    Keys keys() const { return kKeys; }
-
-    std::unique_ptr<StageDef> parse(const Reader& r) const {
-        const auto& t = r.root();
-        auto d = std::make_unique<TownDef>();
+    void parse(const Reader& r, const toml::table& t, TownDef* d) const {
         d->look = readLook(r);
         for (const auto& n : r.array(t, kNpcs)) {
             const auto& a = r.array(n, kNpc.name);
@@ -80,7 +73,6 @@ public:
         d->scroll = r.rect(t, keys::kScroll);
         d->outPos = r.pos(t, kOutPos);
         d->outScroll = r.rect(t, kOutScroll);
-        return d;
     }
 
     std::vector<std::string> startedScenes(const TownDef&) const { return {}; }
