@@ -128,6 +128,14 @@ void reportUnstarted(const Reader& r, const StageDef& def, const std::vector<Sta
     }
 }
 
+// The mission is set up once, in Load: a Game.Init in a scene, of any stage, is reported at its call.
+void reportSetUpInScenes(const StageDef& def, Problems& out) {
+    for (const auto& [name, scene] : def.scenes)
+        for (const SceneStep& st : scene->steps)
+            if (const OpInfo& op = info(st.call.op); op.iface == "Game" && op.name == "Init")
+                out.push_back({scene->file, st.line, st.column, "Game.Init sets the mission up once, in Load: scene " + name + " may not call it"});
+}
+
 }  // namespace
 
 std::optional<std::size_t> firstDifference(const Scene& a, const Scene& b) {
@@ -243,6 +251,7 @@ StagePtr parseStageText(const TemplateRegistry& templates, const std::string& fi
     if (r.whole()) read.rules->check(r, *read.def, *relations);
     else judgeAroundStandIns(templates, file, text, stage, sceneFiles, r, read, *relations);
     reportUnstarted(r, *read.def, read.rules->startedScenes(*read.def), *relations);
+    reportSetUpInScenes(*read.def, *relations);
     fileOrder(*relations, from, file);
     // A definition with problems of reading, or scenes a run would stop at, is never kept for a run.
     if (!r.clean() || !sceneCalls.empty()) return nullptr;

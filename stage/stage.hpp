@@ -114,7 +114,9 @@ public:
     explicit Instance(StagePtr def) : def_(std::move(def)) { def_->rules->start(*def_, state_); }
 
     EntryResult Load(Host& h, double num) {
-        state_.choice.map = static_cast<std::int8_t>(choose(def_->maps, h.script, num));
+        int drawn = 0;
+        state_.choice.map = static_cast<std::int8_t>(choose(def_->maps, h.script, num, &drawn));
+        state_.choice.drawnMap = drawn;
         state_.choice.set = static_cast<std::int8_t>(choose(def_->sets, h.script, num));
         return def_->rules->Load(*def_, state_, h, num);
     }

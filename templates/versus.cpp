@@ -33,7 +33,7 @@ struct VersusState {
 static_assert(kFitsInstance<VersusState>);
 
 constexpr Named kPickChoices[] = {
-    {"rand", "the map of the row Script.GetRand(rows) answers, logged with Script.Log before the map loads; an answer past the rows logs -1 and loads no map"},
+    {"rand", "the map of the row Script.GetRand(rows) answers, logged with Script.Log before the map loads; an answer past the rows is logged as given and loads no map"},
     {"number", "always the row `number`, logged as if drawn"},
     {"day", "the row of the day code; a day code past the rows, below 0 or with a fraction loads no map; nothing logged"},
     {"fixed", "the one row, loaded first as every other stage's Load does, then its spawns"},
@@ -118,8 +118,9 @@ public:
             if (row) emitMap(*row, s);
             s.SetBGM(d.look.bgm);
         } else {
-            // The drawn (or fixed) map number, right after it is set; an answer with no row logs -1.
-            s.Log(c.map);
+            // The drawn (or fixed) map number, right after it is set: the host's answer as it came,
+            // also one that names no row.
+            s.Log(d.pick == Pick::Rand ? c.drawnMap : c.map);
             if (row) emitMap(*row, s);
             emitStarts(d, s);
             s.SetBGM(d.look.bgm);
