@@ -12,11 +12,11 @@ namespace ss {
 namespace {
 
 struct GuildBossDef : StageDef {
-    Look look;
-    Spawn boss;
-    Rect scroll;
-    int warpOutAfterMs = 0;
-    std::vector<std::string> exceptions;
+    Look look;                            // the head of Load
+    Spawn boss;                           // the only spawn
+    Rect scroll;                          // the scroll rectangle Load2 sets
+    int warpOutAfterMs = 0;               // after a time-out, the tick time past which the players are taken out
+    std::vector<std::string> exceptions;  // the deviations from the family's relations the stage names
     // One row: no door scene, no music of its own, the trigger met without waiting for a door.
     Encounters<1> bosses;
 };

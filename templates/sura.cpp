@@ -17,14 +17,15 @@ constexpr std::array<std::string_view, kSections> kBossScenes{"SceneBoss1", "Sce
 constexpr int bossOf(int section) { return section == kSections ? kFinalBoss : section; }
 
 struct SuraDef : StageDef {
-    Look look;
-    int bossBgm = 0;
-    int bossDeathBgm = 0;
-    int bossFacing = DIR_LEFT;
-    std::vector<Spawn> spawns;
-    Rect scroll;
-    std::array<Rect, kSections> triggers;
-    std::vector<std::string> exceptions;
+    Look look;                             // the head of Load
+    int bossBgm = 0;                       // set right before the final boss's scene starts
+    int bossDeathBgm = 0;                  // set when the final boss dies
+    int bossFacing = DIR_LEFT;             // the way the held bosses face from Load2 on
+    std::vector<Spawn> spawns;             // the final boss, then half bosses 1 to 4
+    Rect scroll;                           // the scroll rectangle Load2 sets
+    std::array<Rect, kSections> triggers;  // each section's boss trigger, section 1 first
+    std::vector<std::string> exceptions;   // the deviations from the family's relations the stage names
+    // The five sections' rows, built from the values above: section n closes door n.
     Encounters<kSections> sections;
 };
 

@@ -32,12 +32,13 @@ constexpr std::array<SectionRule, kSections> kRules{{
 }};
 
 struct TowerDef : StageDef {
-    Look look;
-    int bossFacing = DIR_LEFT;
-    int weather = 0;
-    std::vector<Spawn> spawns;
-    Rect scroll;
-    std::vector<std::string> exceptions;
+    Look look;                            // the head of Load
+    int bossFacing = DIR_LEFT;            // the way the held bosses face from Load2 on
+    int weather = 0;                      // the weather element Load2 sets
+    std::vector<Spawn> spawns;            // the final boss, half bosses 1 and 2, then the regular monsters
+    Rect scroll;                          // the scroll rectangle Load2 sets
+    std::vector<std::string> exceptions;  // the deviations from the family's relations the stage names
+    // The three sections' rows: counted range, door threshold and boss trigger from the data, the rest from kRules.
     Encounters<kSections> sections;
 };
 

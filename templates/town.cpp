@@ -12,16 +12,16 @@ namespace {
 struct TownNpc {
     int id;
     Pos pos;
-    int facing;
+    int facing;  // the way Load2 turns it
 };
 
 struct TownDef : StageDef {
-    Look look;
-    std::vector<TownNpc> npcs;  // in creation order
+    Look look;                      // the head of Load
+    std::vector<TownNpc> npcs;      // in creation order
     std::vector<std::size_t> byId;  // indexes into npcs, rising NPC id: the order of the facings
-    Rect scroll;
-    Pos outPos;
-    Rect outScroll;
+    Rect scroll;                    // the scroll rectangle Load2 sets
+    Pos outPos;                     // the exit position Load2 sets
+    Rect outScroll;                 // the exit scroll rectangle Load2 sets
 };
 
 struct TownState {

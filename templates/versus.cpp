@@ -18,13 +18,13 @@ enum class Pick : std::uint8_t {
 };
 
 struct VersusDef : StageDef {
-    Pick pick = Pick::Fixed;
-    Look look;  // start and stage BGM; the map and background are the rows'
-    std::optional<Pos> secondStart;
-    int secondFacing = DIR_LEFT;
-    Rect scroll;
-    std::vector<Look> rows;  // the maps with their background sets
-    std::vector<Spawn> spawns;
+    Pick pick = Pick::Fixed;         // how Load picks the row
+    Look look;                       // start and stage BGM; the map and background are the rows'
+    std::optional<Pos> secondStart;  // where the second side starts, where the stage has two
+    int secondFacing = DIR_LEFT;     // the way the second side faces
+    Rect scroll;                     // the scroll rectangle Load2 sets
+    std::vector<Look> rows;          // the maps with their background sets
+    std::vector<Spawn> spawns;       // created last in Load: the training monster, where there is one
 };
 
 struct VersusState {
