@@ -1,5 +1,7 @@
 #include "templates/templates.hpp"
 
+#include "stage/template.hpp"
+
 namespace ss {
 
 const TemplateRegistry& templateRegistry() {
