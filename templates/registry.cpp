@@ -1,3 +1,5 @@
+#include "templates/family.hpp"
+#include "templates/single_boss.hpp"
 #include "templates/templates.hpp"
 
 #include "stage/template.hpp"
@@ -8,6 +10,10 @@ const TemplateRegistry& templateRegistry() {
     static const TemplateRegistry all({&singleBossTemplate(), &townTemplate(), &dayBossTemplate(), &suraTemplate(), &towerTemplate(), &missionTemplate(),
                                        &guildBossTemplate(), &versusTemplate()});
     return all;
+}
+
+std::vector<TemplateFamilies> familyRows() {
+    return {{"single_boss", singleBossFamilies()}};
 }
 
 }  // namespace ss
