@@ -10,6 +10,7 @@
 
 #include "templates/common.hpp"
 #include "templates/family.hpp"
+#include "templates/mission.hpp"
 #include "templates/relations.hpp"
 #include "templates/templates.hpp"
 
@@ -23,14 +24,14 @@ constexpr std::string_view kTimeOut = "SceneTimeOut";
 constexpr int kStarStoneItem = 593;
 
 struct FamilyRules {
-    int bgm;
-    std::string_view mapPrefix;
+    int bgm;                     // the stage BGM of every mission of the family
+    std::string_view mapPrefix;  // the map file is this, the level and ".map"
     int bossChestBase;   // the boss chest's code is this plus the level
     // The first treasure chest's code; the second is 680 plus the level, and a third, which levels
     // 2 to 4 of a family with the third chest's bound add, 684 plus the level.
     int firstChestCode;
     bool logsEvent = false;   // EventCall logs the event code instead of parm1
-    bool answersExitWarp = false;
+    bool answersExitWarp = false;  // EventCall answers the exit warp object with 1
     bool flagsBossChest = false;  // the boss chest's death sets the game flag before the gate opens
     bool turnsBossChest = false;  // Load2 turns the boss chest to DIR_LEFT before the hold
     bool replaysArea = false;     // both end scenes set the play area again before moving the players
@@ -98,23 +99,23 @@ constexpr Limits kTwoChests{.playersDistance = Span{110, 321}, .playersOffBossY 
 constexpr Limits kThreeChests{.playersDistance = Span{110, 321}, .playersOffBossY = 2, .thirdChestBeside = Span{40, 130}};
 
 struct MissionDef : StageDef {
-    const MissionFamily* family = nullptr;
-    int level = 1;
-    Look look;
+    const MissionFamily* family = nullptr;  // the row of kFamilies the stage's family key chose
+    int level = 1;                          // the mission level, 1 to 4
+    Look look;                              // the head of Load
     // Spawn 0 the boss chest, then the family's monsters, then the treasure chests.
     std::vector<Spawn> spawns;
-    int firstChest = 0;
-    Rect playArea;
-    int timeMs = 0;
-    Rect zone;
-    int monsterCount = 0;
+    int firstChest = 0;  // the spawn index of the first treasure chest
+    Rect playArea;       // the mission's scroll rectangle, set in Load2
+    int timeMs = 0;      // the mission time Game.Init gets, or the countdown a stage timing itself starts
+    Rect zone;             // defense: the zone Game.Init gets
+    int monsterCount = 0;  // defense: the monster count Game.Init gets
     // One facing per wave; waves are spawns 1 to the number of facings.
     std::vector<int> waveFacings;
-    int killCode = 0, killQuota = 0;
-    int stoneQuota = 0;
-    std::vector<Pos> stones;
-    std::optional<Rect> goal;
-    ExceptionSet exceptions;
+    int killCode = 0, killQuota = 0;  // burning: the monster code and the kills Game.Init asks for
+    int stoneQuota = 0;               // star stone: the stones Game.Init asks for
+    std::vector<Pos> stones;          // star stone: the stones Load2 places, in call order
+    std::optional<Rect> goal;         // survivor: a player inside it stops the countdown and wins
+    ExceptionSet exceptions;          // the deviations from the family's relations the stage names
 
     int chestEnd() const { return static_cast<int>(spawns.size()); }
     int waves() const { return static_cast<int>(waveFacings.size()); }
@@ -380,16 +381,9 @@ void setAction(Script& s, const ObjectChange& c, int id) { s.SetObjectAction(c.k
 
 class Mission {
 public:
-    using Def = MissionDef;
-    using State = MissionState;
+    static constexpr TemplateHead<MissionDef, MissionState> kHead{.name = "mission", .keys = kKeys, .exceptions = kExceptions};
 
-    std::string_view name() const { return "mission"; }
-    Keys keys() const { return kKeys; }
-    std::span<const Named> exceptions() const { return kExceptions; }
-
-    std::unique_ptr<StageDef> parse(const Reader& r) const {
-        const auto& t = r.root();
-        auto d = std::make_unique<MissionDef>();
+    void parse(const Reader& r, const toml::table& t, MissionDef* d) const {
         d->family = &kFamilies[static_cast<std::size_t>(r.choice(t, kFamily))];
         for (const MissionFamily& f : kFamilies) {
             const bool own = &f == d->family;
@@ -432,7 +426,6 @@ public:
         }
         d->family->read(r, t, *d);
         d->exceptions = readExceptions(r, t, keys::kExceptions, d->family->of.row);
-        return d;
     }
 
     std::vector<std::string> startedScenes(const MissionDef&) const {

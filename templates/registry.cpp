@@ -1,6 +1,9 @@
 #include "templates/family.hpp"
+#include "templates/mission.hpp"
 #include "templates/single_boss.hpp"
 #include "templates/templates.hpp"
+
+#include "stage/template.hpp"
 
 namespace ss {
 

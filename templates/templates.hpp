@@ -1,12 +1,10 @@
 #pragma once
-// Every rule template, one file each.
-#include <vector>
-
-#include "stage/stage.hpp"
-
+// Every rule template, one file each, declared by name only: what runs a stage includes no
+// reader; what reads one includes stage/template.hpp.
 namespace ss {
 
-struct Family;
+class Template;
+class TemplateRegistry;
 
 const Template& singleBossTemplate();
 const Template& townTemplate();
@@ -16,9 +14,6 @@ const Template& towerTemplate();
 const Template& missionTemplate();
 const Template& guildBossTemplate();
 const Template& versusTemplate();
-
-// The mission template's family rows, for the reference.
-std::vector<const Family*> missionFamilies();
 
 // Every template above, for the loaders.
 const TemplateRegistry& templateRegistry();

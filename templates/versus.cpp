@@ -18,13 +18,13 @@ enum class Pick : std::uint8_t {
 };
 
 struct VersusDef : StageDef {
-    Pick pick = Pick::Fixed;
-    Look look;  // start and stage BGM; the map and background are the rows'
-    std::optional<Pos> secondStart;
-    int secondFacing = DIR_LEFT;
-    Rect scroll;
-    std::vector<Look> rows;  // the maps with their background sets
-    std::vector<Spawn> spawns;
+    Pick pick = Pick::Fixed;         // how Load picks the row
+    Look look;                       // start and stage BGM; the map and background are the rows'
+    std::optional<Pos> secondStart;  // where the second side starts, where the stage has two
+    int secondFacing = DIR_LEFT;     // the way the second side faces
+    Rect scroll;                     // the scroll rectangle Load2 sets
+    std::vector<Look> rows;          // the maps with their background sets
+    std::vector<Spawn> spawns;       // created last in Load: the training monster, where there is one
 };
 
 struct VersusState {
@@ -54,15 +54,9 @@ constexpr const Key* kKeys[] = {&kTemplateKey, &kPick,          &kNumber, &keys:
 
 class Versus {
 public:
-    using Def = VersusDef;
-    using State = VersusState;
+    static constexpr TemplateHead<VersusDef, VersusState> kHead{.name = "versus", .keys = kKeys};
 
-    std::string_view name() const { return "versus"; }
-    Keys keys() const { return kKeys; }
-
-    std::unique_ptr<StageDef> parse(const Reader& r) const {
-        const auto& t = r.root();
-        auto d = std::make_unique<VersusDef>();
+    void parse(const Reader& r, const toml::table& t, VersusDef* d) const {
         d->pick = static_cast<Pick>(r.choice(t, kPick));
         r.posFacing(t, keys::kStart, d->look.start, d->look.startFacing);
         d->look.bgm = readBgm(r, t, keys::kBgm);
@@ -109,7 +103,6 @@ public:
             case Pick::Number: d->maps = {Selection::By::Fixed, number, 1, {}}; break;
             case Pick::Fixed: break;
         }
-        return d;
     }
 
     std::vector<std::string> startedScenes(const VersusDef&) const { return {}; }
