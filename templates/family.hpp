@@ -50,6 +50,8 @@ struct Limits {
     std::optional<Span> npcAhead = std::nullopt;
     // The boss focus point's height above the boss itself, for a family that measures it so.
     std::optional<Span> focusAboveBoss = std::nullopt;
+    // A third treasure chest's x distance from the boss chest, on its y.
+    std::optional<Span> thirdChestBeside = std::nullopt;
 };
 
 // The limits a family sets, as "name: value" lines, in field order, for the reference.

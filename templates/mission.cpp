@@ -1,14 +1,17 @@
 // The mission stage: a mission played in the play area under the host's mission mode; when it
 // ends, the end scene of the outcome moves every player into the reward room, where the boss
 // chest and the treasure chests wait, held until a success. Four families fill the one template:
-// each family is a row of kFamilies, with its mission code, its rules and the keys only its
-// stages carry. A new family is a row here, a row of our host's mission modes for its code, and
-// a fixture.
+// each family is a row of kFamilies, with its family row (limits, exceptions, relations and its
+// own checks), its mission code, its rules and the keys only its stages carry. A new family is a
+// row here, a row of our host's mission modes for its code, and a fixture.
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 
 #include "templates/common.hpp"
+#include "templates/family.hpp"
+#include "templates/mission.hpp"
+#include "templates/relations.hpp"
 #include "templates/templates.hpp"
 
 namespace ss {
@@ -24,8 +27,9 @@ struct FamilyRules {
     int bgm;                     // the stage BGM of every mission of the family
     std::string_view mapPrefix;  // the map file is this, the level and ".map"
     int bossChestBase;   // the boss chest's code is this plus the level
-    int firstChestCode;  // the first treasure chest's code; the second is 680 plus the level
-    bool thirdChest = false;  // levels 2 to 4 add a third, 684 plus the level
+    // The first treasure chest's code; the second is 680 plus the level, and a third, which levels
+    // 2 to 4 of a family with the third chest's bound add, 684 plus the level.
+    int firstChestCode;
     bool logsEvent = false;   // EventCall logs the event code instead of parm1
     bool answersExitWarp = false;  // EventCall answers the exit warp object with 1
     bool flagsBossChest = false;  // the boss chest's death sets the game flag before the gate opens
@@ -36,18 +40,19 @@ struct FamilyRules {
 
 struct MissionDef;
 
-// One mission family: the family key's choice, the mission code its Game.Init sets up, its rules,
-// and the keys only its stages carry, with how they are read, passed to Game.Init and checked.
-struct Family {
-    Named choice;
+using MissionCheck = FamilyOf<MissionDef>::Check;
+
+// One mission family: its row (name, limits, exceptions, relations and its own checks), the
+// mission code its Game.Init sets up, its rules, and the keys only its stages carry, with how
+// they are read and passed to Game.Init.
+struct MissionFamily {
+    FamilyOf<MissionDef> of;
     int missionCode;
     FamilyRules rules;
     Keys keys;
     // Called once the spawns and the chests are read.
     void (*read)(const Reader& r, const toml::table& t, MissionDef& d);
     void (*init)(const MissionDef& d, Game& g);
-    // The family's monsters and quotas; `room` is the reward room's rectangle, when it was found.
-    void (*check)(const Reader& r, const MissionDef& d, const Rect* room, Problems& out);
 };
 
 constexpr Key kLevel{.name = "level", .type = KeyType::Integer, .meaning = "the mission level, the number in the map file's name", .lo = 1, .hi = 4};
@@ -80,12 +85,23 @@ constexpr Key kStones{.name = "stones", .type = KeyType::List,
 constexpr Key kGoal{.name = "goal", .type = KeyType::Tuple,
                     .meaning = "survivor only: a player inside it (Script.CheckRect) stops the countdown and wins",
                     .presence = Presence::Optional, .absent = "not a survivor mission", .fields = shape::kRect};
-constexpr Named kExceptions[] = {{"chest_codes_swapped", "the second and third treasure chests carry each other's codes"}};
+// The deviations a mission family may allow, as values its row lists.
+enum class MissionException { ChestCodesSwapped };
+constexpr Exception kChestCodesSwapped =
+    exception(MissionException::ChestCodesSwapped, "chest_codes_swapped", "the second and third treasure chests carry each other's codes");
+constexpr Named kExceptions[] = {{kChestCodesSwapped.name, kChestCodesSwapped.meaning}};
+// Only a family with a third treasure chest has two codes to swap.
+constexpr Exception kThirdChestExceptions[] = {kChestCodesSwapped};
+
+// Every family's bounds: the end scenes place the players 110 to 321 px beside the boss chest,
+// within 2 px of its y. A family with a third treasure chest stands it 40 to 130 px beside it.
+constexpr Limits kTwoChests{.playersDistance = Span{110, 321}, .playersOffBossY = 2};
+constexpr Limits kThreeChests{.playersDistance = Span{110, 321}, .playersOffBossY = 2, .thirdChestBeside = Span{40, 130}};
 
 struct MissionDef : StageDef {
-    const Family* family = nullptr;  // the row of kFamilies the stage's family key chose
-    int level = 1;                   // the mission level, 1 to 4
-    Look look;                       // the head of Load
+    const MissionFamily* family = nullptr;  // the row of kFamilies the stage's family key chose
+    int level = 1;                          // the mission level, 1 to 4
+    Look look;                              // the head of Load
     // Spawn 0 the boss chest, then the family's monsters, then the treasure chests.
     std::vector<Spawn> spawns;
     int firstChest = 0;  // the spawn index of the first treasure chest
@@ -99,7 +115,7 @@ struct MissionDef : StageDef {
     int stoneQuota = 0;               // star stone: the stones Game.Init asks for
     std::vector<Pos> stones;          // star stone: the stones Load2 places, in call order
     std::optional<Rect> goal;         // survivor: a player inside it stops the countdown and wins
-    std::vector<std::string> exceptions;  // the deviations from the family's relations the stage names
+    ExceptionSet exceptions;          // the deviations from the family's relations the stage names
 
     int chestEnd() const { return static_cast<int>(spawns.size()); }
     int waves() const { return static_cast<int>(waveFacings.size()); }
@@ -107,11 +123,18 @@ struct MissionDef : StageDef {
     int monsters() const { return firstChest - 1; }
 };
 
+// Where a report on spawn i's value k (0 the code, 1 x, 2 y, 3 the fourth value) goes.
+Place spawnValueAt(const Reader& r, int i, int k) { return keyAt(r, "spawns[" + std::to_string(i) + "][" + std::to_string(k) + "]"); }
+
 // Each of the family's monsters with its spawn index, and the name a message gives it.
 template <class Each>
-void forEachMonster(const MissionDef& d, Each&& each) {
-    for (int i = 1; i < d.firstChest; ++i) each(i, d.spawns[static_cast<std::size_t>(i)], "spawn " + std::to_string(i));
+void forEachMonster(const MissionDef& d, std::string_view kind, Each&& each) {
+    for (int i = 1; i < d.firstChest; ++i)
+        each(i, d.spawns[static_cast<std::size_t>(i)], "spawn " + std::to_string(i) + " (a " + std::string(kind) + ")");
 }
+
+// The reward room's rectangle SceneSuccess sets, when it sets one where the room is read from.
+std::optional<Rect> rewardRect(const MissionDef& d);
 
 // ---- defense: waves held until the opening scene, judged by the host from the zone and the time
 
@@ -125,18 +148,26 @@ void readDefense(const Reader& r, const toml::table& t, MissionDef& d) {
     // A stage without spawns is reported once, at its spawns; its waves are not counted again.
     const toml::array* spawns = t.get_as<toml::array>(keys::kSpawns.name);
     if (d.waves() != d.monsters() && spawns && !spawns->empty()) {
-        r.problem(&r.need(t, kWaveFacings), "one facing for each wave, spawns 1 to " + std::to_string(d.monsters()));
+        r.problem(&r.need(t, kWaveFacings), "wave_facings must give one facing for each wave, spawns 1 to " + std::to_string(d.monsters()) +
+                                                ": it gives " + std::to_string(d.waves()));
         d.waveFacings.resize(static_cast<std::size_t>(std::max(d.monsters(), 0)), DIR_LEFT);
     }
 }
 
-void checkDefense(const Reader& r, const MissionDef& d, const Rect*, Problems& out) {
+// Each wave stands beside the zone, faces it and walks to it.
+void checkWaves(const Reader& r, const MissionDef& d, const Family&, Problems& out) {
     if (!d.waves()) return;
-    forEachMonster(d, [&](int i, const Spawn& m, const std::string& which) {
+    forEachMonster(d, "wave", [&](int i, const Spawn& m, const std::string& which) {
         const int facing = d.waveFacings[static_cast<std::size_t>(i - 1)];
-        const bool ok = m.x < d.zone.x1 ? facing == DIR_RIGHT : m.x > d.zone.x2 && facing == DIR_LEFT;
-        relation(r, out, ok, "wave_facings[" + std::to_string(i - 1) + "]", which + ": a wave stands beside the defense zone, facing it");
-        relation(r, out, m.fourth > 0, spawnAt(static_cast<std::size_t>(i)), which + ": a wave's fourth value is its walk to the zone, above 0");
+        const bool beside = m.x < d.zone.x1 || m.x > d.zone.x2;
+        must(out, beside, spawnValueAt(r, i, 1),
+             which + " must stand beside the defense zone's x range " + std::to_string(d.zone.x1) + " to " + std::to_string(d.zone.x2) +
+                 ": its x " + std::to_string(m.x) + " lies within it");
+        if (beside)
+            mustFace(out, keyAt(r, "wave_facings[" + std::to_string(i - 1) + "]"), which, "the defense zone", facing, m.x,
+                     m.x < d.zone.x1 ? d.zone.x1 : d.zone.x2);
+        must(out, m.fourth > 0, spawnValueAt(r, i, 3),
+             "the fourth value of " + which + ", its walk to the zone, must be above 0: found " + std::to_string(m.fourth));
     });
 }
 
@@ -148,12 +179,19 @@ void readSurvivor(const Reader& r, const toml::table& t, MissionDef& d) {
     if (r.has(t, kGoal)) d.goal = r.rect(t, kGoal);
 }
 
-void checkSurvivor(const Reader& r, const MissionDef& d, const Rect*, Problems& out) {
-    forEachMonster(d, [&](int i, const Spawn& m, const std::string& which) {
-        relation(r, out, m.fourth == 150000 && m.code != d.spawns[0].code, spawnAt(static_cast<std::size_t>(i)),
-                 which + ": a survivor monster takes the fourth value 150000");
+// Each monster runs the survivor's way and is no boss chest; the goal lies within the play area's x range.
+void checkSurvivors(const Reader& r, const MissionDef& d, const Family&, Problems& out) {
+    forEachMonster(d, "survivor monster", [&](int i, const Spawn& m, const std::string& which) {
+        mustEqual(out, spawnValueAt(r, i, 3), "the fourth value of " + which, m.fourth, 150000);
+        must(out, m.code != d.spawns[0].code, spawnValueAt(r, i, 0),
+             which + " must not carry the boss chest's code " + std::to_string(d.spawns[0].code) + ": found " + std::to_string(m.code));
     });
-    if (d.goal) relation(r, out, d.goal->x1 >= d.playArea.x1 && d.goal->x2 <= d.playArea.x2, "goal", "the goal zone lies inside the play area");
+    if (!d.goal) return;
+    const Rect& g = *d.goal;
+    const std::string head = "the goal zone must lie inside the play area's x range " + std::to_string(d.playArea.x1) + " to " +
+                             std::to_string(d.playArea.x2) + ": its ";
+    if (must(out, g.x1 >= d.playArea.x1, keyAt(r, "goal[0]"), head + "left edge " + std::to_string(g.x1) + " lies left of " + std::to_string(d.playArea.x1)))
+        must(out, g.x2 <= d.playArea.x2, keyAt(r, "goal[2]"), head + "right edge " + std::to_string(g.x2) + " lies right of " + std::to_string(d.playArea.x2));
 }
 
 // ---- burning: a kill quota of one monster code, judged by the host
@@ -165,12 +203,14 @@ void readBurning(const Reader& r, const toml::table& t, MissionDef& d) {
     d.killQuota = r.optInteger(t, kKillQuota).value_or(1);
 }
 
-void checkBurning(const Reader& r, const MissionDef& d, const Rect*, Problems& out) {
-    forEachMonster(d, [&](int i, const Spawn& m, const std::string& which) {
-        relation(r, out, m.code == d.killCode && inside(d.playArea, m.pos()), spawnAt(static_cast<std::size_t>(i)),
-                 which + ": a burning monster has the kill code and stands inside the play area");
+// Each monster is one to kill, inside the play area, and the quota counts them all.
+void checkBurning(const Reader& r, const MissionDef& d, const Family&, Problems& out) {
+    forEachMonster(d, "burning monster", [&](int i, const Spawn& m, const std::string& which) {
+        must(out, m.code == d.killCode, spawnValueAt(r, i, 0),
+             "the code of " + which + " must be the kill code " + std::to_string(d.killCode) + ": found " + std::to_string(m.code));
+        mustHoldPoint(r, out, d.playArea, "the play area", m.pos(), which, "spawns[" + std::to_string(i) + "]", 1);
     });
-    relation(r, out, d.monsters() == d.killQuota, "kill_quota", "the stage places exactly as many burning monsters as the kill quota asks");
+    mustEqual(out, keyAt(r, "kill_quota"), "the kill quota, as many as the burning monsters,", d.killQuota, d.monsters());
 }
 
 // ---- star stone: star stones placed in Load2, a quota of them judged by the host
@@ -184,62 +224,129 @@ void readStarStone(const Reader& r, const toml::table& t, MissionDef& d) {
         const auto v = r.ints(n, kStone.name, 2);
         d.stones.push_back({v[0], v[1]});
     }
-    if (d.stones.size() > 1000) r.problem(&r.need(t, kStones), "more than 1000 star stones");
+    if (d.stones.size() > 1000)
+        r.problem(&r.need(t, kStones), "a stage must place at most 1000 star stones: found " + std::to_string(d.stones.size()));
 }
 
-void checkStarStone(const Reader& r, const MissionDef& d, const Rect* room, Problems& out) {
-    relation(r, out, d.monsters() == 0, "spawns", "a star-stone mission places no monsters");
+// No monsters; each stone where a player can pick it up before the end, at a point of its own;
+// no more asked than placed.
+void checkStarStones(const Reader& r, const MissionDef& d, const Family&, Problems& out) {
+    must(out, d.monsters() == 0, keyAt(r, "spawns[1]"),
+         "a star-stone mission must place no monsters: the treasure chests begin at spawn " + std::to_string(d.firstChest));
+    const std::optional<Rect> room = rewardRect(d);
     for (std::size_t i = 0; i < d.stones.size(); ++i) {
         const Pos p = d.stones[i];
         const std::string at = "stones[" + std::to_string(i) + "]";
-        if (room)
-            relation(r, out, inside(d.playArea, p) && !inside(*room, p), at,
-                     "star stone " + std::to_string(i + 1) + " lies inside the play area and outside the reward room");
-        relation(r, out, std::find(d.stones.begin(), d.stones.begin() + static_cast<std::ptrdiff_t>(i), p) == d.stones.begin() + static_cast<std::ptrdiff_t>(i),
-                 at, "star stone " + std::to_string(i + 1) + " repeats an earlier point");
+        const std::string which = "star stone " + std::to_string(i + 1);
+        if (!room) continue;
+        mustHoldPoint(r, out, d.playArea, "the play area", p, which, at, 0);
+        must(out, !inside(*room, p), keyAt(r, at), which + " at " + str(p) + " must lie outside the reward room " + str(*room) + ": it lies inside");
     }
-    relation(r, out, static_cast<int>(d.stones.size()) >= d.stoneQuota, "stone_quota", "the stage places at least as many star stones as the quota");
+    for (std::size_t i = 0; i < d.stones.size(); ++i) {
+        const auto first = std::find(d.stones.begin(), d.stones.end(), d.stones[i]) - d.stones.begin();
+        must(out, static_cast<std::size_t>(first) == i, keyAt(r, "stones[" + std::to_string(i) + "]"),
+             "star stone " + std::to_string(i + 1) + " must lie at a point of its own: " + str(d.stones[i]) + " is star stone " +
+                 std::to_string(first + 1) + "'s");
+    }
+    must(out, static_cast<int>(d.stones.size()) >= d.stoneQuota, keyAt(r, "stone_quota"),
+         "the stone quota must be at most the star stones placed, " + std::to_string(d.stones.size()) + ": found " + std::to_string(d.stoneQuota));
 }
 
+// What every family's relations hold, as the reference states them, then each family's own.
+constexpr std::string_view kCommonRelations[] = {
+    "the stage plays its family's BGM and loads its family's map of its level",
+    "spawn 0 is the boss chest: code the family's base plus the level, fourth value -1",
+    "the start lies inside the play area",
+    "two treasure chests, three from level 2 where the family has a third: the family's codes, fourth value -1; the first two on "
+    "the boss chest, a third on its y, beside it by the third chest's bound",
+    "OpScene lifts the mission hold after its briefing, then releases the waves in spawn order, and nothing else",
+    "SceneSuccess fades out, releases spawn 0 and then each treasure chest in spawn order, and closes gate 700 after its pause",
+    "SceneTimeOut releases no spawn and leaves gate 700 as it is",
+    "both end scenes hold every wave in spawn order, and nothing else; they set the play area again before moving the players "
+    "exactly where the family says so",
+    "both end scenes move the players to one reward room: beside the boss chest by the players' bound, on its y within the players' "
+    "tolerance, facing it; the room's rectangle encloses its point, the boss chest and every treasure chest",
+};
+constexpr std::string_view kDefenseRelations[] = {"each wave stands beside the defense zone, faces it, and walks to it (fourth value above 0)"};
+constexpr std::string_view kSurvivorRelations[] = {"each monster takes the fourth value 150000 and not the boss chest's code",
+                                                   "the goal zone lies inside the play area's x range"};
+constexpr std::string_view kBurningRelations[] = {"each monster has the kill code and stands inside the play area",
+                                                  "the kill quota equals the number of monsters"};
+constexpr std::string_view kStarStoneRelations[] = {"the stage places no monsters",
+                                                    "each star stone lies inside the play area, outside the reward room, at a point of its own",
+                                                    "the stone quota is at most the star stones placed"};
+template <std::size_t N>
+constexpr auto withCommon(const std::string_view (&own)[N]) {
+    std::array<std::string_view, std::size(kCommonRelations) + N> out{};
+    std::size_t n = 0;
+    for (auto s : kCommonRelations) out[n++] = s;
+    for (auto s : own) out[n++] = s;
+    return out;
+}
+constexpr auto kDefenseAll = withCommon(kDefenseRelations);
+constexpr auto kSurvivorAll = withCommon(kSurvivorRelations);
+constexpr auto kBurningAll = withCommon(kBurningRelations);
+constexpr auto kStarStoneAll = withCommon(kStarStoneRelations);
+
+constexpr MissionCheck kDefenseChecks[] = {checkWaves};
+constexpr MissionCheck kSurvivorChecks[] = {checkSurvivors};
+constexpr MissionCheck kBurningChecks[] = {checkBurning};
+constexpr MissionCheck kStarStoneChecks[] = {checkStarStones};
+
 constexpr std::array kFamilies{
-    Family{.choice = {"defense", "MISSION_DEFENSE: waves held until the opening scene, judged by the host from the zone and the time"},
-           .missionCode = MISSION_DEFENSE,
-           .rules = {.bgm = 5, .mapPrefix = "Day_Defense_", .bossChestBase = 393, .firstChestCode = 685, .logsEvent = true, .answersExitWarp = true},
-           .keys = kDefenseKeys,
-           .read = readDefense,
-           .init =
-               [](const MissionDef& d, Game& g) {
-                   g.Init(d.family->missionCode, d.zone.x1, d.zone.y1, d.zone.x2, d.zone.y2, d.monsterCount, d.timeMs);
-               },
-           .check = checkDefense},
-    Family{.choice = {"survivor", "MISSION_SCRIPTED: the stage's own countdown, won on the first tick a player stands in the goal zone"},
-           .missionCode = MISSION_SCRIPTED,
-           .rules = {.bgm = 4, .mapPrefix = "Day_Survivor_", .bossChestBase = 397, .firstChestCode = 693, .thirdChest = true,
-                     .countsDownInLoad = true},
-           .keys = kSurvivorKeys,
-           .read = readSurvivor,
-           .init = [](const MissionDef& d, Game& g) { g.Init(d.family->missionCode); },
-           .check = checkSurvivor},
-    Family{.choice = {"burning", "MISSION_BURNING: a kill quota of one monster code, judged by the host"},
-           .missionCode = MISSION_BURNING,
-           .rules = {.bgm = 7, .mapPrefix = "Day_Burning_", .bossChestBase = 393, .firstChestCode = 685, .flagsBossChest = true,
-                     .turnsBossChest = true, .replaysArea = true},
-           .keys = kBurningKeys,
-           .read = readBurning,
-           .init = [](const MissionDef& d, Game& g) { g.Init(d.family->missionCode, 0, d.killCode, d.killQuota, d.timeMs); },
-           .check = checkBurning},
-    Family{.choice = {"star_stone", "MISSION_STAR_STONE: star stones placed in Load2, a quota of them judged by the host"},
-           .missionCode = MISSION_STAR_STONE,
-           .rules = {.bgm = 8, .mapPrefix = "Day_Star_", .bossChestBase = 397, .firstChestCode = 693, .thirdChest = true, .answersExitWarp = true},
-           .keys = kStarStoneKeys,
-           .read = readStarStone,
-           .init = [](const MissionDef& d, Game& g) { g.Init(d.family->missionCode, 0, d.stoneQuota, kStarStoneItem, d.timeMs); },
-           .check = checkStarStone},
+    MissionFamily{.of = {.row = {.name = "defense",
+                                 .meaning = "MISSION_DEFENSE: waves held until the opening scene, judged by the host from the zone and the time",
+                                 .limits = kTwoChests,
+                                 .exceptions = {},
+                                 .relations = kDefenseAll},
+                         .checks = kDefenseChecks},
+                  .missionCode = MISSION_DEFENSE,
+                  .rules = {.bgm = 5, .mapPrefix = "Day_Defense_", .bossChestBase = 393, .firstChestCode = 685, .logsEvent = true, .answersExitWarp = true},
+                  .keys = kDefenseKeys,
+                  .read = readDefense,
+                  .init =
+                      [](const MissionDef& d, Game& g) {
+                          g.Init(d.family->missionCode, d.zone.x1, d.zone.y1, d.zone.x2, d.zone.y2, d.monsterCount, d.timeMs);
+                      }},
+    MissionFamily{.of = {.row = {.name = "survivor",
+                                 .meaning = "MISSION_SCRIPTED: the stage's own countdown, won on the first tick a player stands in the goal zone",
+                                 .limits = kThreeChests,
+                                 .exceptions = kThirdChestExceptions,
+                                 .relations = kSurvivorAll},
+                         .checks = kSurvivorChecks},
+                  .missionCode = MISSION_SCRIPTED,
+                  .rules = {.bgm = 4, .mapPrefix = "Day_Survivor_", .bossChestBase = 397, .firstChestCode = 693, .countsDownInLoad = true},
+                  .keys = kSurvivorKeys,
+                  .read = readSurvivor,
+                  .init = [](const MissionDef& d, Game& g) { g.Init(d.family->missionCode); }},
+    MissionFamily{.of = {.row = {.name = "burning",
+                                 .meaning = "MISSION_BURNING: a kill quota of one monster code, judged by the host",
+                                 .limits = kTwoChests,
+                                 .exceptions = {},
+                                 .relations = kBurningAll},
+                         .checks = kBurningChecks},
+                  .missionCode = MISSION_BURNING,
+                  .rules = {.bgm = 7, .mapPrefix = "Day_Burning_", .bossChestBase = 393, .firstChestCode = 685, .flagsBossChest = true,
+                            .turnsBossChest = true, .replaysArea = true},
+                  .keys = kBurningKeys,
+                  .read = readBurning,
+                  .init = [](const MissionDef& d, Game& g) { g.Init(d.family->missionCode, 0, d.killCode, d.killQuota, d.timeMs); }},
+    MissionFamily{.of = {.row = {.name = "star_stone",
+                                 .meaning = "MISSION_STAR_STONE: star stones placed in Load2, a quota of them judged by the host",
+                                 .limits = kThreeChests,
+                                 .exceptions = kThirdChestExceptions,
+                                 .relations = kStarStoneAll},
+                         .checks = kStarStoneChecks},
+                  .missionCode = MISSION_STAR_STONE,
+                  .rules = {.bgm = 8, .mapPrefix = "Day_Star_", .bossChestBase = 397, .firstChestCode = 693, .answersExitWarp = true},
+                  .keys = kStarStoneKeys,
+                  .read = readStarStone,
+                  .init = [](const MissionDef& d, Game& g) { g.Init(d.family->missionCode, 0, d.stoneQuota, kStarStoneItem, d.timeMs); }},
 };
 
 constexpr auto kFamilyChoices = [] {
     std::array<Named, kFamilies.size()> out{};
-    for (std::size_t i = 0; i < out.size(); ++i) out[i] = kFamilies[i].choice;
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = {kFamilies[i].of.row.name, kFamilies[i].of.row.meaning};
     return out;
 }();
 constexpr Key kFamily{.name = "family", .type = KeyType::Choice, .meaning = "the mission family, whose rules the stage follows",
@@ -250,14 +357,14 @@ constexpr const Key* kCommonKeys[] = {&kTemplateKey, &kFamily,   &kLevel,   &key
                                       &keys::kColors, &keys::kBgm, &kPlayArea, &kChests,    &kTimeMs,       &keys::kSpawns};
 constexpr std::size_t familyKeyCount() {
     std::size_t n = 0;
-    for (const Family& f : kFamilies) n += f.keys.size();
+    for (const MissionFamily& f : kFamilies) n += f.keys.size();
     return n;
 }
 constexpr auto kKeys = [] {
     std::array<const Key*, std::size(kCommonKeys) + familyKeyCount() + 1> out{};
     std::size_t n = 0;
     for (const Key* k : kCommonKeys) out[n++] = k;
-    for (const Family& f : kFamilies)
+    for (const MissionFamily& f : kFamilies)
         for (const Key* k : f.keys) out[n++] = k;
     out[n] = &keys::kExceptions;
     return out;
@@ -278,14 +385,16 @@ public:
 
     void parse(const Reader& r, const toml::table& t, MissionDef* d) const {
         d->family = &kFamilies[static_cast<std::size_t>(r.choice(t, kFamily))];
-        for (const Family& f : kFamilies) {
+        for (const MissionFamily& f : kFamilies) {
             const bool own = &f == d->family;
             for (const Key* k : f.keys) {
                 if (!own && r.has(t, *k))
-                    r.problem(&r.need(t, *k), std::string(k->name) + " belongs to another mission family than " + std::string(d->family->choice.name));
-                // Optional for the template, each is required of its family's stages.
+                    r.problem(&r.need(t, *k), std::string(k->name) + " belongs to the " + std::string(f.of.row.name) + " missions; a " +
+                                                  std::string(d->family->of.row.name) + " mission must not give it");
+                // Optional for the template, each is required of its family's stages: reported at the family that asks for it.
                 if (own && !r.has(t, *k))
-                    r.problem(&t, "missing key '" + std::string(k->name) + "', which every " + std::string(d->family->choice.name) + " mission has");
+                    r.problem(r.nodeAt(kFamily.name),
+                              "missing key '" + std::string(k->name) + "', which every " + std::string(f.of.row.name) + " mission must give");
             }
         }
         d->level = r.integer(t, kLevel);
@@ -295,7 +404,7 @@ public:
         d->spawns = readSpawns(r, t, keys::kSpawns);
         const bool noSpawns = d->spawns.empty();
         if (noSpawns) {
-            r.problem(&r.need(t, keys::kSpawns), "spawn 0, the boss chest, is missing");
+            r.problem(&r.need(t, keys::kSpawns), "a mission must place spawn 0, the boss chest: spawns is empty");
             d->spawns.push_back({0, 0, 0, SPAWN_PLAIN});
         }
         const int last = static_cast<int>(d->spawns.size()) - 1;
@@ -304,16 +413,19 @@ public:
         int prev = 0;
         for (const auto& n : chests) {
             const int c = r.integer(n, kChest.name, 1, std::max(last, 1));
-            if (prev && c != prev + 1) r.problem(&n, "treasure chests are consecutive spawns");
+            if (prev && c != prev + 1)
+                r.problem(&n, "the treasure chests must be consecutive spawns: " + std::to_string(c) + " follows " + std::to_string(prev));
             if (!prev) d->firstChest = c;
             prev = c;
         }
         if (!prev || prev != last) {
-            if (!noSpawns) r.problem(&r.need(t, kChests), "the treasure chests are the last spawns, at least one");
+            if (!noSpawns)
+                r.problem(&r.need(t, kChests), "the treasure chests must be the last spawns, at least one: the last spawn is " + std::to_string(last) +
+                                                   (prev ? ", the chests end at " + std::to_string(prev) : std::string(", no chest is given")));
             d->firstChest = last + 1;
         }
         d->family->read(r, t, *d);
-        d->exceptions = readExceptions(r, t, keys::kExceptions, kExceptions);
+        d->exceptions = readExceptions(r, t, keys::kExceptions, d->family->of.row);
     }
 
     std::vector<std::string> startedScenes(const MissionDef&) const {
@@ -398,23 +510,22 @@ std::int64_t argOf(const SceneCall& c, std::size_t k) {
     return v ? *v : INT64_MIN;
 }
 
-bool isAction(const SceneCall& c, const ObjectChange& ch, std::int64_t id) {
-    return c.op == Op::SetObjectAction && argOf(c, 0) == ch.kind && argOf(c, 1) == id && argOf(c, 2) == ch.a && argOf(c, 3) == ch.b;
+bool isChange(const SceneCall& c, const ObjectChange& ch) {
+    return c.op == Op::SetObjectAction && argOf(c, 0) == ch.kind && argOf(c, 2) == ch.a && argOf(c, 3) == ch.b;
 }
 
-// The spawns a scene holds or releases, in call order.
-std::vector<int> spawnsChanged(const Scene& s, const ObjectChange& ch) {
-    std::vector<int> v;
-    for (const auto& st : s.steps)
-        if (st.call.op == Op::SetObjectAction && argOf(st.call, 0) == ch.kind && argOf(st.call, 2) == ch.a && argOf(st.call, 3) == ch.b)
-            v.push_back(static_cast<int>(argOf(st.call, 1)));
-    return v;
-}
+bool isAction(const SceneCall& c, const ObjectChange& ch, std::int64_t id) { return isChange(c, ch) && argOf(c, 1) == id; }
 
 std::ptrdiff_t indexOf(const Scene& s, Op op, std::size_t from = 0) {
     for (std::size_t i = from; i < s.steps.size(); ++i)
         if (s.steps[i].call.op == op) return static_cast<std::ptrdiff_t>(i);
     return -1;
+}
+
+template <class Pred>
+std::ptrdiff_t findStep(const Scene& s, Pred&& pred) {
+    const auto it = std::find_if(s.steps.begin(), s.steps.end(), [&](const SceneStep& st) { return pred(st.call); });
+    return it == s.steps.end() ? -1 : it - s.steps.begin();
 }
 
 std::vector<int> range(int lo, int end) {
@@ -423,9 +534,56 @@ std::vector<int> range(int lo, int end) {
     return v;
 }
 
+// "1 to 6" for a run of three or more, else "0, 9, 10"; "none" for no spawn.
+std::string spawnList(const std::vector<int>& v) {
+    if (v.empty()) return "none";
+    if (v.size() > 2 && v == range(v.front(), v.back() + 1)) return std::to_string(v.front()) + " to " + std::to_string(v.back());
+    std::string s;
+    for (int i : v) s += (s.empty() ? "" : ", ") + std::to_string(i);
+    return s;
+}
+
 Rect rectAt(const Scene& s, std::ptrdiff_t i) {
     const SceneCall& c = s.steps[static_cast<std::size_t>(i)].call;
     return {static_cast<int>(argOf(c, 0)), static_cast<int>(argOf(c, 1)), static_cast<int>(argOf(c, 2)), static_cast<int>(argOf(c, 3))};
+}
+
+// Where a report on step i of a scene goes: the call in its scene file; for a step the scene
+// lacks (i < 0), or a scene built from a form, where the scene is declared.
+Place stepAt(const Reader& r, const MissionDef& d, const Scene& s, std::ptrdiff_t i) {
+    if (i >= 0 && static_cast<std::size_t>(i) < s.steps.size() && s.steps[static_cast<std::size_t>(i)].line > 0) {
+        const SceneStep& st = s.steps[static_cast<std::size_t>(i)];
+        return {s.file, st.line, st.column, ""};
+    }
+    return sceneAt(r, d, s.name, "", "");
+}
+
+// " (line 6)", naming another call of the scene in a report placed at one of its calls.
+std::string lineOf(const Scene& s, std::ptrdiff_t i) {
+    return i < 0 ? std::string() : " (line " + std::to_string(s.steps[static_cast<std::size_t>(i)].line) + ")";
+}
+
+// A scene holds or releases (`ch`) exactly the spawns `want`, named `what`, in that order:
+// reported at its first such call that differs, or, for one it lacks, at its last such call (its
+// top when it has none).
+bool mustChangeOnly(const Reader& r, const MissionDef& d, Problems& out, const Scene& s, const ObjectChange& ch, const std::vector<int>& want,
+                    std::string_view what) {
+    const std::string verb = ch.a == SPAWN_HOLD.a ? "hold" : "release";
+    const std::string head = s.name + " must " + verb +
+                             (want.empty() ? " no spawn" : " " + std::string(what) + ", spawns " + spawnList(want) + ", in spawn order, and nothing else");
+    std::vector<std::ptrdiff_t> calls;
+    std::vector<int> found;
+    for (std::size_t i = 0; i < s.steps.size(); ++i)
+        if (isChange(s.steps[i].call, ch)) {
+            calls.push_back(static_cast<std::ptrdiff_t>(i));
+            found.push_back(static_cast<int>(argOf(s.steps[i].call, 1)));
+        }
+    if (found == want) return true;
+    std::size_t k = 0;
+    while (k < found.size() && k < want.size() && found[k] == want[k]) ++k;
+    const std::ptrdiff_t at = k < calls.size() ? calls[k] : calls.empty() ? -1 : calls.back();
+    const std::string which = found.empty() ? "none" : (found.size() == 1 ? "spawn " : "spawns ") + spawnList(found);
+    return must(out, false, stepAt(r, d, s, at), head + ": it " + verb + "s " + which);
 }
 
 // Where an end scene moves the players: the point, its facing and the rectangle set right after.
@@ -450,99 +608,192 @@ RewardRoom rewardRoomOf(const Scene& s) {
     return room;
 }
 
-void Mission::check(const Reader& r, const MissionDef& d, Problems& out) const {
-    const FamilyRules& f = d.family->rules;
-    const std::string_view family = d.family->choice.name;
-    const Spawn& boss = d.spawns[0];
-    const std::string lvl = std::to_string(d.level);
-    relation(r, out, d.look.bgm == f.bgm, "bgm", "the " + std::string(family) + " missions play BGM " + std::to_string(f.bgm));
-    relation(r, out, d.look.map == std::string(f.mapPrefix) + lvl + ".map", "map",
-             "a mission of level " + lvl + " loads " + std::string(f.mapPrefix) + lvl + ".map");
-    relation(r, out, boss.code == f.bossChestBase + d.level && boss.fourth == SPAWN_PLAIN, spawnAt(0),
-             "spawn 0 is the boss chest, code " + std::to_string(f.bossChestBase + d.level) + " with fourth value -1");
-    relation(r, out, inside(d.playArea, d.look.start), "start", "the start lies inside the play area");
+bool isFacing(int f) { return f == DIR_LEFT || f == DIR_RIGHT; }
 
-    // Treasure chests: the first two on the boss chest, a third on its y 40 to 130 px beside it.
-    const int chests = d.chestEnd() - d.firstChest;
-    const int want = f.thirdChest && d.level > 1 ? 3 : 2;
-    relation(r, out, chests == want, "chests", "a mission of this family and level has " + std::to_string(want) + " treasure chests");
-    const bool swapped = hasException(d.exceptions, "chest_codes_swapped");
-    const int codes[] = {f.firstChestCode, (swapped ? 684 : 680) + d.level, (swapped ? 680 : 684) + d.level};
-    for (int k = 0; k < chests && k < 3; ++k) {
-        const Spawn& c = d.spawns[static_cast<std::size_t>(d.firstChest + k)];
-        const std::string which = "treasure chest " + std::to_string(k + 1) + " (spawn " + std::to_string(d.firstChest + k) + ")";
-        const std::string at = spawnAt(static_cast<std::size_t>(d.firstChest + k));
-        relation(r, out, c.code == codes[k] && c.fourth == SPAWN_PLAIN, at,
-                 which + " has code " + std::to_string(codes[k]) + " and fourth value -1");
-        const int dx = std::abs(c.x - boss.x);
-        relation(r, out, c.y == boss.y && (k < 2 ? dx == 0 : dx >= 40 && dx <= 130), at,
-                 which + (k < 2 ? " stands on the boss chest" : " stands on the boss chest's y, 40 to 130 px beside it") + " (found " +
-                     std::to_string(dx) + " px off)");
-    }
+std::string roomText(const RewardRoom& room) {
+    if (!room.found) return "no NPC.SetPosAllPlayer followed by Script.SetScrollRect";
+    return str(room.point) + " facing " + (isFacing(room.facing) ? facingText(room.facing) : std::to_string(room.facing)) + " in " + str(room.rect);
+}
 
-    // The family's monsters and quotas; star stones lie outside the reward room of the success scene.
-    const Scene* op = d.scene(kOpening);
+std::optional<Rect> rewardRect(const MissionDef& d) {
     const Scene* win = d.scene(kSuccess);
-    const Scene* lose = d.scene(kTimeOut);
     const RewardRoom room = win ? rewardRoomOf(*win) : RewardRoom{};
-    d.family->check(r, d, room.found ? &room.rect : nullptr, out);
+    return room.found ? std::optional<Rect>(room.rect) : std::nullopt;
+}
 
-    // Scenes: the opening releases only waves, after the hold is lifted; the success scene frees
-    // spawn 0 and the treasure chests under no fade and closes the gate after its pause; the
-    // time-out scene frees nothing and leaves the gate alone.
-    // A scene's problem is reported at the top of its own file.
-    auto inScene = [&](bool ok, std::string_view scene, std::string message) {
-        if (!ok) out.push_back(sceneAt(r, d, scene, "", std::move(message)));
-    };
-    if (!op || !win || !lose) return;
-    const auto released = spawnsChanged(*op, SPAWN_RELEASE);
-    inScene(released == range(1, d.waves() + 1) && (released.empty() || indexOf(*op, Op::GameHold) >= 0), kOpening,
-             std::string(kOpening) + " releases the waves (and nothing else), in spawn order, after Game.Hold(0)");
-    inScene(indexOf(*op, Op::GameHold) >= 0 && indexOf(*op, Op::MesEnd) < indexOf(*op, Op::GameHold), kOpening,
-             std::string(kOpening) + " lifts the mission hold after its briefing");
+// ---- what every family's stage file holds: its look, the boss chest, the treasure chests
 
+void checkLook(const Reader& r, const MissionDef& d, const Family& f, Problems& out) {
+    const FamilyRules& rules = d.family->rules;
+    const std::string lvl = std::to_string(d.level);
+    mustEqual(out, keyAt(r, "bgm"), "the BGM of a " + std::string(f.name) + " mission", d.look.bgm, rules.bgm);
+    const std::string map = std::string(rules.mapPrefix) + lvl + ".map";
+    must(out, d.look.map == map, keyAt(r, "map"),
+         "a " + std::string(f.name) + " mission of level " + lvl + " must load " + map + ": found " + d.look.map);
+    mustHoldPoint(r, out, d.playArea, "the play area", d.look.start, "the start", "start", 0);
+}
+
+void checkBossChest(const Reader& r, const MissionDef& d, const Family& f, Problems& out) {
+    const Spawn& boss = d.spawns[0];
+    mustEqual(out, spawnValueAt(r, 0, 0), "the code of spawn 0, the boss chest of a level " + std::to_string(d.level) + " " + std::string(f.name) + " mission,",
+              boss.code, d.family->rules.bossChestBase + d.level);
+    mustEqual(out, spawnValueAt(r, 0, 3), "the fourth value of spawn 0, the boss chest,", boss.fourth, SPAWN_PLAIN);
+}
+
+// The first two treasure chests on the boss chest, a third on its y, beside it.
+void checkTreasureChests(const Reader& r, const MissionDef& d, const Family& f, Problems& out) {
+    const FamilyRules& rules = d.family->rules;
+    const Spawn& boss = d.spawns[0];
+    const int chests = d.chestEnd() - d.firstChest;
+    const std::optional<Span>& beside = f.limits.thirdChestBeside;
+    const int want = beside && d.level > 1 ? 3 : 2;
+    mustEqual(out, keyAt(r, "chests"), "the number of treasure chests of a level " + std::to_string(d.level) + " " + std::string(f.name) + " mission",
+              chests, want);
+    const bool swapped = d.exceptions.has(MissionException::ChestCodesSwapped);
+    const int codes[] = {rules.firstChestCode, (swapped ? 684 : 680) + d.level, (swapped ? 680 : 684) + d.level};
+    for (int k = 0; k < chests && k < 3; ++k) {
+        const int i = d.firstChest + k;
+        const Spawn& c = d.spawns[static_cast<std::size_t>(i)];
+        const std::string which = "treasure chest " + std::to_string(k + 1) + " (spawn " + std::to_string(i) + ")";
+        mustEqual(out, spawnValueAt(r, i, 0), "the code of " + which + (swapped && k > 0 ? ", under chest_codes_swapped," : ""), c.code, codes[k]);
+        mustEqual(out, spawnValueAt(r, i, 3), "the fourth value of " + which, c.fourth, SPAWN_PLAIN);
+        must(out, c.y == boss.y, spawnValueAt(r, i, 2),
+             which + " must stand on the boss chest's y " + std::to_string(boss.y) + ": found " + std::to_string(c.y));
+        if (k < 2)
+            must(out, c.x == boss.x, spawnValueAt(r, i, 1),
+                 which + " must stand on the boss chest's x " + std::to_string(boss.x) + ": found " + std::to_string(c.x));
+        // A family without a third chest already hears of it as one too many.
+        else if (beside)
+            mustSpan(out, spawnValueAt(r, i, 1), which + " must stand", std::abs(c.x - boss.x), *beside,
+                     "px beside the boss chest at x " + std::to_string(boss.x) + ", in x");
+    }
+}
+
+// ---- the scenes
+
+// The briefing ends before the hold is lifted; the waves are released after it, in spawn order.
+void checkOpening(const Reader& r, const MissionDef& d, const Family&, Problems& out) {
+    const Scene& op = *d.scene(kOpening);
+    const std::string name(kOpening);
+    const auto hold = indexOf(op, Op::GameHold);
+    const auto briefing = indexOf(op, Op::MesEnd);
+    if (must(out, hold >= 0, stepAt(r, d, op, briefing), name + " must lift the mission hold with Game.Hold(0) after its briefing: it has no Game.Hold"))
+        must(out, briefing < hold, stepAt(r, d, op, hold),
+             name + " must lift the mission hold after its briefing: Game.Hold comes before Script.MesEnd()" + lineOf(op, briefing));
+    const std::vector<int> waves = range(1, d.waves() + 1);
+    mustChangeOnly(r, d, out, op, SPAWN_RELEASE, waves, "the waves");
+    const auto early = findStep(op, [](const SceneCall& c) { return isChange(c, SPAWN_RELEASE); });
+    if (hold >= 0 && early >= 0)
+        must(out, early > hold, stepAt(r, d, op, early), name + " must release the waves after Game.Hold(0)" + lineOf(op, hold) + ": it releases one before");
+}
+
+// Spawn 0 and the treasure chests are released under no fade; the gate closes after the pause.
+void checkSuccess(const Reader& r, const MissionDef& d, const Family&, Problems& out) {
+    const Scene& win = *d.scene(kSuccess);
+    const std::string name(kSuccess);
     std::vector<int> freed = {0};
     for (int i = d.firstChest; i < d.chestEnd(); ++i) freed.push_back(i);
-    const auto fade = indexOf(*win, Op::FadeOut);
-    const auto firstRelease = std::find_if(win->steps.begin(), win->steps.end(), [](const SceneStep& s) { return isAction(s.call, SPAWN_RELEASE, 0); });
-    inScene(spawnsChanged(*win, SPAWN_RELEASE) == freed && fade >= 0 && firstRelease - win->steps.begin() > fade, kSuccess,
-             std::string(kSuccess) + " releases spawn 0 and then each treasure chest in spawn order, after Script.FadeOut()");
+    mustChangeOnly(r, d, out, win, SPAWN_RELEASE, freed, "spawn 0 and then each treasure chest");
+    const auto fade = indexOf(win, Op::FadeOut);
+    const auto boss = findStep(win, [](const SceneCall& c) { return isAction(c, SPAWN_RELEASE, 0); });
+    const std::string fadeHead = name + " must release spawn 0 after Script.FadeOut()";
+    if (must(out, fade >= 0, stepAt(r, d, win, boss), fadeHead + ": it has no Script.FadeOut()") && boss >= 0)
+        must(out, boss > fade, stepAt(r, d, win, boss), fadeHead + lineOf(win, fade) + ": it releases spawn 0 before it");
     std::ptrdiff_t close = -1;
-    for (std::size_t i = 0; i < win->steps.size(); ++i)
-        if (isAction(win->steps[i].call, OBJECT_CLOSE, MISSION_GATE_OBJECT)) close = static_cast<std::ptrdiff_t>(i);
-    const auto pause = indexOf(*win, Op::SetDelay, fade < 0 ? 0 : static_cast<std::size_t>(fade));
-    inScene(close >= 0 && pause >= 0 && pause < close, kSuccess, std::string(kSuccess) + " closes gate 700 after its pause");
-    inScene(spawnsChanged(*lose, SPAWN_RELEASE).empty(), kTimeOut, std::string(kTimeOut) + " releases no spawn");
-    inScene(std::none_of(lose->steps.begin(), lose->steps.end(), [](const SceneStep& s) {
-                 return s.call.op == Op::SetObjectAction && argOf(s.call, 0) == OBJECT_KIND_MAP && argOf(s.call, 1) == MISSION_GATE_OBJECT;
-             }),
-             kTimeOut, std::string(kTimeOut) + " leaves gate 700 as it is");
-    for (const Scene* s : {win, lose}) {
-        const std::vector<int> holds = spawnsChanged(*s, SPAWN_HOLD);
-        inScene(holds == range(1, d.waves() + 1), s->name, s->name + " holds every wave (and nothing else), in spawn order");
-        const auto first = indexOf(*s, Op::SetScrollRect);
-        const bool replay = first >= 0 && first < indexOf(*s, Op::NpcSetPosAllPlayer) && rectAt(*s, first) == d.playArea;
-        inScene(replay == f.replaysArea, s->name,
-                 s->name + (f.replaysArea ? " sets the play area again before moving the players" : " sets no play area before moving the players"));
-    }
+    for (std::size_t i = 0; i < win.steps.size(); ++i)
+        if (isAction(win.steps[i].call, OBJECT_CLOSE, MISSION_GATE_OBJECT)) close = static_cast<std::ptrdiff_t>(i);
+    const auto pause = indexOf(win, Op::SetDelay, fade < 0 ? 0 : static_cast<std::size_t>(fade));
+    const std::string gateHead = name + " must close gate 700 after its pause, a Script.SetDelay after its fade";
+    if (!must(out, close >= 0, stepAt(r, d, win, pause), gateHead + ": it never closes the gate")) return;
+    if (must(out, pause >= 0, stepAt(r, d, win, close), gateHead + ": it has no such pause"))
+        must(out, pause < close, stepAt(r, d, win, close), gateHead + lineOf(win, pause) + ": it closes the gate before it");
+}
 
-    // The reward room: beside the boss chest on its y, facing it, its rectangle around every chest.
-    inScene(room == rewardRoomOf(*lose), kTimeOut, "both end scenes move the players to one reward room point and rectangle");
-    if (!room.found) {
-        inScene(false, kSuccess, std::string(kSuccess) + " moves the players with NPC.SetPosAllPlayer and sets the reward room rectangle right after");
-        return;
+void checkTimeOut(const Reader& r, const MissionDef& d, const Family&, Problems& out) {
+    const Scene& lose = *d.scene(kTimeOut);
+    const std::string name(kTimeOut);
+    mustChangeOnly(r, d, out, lose, SPAWN_RELEASE, {}, "");
+    const auto gate = findStep(lose, [](const SceneCall& c) {
+        return c.op == Op::SetObjectAction && argOf(c, 0) == OBJECT_KIND_MAP && argOf(c, 1) == MISSION_GATE_OBJECT;
+    });
+    must(out, gate < 0, stepAt(r, d, lose, gate), name + " must leave gate 700 as it is: it sets the gate's action");
+}
+
+// Both end scenes hold the waves again, and set the play area before moving the players where the family says so.
+void checkEndScenes(const Reader& r, const MissionDef& d, const Family&, Problems& out) {
+    const bool replays = d.family->rules.replaysArea;
+    const std::vector<int> waves = range(1, d.waves() + 1);
+    for (const Scene* s : {d.scene(kSuccess), d.scene(kTimeOut)}) {
+        mustChangeOnly(r, d, out, *s, SPAWN_HOLD, waves, "every wave");
+        const auto first = indexOf(*s, Op::SetScrollRect);
+        const auto move = indexOf(*s, Op::NpcSetPosAllPlayer);
+        const bool before = first >= 0 && first < move;
+        const bool replay = before && rectAt(*s, first) == d.playArea;
+        if (replays)
+            must(out, replay, stepAt(r, d, *s, before ? first : move),
+                 s->name + " must set the play area " + str(d.playArea) + " again before it moves the players: " +
+                     (before ? "it sets " + str(rectAt(*s, first)) : std::string("it sets no scroll rectangle before")));
+        else
+            must(out, !replay, stepAt(r, d, *s, first), s->name + " must set no play area before it moves the players: it sets " + str(d.playArea));
     }
-    const int dx = room.point.x - boss.x;
-    inScene(std::abs(room.point.y - boss.y) <= 2 && std::abs(dx) >= 110 && std::abs(dx) <= 321, kSuccess,
-             "the reward room point lies on the boss chest's y, 110 to 321 px beside it (found " + std::to_string(dx) + ", " +
-                 std::to_string(room.point.y - boss.y) + ")");
-    inScene(room.facing == (dx < 0 ? DIR_RIGHT : DIR_LEFT), kSuccess, "the reward room point faces the boss chest");
-    bool encloses = inside(room.rect, room.point);
-    for (int i = d.firstChest; i < d.chestEnd(); ++i) encloses = encloses && inside(room.rect, d.spawns[static_cast<std::size_t>(i)].pos());
-    inScene(encloses && inside(room.rect, boss.pos()), kSuccess, "the reward room rectangle encloses its point and every chest");
+}
+
+// One reward room for both end scenes: beside the boss chest on its y, facing it, its rectangle
+// around its point and every chest.
+void checkRewardRoom(const Reader& r, const MissionDef& d, const Family& f, Problems& out) {
+    const Scene& win = *d.scene(kSuccess);
+    const Scene& lose = *d.scene(kTimeOut);
+    const RewardRoom room = rewardRoomOf(win);
+    const RewardRoom other = rewardRoomOf(lose);
+    must(out, room == other, stepAt(r, d, lose, indexOf(lose, Op::NpcSetPosAllPlayer)),
+         std::string(kTimeOut) + " must move the players to the reward room " + std::string(kSuccess) + " does, " + roomText(room) + ": it has " +
+             roomText(other));
+    const auto move = indexOf(win, Op::NpcSetPosAllPlayer);
+    if (!must(out, room.found, stepAt(r, d, win, move),
+              std::string(kSuccess) + " must move the players with NPC.SetPosAllPlayer and set the reward room rectangle right after: " +
+                  (move < 0 ? "it never moves them" : "the next call is no Script.SetScrollRect")))
+        return;
+    const Spawn& boss = d.spawns[0];
+    const Place at = stepAt(r, d, win, move);
+    const int tolerance = f.limits.playersOffBossY;
+    must(out, std::abs(room.point.y - boss.y) <= tolerance, at,
+         "the players must be placed within " + std::to_string(tolerance) + " px of the boss chest's y " + std::to_string(boss.y) + ": " +
+             std::string(kSuccess) + " places them at y " + std::to_string(room.point.y));
+    mustSpan(out, at, "the players must stand", std::abs(room.point.x - boss.x), *f.limits.playersDistance,
+             "px beside the boss chest at x " + std::to_string(boss.x) + ", in x");
+    // A scene call is not read as a facing: one that is neither faces nothing.
+    if (must(out, isFacing(room.facing), at,
+             "the players must face the boss chest: " + std::string(kSuccess) + " gives them the facing " + std::to_string(room.facing) +
+                 ", neither left (0) nor right (1)"))
+        mustFace(out, at, "the players", "the boss chest", room.facing, room.point.x, boss.x);
+    const Place rect = stepAt(r, d, win, move + 1);
+    mustHoldPoint(out, rect, room.rect, "the reward room rectangle", room.point, "the reward room point");
+    mustHoldPoint(out, rect, room.rect, "the reward room rectangle", boss.pos(), "the boss chest (spawn 0)");
+    for (int i = d.firstChest; i < d.chestEnd(); ++i)
+        mustHoldPoint(out, rect, room.rect, "the reward room rectangle", d.spawns[static_cast<std::size_t>(i)].pos(),
+                      "treasure chest " + std::to_string(i - d.firstChest + 1) + " (spawn " + std::to_string(i) + ")");
+}
+
+// By subject: the stage file's own relations, the family's, then those of the scenes, which only
+// a stage with all three scenes is judged by.
+constexpr MissionCheck kStageChecks[] = {checkLook, checkBossChest, checkTreasureChests};
+constexpr MissionCheck kSceneChecks[] = {checkOpening, checkSuccess, checkTimeOut, checkEndScenes, checkRewardRoom};
+
+void Mission::check(const Reader& r, const MissionDef& d, Problems& out) const {
+    const Family& f = d.family->of.row;
+    for (MissionCheck c : kStageChecks) c(r, d, f, out);
+    d.family->of.check(r, d, out);
+    if (!d.scene(kOpening) || !d.scene(kSuccess) || !d.scene(kTimeOut)) return;
+    for (MissionCheck c : kSceneChecks) c(r, d, f, out);
 }
 
 }  // namespace
+
+std::vector<const Family*> missionFamilies() {
+    std::vector<const Family*> out;
+    for (const MissionFamily& f : kFamilies) out.push_back(&f.of.row);
+    return out;
+}
 
 const Template& missionTemplate() {
     static const TemplateOf<Mission> t;

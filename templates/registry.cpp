@@ -1,4 +1,5 @@
 #include "templates/family.hpp"
+#include "templates/mission.hpp"
 #include "templates/single_boss.hpp"
 #include "templates/templates.hpp"
 
@@ -13,7 +14,7 @@ const TemplateRegistry& templateRegistry() {
 }
 
 std::vector<TemplateFamilies> familyRows() {
-    return {{"single_boss", singleBossFamilies()}};
+    return {{"single_boss", singleBossFamilies()}, {"mission", missionFamilies()}};
 }
 
 }  // namespace ss

@@ -1,6 +1,7 @@
 // Mission stages and the guild boss battle under our host's mission mode. The rules run on the
-// fixtures X_9700 (defense), X_9701 (survivor), X_9702 (burning), X_9703 (star stone) and X_9710
-// (guild boss); the committed stages keep their golden traces, playthroughs and checks.
+// fixtures X_9700 (defense), X_9701 (survivor), X_9702 (burning), X_9703 (star stone), X_9704 (star
+// stone of level 2, with a third treasure chest) and X_9710 (guild boss); the committed stages
+// keep their golden traces, playthroughs and checks.
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -297,24 +298,176 @@ TEST(Mission, PlayReachesTheSuccessOrTheTimeOutEnd) {
 
 TEST(Mission, CheckRelations) {
     const CheckCase cases[] = {
-        {"X_3513", "[686, 5807, 18504, -1]", "[686, 5857, 18504, -1]", "X_3513.toml:119:3", "40 to 130 px beside it"},
-        {"X_3514", "exceptions = [\"chest_codes_swapped\"]\n", "", "X_3514.toml:130:3", "treasure chest 2 (spawn 2) has code 683"},
-        {"X_3509", "kill_quota = 25", "kill_quota = 24", "X_3509.toml:12:14", "exactly as many burning monsters"},
-        {"X_3500", "wave_facings = [1, 1, 1, 1, 1, 1]", "wave_facings = [1, 1, 0, 1, 1, 1]", "X_3500.toml:13:23", "spawn 3: a wave stands beside the defense zone"},
-        {"X_3512", "[903, 14666]", "[9300, 14000]", "X_3512.toml:13:3", "star stone 1 lies inside the play area and outside the reward room"},
-        {"X_3504", "[398, 13180, 16903, -1]", "[397, 13180, 16903, -1]", "X_3504.toml:26:3", "spawn 0 is the boss chest, code 398"},
-        {"X_3504", "NPC.SetPosAllPlayer(12960, 16903, 1)", "NPC.SetPosAllPlayer(12960, 16903, 0)", "SceneSuccess.scene:1:1", "faces the boss chest", "SceneSuccess.scene"},
-        {"X_3504", "NPC.SetPosAllPlayer(12960, 16903, 1)", "NPC.SetPosAllPlayer(13100, 16903, 1)", "SceneSuccess.scene:1:1", "110 to 321 px beside it", "SceneSuccess.scene"},
-        {"X_3508", "Script.SetObjectAction(200, 22, 0, 1)", "Script.SetObjectAction(200, 23, 0, 1)", "SceneSuccess.scene:1:1",
-         "releases spawn 0 and then each treasure chest", "SceneSuccess.scene"},
-        {"X_3512", "Script.FadeOut()", "Script.FadeOut()\nScript.SetObjectAction(200, 0, 0, 1)", "SceneTimeOut.scene:1:1", "SceneTimeOut releases no spawn",
+        {"X_3513", "[686, 5807, 18504, -1]", "[686, 5857, 18504, -1]", "X_3513.toml:119:9", "treasure chest 3 (spawn 3) must stand 40 to 130 px beside the boss chest at x 5857, in x: found 0"},
+        {"X_3514", "exceptions = [\"chest_codes_swapped\"]\n", "", "X_3514.toml:130:4", "the code of treasure chest 2 (spawn 2) must be 683: found 687"},
+        {"X_3509", "kill_quota = 25", "kill_quota = 24", "X_3509.toml:12:14", "the kill quota, as many as the burning monsters, must be 25: found 24"},
+        {"X_3500", "wave_facings = [1, 1, 1, 1, 1, 1]", "wave_facings = [1, 1, 0, 1, 1, 1]", "X_3500.toml:13:23",
+         "spawn 3 (a wave) must face the defense zone: it faces left (0), the defense zone is 2865 px to its right"},
+        {"X_3512", "[903, 14666]", "[9300, 14000]", "X_3512.toml:13:4",
+         "star stone 1 at [9300, 14000] must lie inside the play area [343, 13088, 9046, 15706]: its x 9300 lies right of 9046"},
+        {"X_3512", "[903, 14666]", "[9300, 14000]", "X_3512.toml:13:3",
+         "star stone 1 at [9300, 14000] must lie outside the reward room [9217, 13763, 10211, 15135]: it lies inside"},
+        {"X_3504", "[398, 13180, 16903, -1]", "[397, 13180, 16903, -1]", "X_3504.toml:26:4",
+         "the code of spawn 0, the boss chest of a level 1 survivor mission, must be 398: found 397"},
+        {"X_3504", "NPC.SetPosAllPlayer(12960, 16903, 1)", "NPC.SetPosAllPlayer(12960, 16903, 0)", "SceneSuccess.scene:2:1",
+         "the players must face the boss chest: they face left (0), the boss chest is 220 px to their right", "SceneSuccess.scene"},
+        {"X_3504", "NPC.SetPosAllPlayer(12960, 16903, 1)", "NPC.SetPosAllPlayer(13100, 16903, 1)", "SceneSuccess.scene:2:1",
+         "the players must stand 110 to 321 px beside the boss chest at x 13180, in x: found 80", "SceneSuccess.scene"},
+        {"X_3508", "Script.SetObjectAction(200, 22, 0, 1)", "Script.SetObjectAction(200, 23, 0, 1)", "SceneSuccess.scene:9:1",
+         "SceneSuccess must release spawn 0 and then each treasure chest, spawns 0, 21, 22, in spawn order, and nothing else: it releases spawns 0, 21, 23",
+         "SceneSuccess.scene"},
+        {"X_3512", "Script.FadeOut()", "Script.FadeOut()\nScript.SetObjectAction(200, 0, 0, 1)", "SceneTimeOut.scene:6:1",
+         "SceneTimeOut must release no spawn: it releases spawn 0", "SceneTimeOut.scene"},
+        {"X_3501", "Script.SetObjectAction(200, 6, 1, 0)\n", "", "SceneSuccess.scene:9:1",
+         "SceneSuccess must hold every wave, spawns 1 to 6, in spawn order, and nothing else: it holds spawns 1 to 5", "SceneSuccess.scene"},
+        {"X_3509", "Script.SetScrollRect(4562, 8749, 10865, 12123)\n", "", "SceneTimeOut.scene:2:1",
+         "SceneTimeOut must set the play area [4562, 8749, 10865, 12123] again before it moves the players: it sets no scroll rectangle before",
          "SceneTimeOut.scene"},
-        {"X_3501", "Script.SetObjectAction(200, 6, 1, 0)\n", "", "SceneSuccess.scene:1:1", "holds every wave", "SceneSuccess.scene"},
-        {"X_3509", "Script.SetScrollRect(4562, 8749, 10865, 12123)\n", "", "SceneTimeOut.scene:1:1", "sets the play area again", "SceneTimeOut.scene"},
         {"X_700", "countdown = 180000\n", "", "X_700.toml:26:1", "starts the mission countdown"},
         {"X_21001", "second_start = [4413, 8136, 0]", "second_start = [4413, 8100, 0]", "X_21001.toml:5:16", "on the start's y"},
     };
     expectCheckCases(STAGESCRIPT_SOURCE_SCRIPTS, cases);
+}
+
+// One broken copy of a fixture per relation of the stage file that every family keeps; a bound's
+// row sits one past it.
+TEST(Mission, CheckStageFileRelationsOfEveryFamily) {
+    const CheckCase cases[] = {
+        {"X_9702", "bgm = 7", "bgm = 8", "X_9702.toml:7:7", "the BGM of a burning mission must be 7: found 8"},
+        {"X_9702", "Day_Burning_1.map", "Day_Burning_2.map", "X_9702.toml:5:7", "a burning mission of level 1 must load Day_Burning_1.map: found Day_Burning_2.map"},
+        {"X_9702", "start = [1000, 2000, 1]", "start = [499, 2000, 1]", "X_9702.toml:6:10",
+         "the start at [499, 2000] must lie inside the play area [500, 1000, 2500, 3000]: its x 499 lies left of 500"},
+        {"X_9702", "[394, 3000, 2000, -1]", "[395, 3000, 2000, -1]", "X_9702.toml:16:4",
+         "the code of spawn 0, the boss chest of a level 1 burning mission, must be 394: found 395"},
+        {"X_9702", "[394, 3000, 2000, -1]", "[394, 3000, 2000, 0]", "X_9702.toml:16:21", "the fourth value of spawn 0, the boss chest, must be -1: found 0"},
+        {"X_9704", "chests = [1, 2, 3]", "chests = [2, 3]", "X_9704.toml:9:10", "the number of treasure chests of a level 2 star_stone mission must be 3: found 2"},
+        {"X_9702", "[685, 3000, 2000, -1]", "[686, 3000, 2000, -1]", "X_9702.toml:19:4", "the code of treasure chest 1 (spawn 3) must be 685: found 686"},
+        {"X_9702", "[681, 3000, 2000, -1]", "[681, 3000, 2000, 5]", "X_9702.toml:20:21", "the fourth value of treasure chest 2 (spawn 4) must be -1: found 5"},
+        {"X_9702", "[681, 3000, 2000, -1]", "[681, 3000, 2001, -1]", "X_9702.toml:20:15", "treasure chest 2 (spawn 4) must stand on the boss chest's y 2000: found 2001"},
+        {"X_9702", "[685, 3000, 2000, -1]", "[685, 3001, 2000, -1]", "X_9702.toml:19:9", "treasure chest 1 (spawn 3) must stand on the boss chest's x 3000: found 3001"},
+        {"X_9704", "[686, 3130, 2000, -1]", "[686, 3131, 2000, -1]", "X_9704.toml:19:9",
+         "treasure chest 3 (spawn 3) must stand 40 to 130 px beside the boss chest at x 3000, in x: found 131"},
+        {"X_9704", "[686, 3130, 2000, -1]", "[686, 2961, 2000, -1]", "X_9704.toml:19:9",
+         "treasure chest 3 (spawn 3) must stand 40 to 130 px beside the boss chest at x 3000, in x: found 39"},
+        // The exception is a value of the family's row that changes the codes asked.
+        {"X_9704", "stone_quota = 1", "stone_quota = 1\nexceptions = [\"chest_codes_swapped\"]", "X_9704.toml:19:4",
+         "the code of treasure chest 2 (spawn 2), under chest_codes_swapped, must be 686: found 682"},
+        {"X_9702", "kill_quota = 2", "kill_quota = 2\nexceptions = [\"chest_codes_swapped\"]", "X_9702.toml:13:15",
+         "an exception must be one the burning family allows: \"chest_codes_swapped\" is not (it allows none)"},
+        {"X_9702", "chests = [3, 4]", "chests = [2, 4]", "X_9702.toml:9:14", "the treasure chests must be consecutive spawns: 4 follows 2"},
+        {"X_9702", "chests = [3, 4]", "chests = [2, 3]", "X_9702.toml:9:10",
+         "the treasure chests must be the last spawns, at least one: the last spawn is 4, the chests end at 3"},
+    };
+    expectCheckCases(fixtureDir("mission"), cases);
+}
+
+// The relations only one family keeps, a row each.
+TEST(Mission, CheckEachFamilysOwnRelations) {
+    const CheckCase cases[] = {
+        {"X_9700", "[581, 600, 1900, 1000]", "[581, 1100, 1900, 1000]", "X_9700.toml:18:9",
+         "spawn 1 (a wave) must stand beside the defense zone's x range 1100 to 1200: its x 1100 lies within it"},
+        {"X_9700", "wave_facings = [1, 0]", "wave_facings = [0, 0]", "X_9700.toml:13:17",
+         "spawn 1 (a wave) must face the defense zone: it faces left (0), the defense zone is 500 px to its right"},
+        {"X_9700", "[581, 1800, 1900, 500]", "[581, 1800, 1900, 0]", "X_9700.toml:19:21",
+         "the fourth value of spawn 2 (a wave), its walk to the zone, must be above 0: found 0"},
+        {"X_9700", "wave_facings = [1, 0]", "wave_facings = [1]", "X_9700.toml:13:16", "wave_facings must give one facing for each wave, spawns 1 to 2: it gives 1"},
+        {"X_9701", "[588, 1500, 2000, 150000]", "[588, 1500, 2000, 149999]", "X_9701.toml:16:21",
+         "the fourth value of spawn 1 (a survivor monster) must be 150000: found 149999"},
+        {"X_9701", "[588, 1500, 2000, 150000]", "[398, 1500, 2000, 150000]", "X_9701.toml:16:4",
+         "spawn 1 (a survivor monster) must not carry the boss chest's code 398: found 398"},
+        {"X_9701", "goal = [2000, 1800, 2100, 2000]", "goal = [499, 1800, 2100, 2000]", "X_9701.toml:11:9",
+         "the goal zone must lie inside the play area's x range 500 to 2500: its left edge 499 lies left of 500"},
+        {"X_9701", "goal = [2000, 1800, 2100, 2000]", "goal = [2000, 1800, 2501, 2000]", "X_9701.toml:11:21",
+         "the goal zone must lie inside the play area's x range 500 to 2500: its right edge 2501 lies right of 2500"},
+        {"X_9702", "[595, 1200, 2000, -1]", "[594, 1200, 2000, -1]", "X_9702.toml:17:4",
+         "the code of spawn 1 (a burning monster) must be the kill code 595: found 594"},
+        {"X_9702", "[595, 1400, 2000, -1]", "[595, 1400, 3001, -1]", "X_9702.toml:18:15",
+         "spawn 2 (a burning monster) at [1400, 3001] must lie inside the play area [500, 1000, 2500, 3000]: its y 3001 lies below 3000"},
+        {"X_9702", "kill_quota = 2", "kill_quota = 3", "X_9702.toml:12:14", "the kill quota, as many as the burning monsters, must be 2: found 3"},
+        {"X_9703", "chests = [1, 2]", "chests = [2]", "X_9703.toml:17:3", "a star-stone mission must place no monsters: the treasure chests begin at spawn 2"},
+        {"X_9703", "[1200, 2000]", "[499, 2000]", "X_9703.toml:12:12",
+         "star stone 1 at [499, 2000] must lie inside the play area [500, 1000, 2500, 3000]: its x 499 lies left of 500"},
+        {"X_9703", "[1200, 2000]", "[2600, 2000]", "X_9703.toml:12:11",
+         "star stone 1 at [2600, 2000] must lie outside the reward room [2600, 1500, 3400, 2500]: it lies inside"},
+        {"X_9703", "[1400, 2000]", "[1200, 2000]", "X_9703.toml:12:25", "star stone 2 must lie at a point of its own: [1200, 2000] is star stone 1's"},
+        {"X_9703", "stone_quota = 2", "stone_quota = 4", "X_9703.toml:11:15", "the stone quota must be at most the star stones placed, 3: found 4"},
+    };
+    expectCheckCases(fixtureDir("mission"), cases);
+}
+
+// The scenes' relations, each reported at the call that holds the value, a row each.
+TEST(Mission, CheckSceneRelationsAtTheirCall) {
+    const CheckCase cases[] = {
+        {"X_9702", "Game.Hold(0)\n", "", "OpScene.scene:4:1", "OpScene must lift the mission hold with Game.Hold(0) after its briefing: it has no Game.Hold",
+         "OpScene.scene"},
+        {"X_9702", "Script.MesEnd()\nGame.Hold(0)", "Game.Hold(0)\nScript.MesEnd()", "OpScene.scene:4:1",
+         "OpScene must lift the mission hold after its briefing: Game.Hold comes before Script.MesEnd() (line 5)", "OpScene.scene"},
+        {"X_9700", "Script.SetObjectAction(200, 2, 0, 1)", "Script.SetObjectAction(200, 3, 0, 1)", "OpScene.scene:7:1",
+         "OpScene must release the waves, spawns 1, 2, in spawn order, and nothing else: it releases spawns 1, 3", "OpScene.scene"},
+        {"X_9700", "Game.Hold(0)\nScript.EnableDrawMon(0)\nScript.SetObjectAction(200, 1, 0, 1)",
+         "Script.SetObjectAction(200, 1, 0, 1)\nGame.Hold(0)\nScript.EnableDrawMon(0)", "OpScene.scene:4:1",
+         "OpScene must release the waves after Game.Hold(0) (line 5): it releases one before", "OpScene.scene"},
+        {"X_9702", "Game.Hold(0)", "Game.Hold(0)\nScript.SetObjectAction(200, 1, 0, 1)", "OpScene.scene:6:1", "OpScene must release no spawn: it releases spawn 1",
+         "OpScene.scene"},
+        {"X_9702", "Script.SetObjectAction(200, 4, 0, 1)", "Script.SetObjectAction(200, 2, 0, 1)", "SceneSuccess.scene:9:1",
+         "SceneSuccess must release spawn 0 and then each treasure chest, spawns 0, 3, 4, in spawn order, and nothing else: it releases spawns 0, 3, 2",
+         "SceneSuccess.scene"},
+        {"X_9702", "Script.FadeOut()\n", "", "SceneSuccess.scene:6:1", "SceneSuccess must release spawn 0 after Script.FadeOut(): it has no Script.FadeOut()",
+         "SceneSuccess.scene"},
+        {"X_9702", "Script.FadeOut()\nScript.SetObjectAction(200, 0, 0, 1)", "Script.SetObjectAction(200, 0, 0, 1)\nScript.FadeOut()", "SceneSuccess.scene:6:1",
+         "SceneSuccess must release spawn 0 after Script.FadeOut() (line 7): it releases spawn 0 before it", "SceneSuccess.scene"},
+        {"X_9702", "Script.SetObjectAction(0, 700, 0, -1)\n", "", "SceneSuccess.scene:11:1",
+         "SceneSuccess must close gate 700 after its pause, a Script.SetDelay after its fade: it never closes the gate", "SceneSuccess.scene"},
+        {"X_9702", "Script.SetDelay(80)\nScript.SetObjectAction(0, 700, 0, -1)", "Script.SetObjectAction(0, 700, 0, -1)\nScript.SetDelay(80)",
+         "SceneSuccess.scene:11:1", "SceneSuccess must close gate 700 after its pause, a Script.SetDelay after its fade (line 12): it closes the gate before it",
+         "SceneSuccess.scene"},
+        {"X_9702", "Script.SetDelay(80)\n", "", "SceneSuccess.scene:11:1",
+         "SceneSuccess must close gate 700 after its pause, a Script.SetDelay after its fade: it has no such pause", "SceneSuccess.scene"},
+        {"X_9702", "Script.FadeOut()", "Script.FadeOut()\nScript.SetObjectAction(200, 3, 0, 1)", "SceneTimeOut.scene:7:1",
+         "SceneTimeOut must release no spawn: it releases spawn 3", "SceneTimeOut.scene"},
+        {"X_9702", "Script.FadeOut()", "Script.FadeOut()\nScript.SetObjectAction(0, 700, 1, -1)", "SceneTimeOut.scene:7:1",
+         "SceneTimeOut must leave gate 700 as it is: it sets the gate's action", "SceneTimeOut.scene"},
+        {"X_9700", "Script.SetObjectAction(200, 2, 1, 0)\n", "", "SceneTimeOut.scene:5:1",
+         "SceneTimeOut must hold every wave, spawns 1, 2, in spawn order, and nothing else: it holds spawn 1", "SceneTimeOut.scene"},
+        {"X_9702", "Script.SetFocus(-3)", "Script.SetFocus(-3)\nScript.SetObjectAction(200, 1, 1, 0)", "SceneSuccess.scene:6:1",
+         "SceneSuccess must hold no spawn: it holds spawn 1", "SceneSuccess.scene"},
+        {"X_9702", "Script.SetScrollRect(500, 1000, 2500, 3000)\n", "", "SceneTimeOut.scene:2:1",
+         "SceneTimeOut must set the play area [500, 1000, 2500, 3000] again before it moves the players: it sets no scroll rectangle before",
+         "SceneTimeOut.scene"},
+        {"X_9702", "Script.SetScrollRect(500, 1000, 2500, 3000)", "Script.SetScrollRect(500, 1000, 2500, 3001)", "SceneTimeOut.scene:2:1",
+         "SceneTimeOut must set the play area [500, 1000, 2500, 3000] again before it moves the players: it sets [500, 1000, 2500, 3001]",
+         "SceneTimeOut.scene"},
+        {"X_9703", "Script.FadeIn(10, 10, 10)", "Script.FadeIn(10, 10, 10)\nScript.SetScrollRect(500, 1000, 2500, 3000)", "SceneSuccess.scene:2:1",
+         "SceneSuccess must set no play area before it moves the players: it sets [500, 1000, 2500, 3000]", "SceneSuccess.scene"},
+        {"X_9703", "NPC.SetPosAllPlayer(2800, 2000, 1)", "NPC.SetPosAllPlayer(2801, 2000, 1)", "SceneTimeOut.scene:2:1",
+         "SceneTimeOut must move the players to the reward room SceneSuccess does, [2800, 2000] facing right (1) in [2600, 1500, 3400, 2500]: it has "
+         "[2801, 2000] facing right (1) in [2600, 1500, 3400, 2500]",
+         "SceneTimeOut.scene"},
+        {"X_9703", "NPC.SetPosAllPlayer(2800, 2000, 1)\nScript.SetScrollRect(2600, 1500, 3400, 2500)",
+         "Script.SetScrollRect(2600, 1500, 3400, 2500)\nNPC.SetPosAllPlayer(2800, 2000, 1)", "SceneSuccess.scene:3:1",
+         "SceneSuccess must move the players with NPC.SetPosAllPlayer and set the reward room rectangle right after: the next call is no Script.SetScrollRect",
+         "SceneSuccess.scene"},
+        {"X_9703", "NPC.SetPosAllPlayer(2800, 2000, 1)", "NPC.SetPosAllPlayer(2800, 2003, 1)", "SceneSuccess.scene:2:1",
+         "the players must be placed within 2 px of the boss chest's y 2000: SceneSuccess places them at y 2003", "SceneSuccess.scene"},
+        {"X_9703", "NPC.SetPosAllPlayer(2800, 2000, 1)", "NPC.SetPosAllPlayer(2678, 2000, 1)", "SceneSuccess.scene:2:1",
+         "the players must stand 110 to 321 px beside the boss chest at x 3000, in x: found 322", "SceneSuccess.scene"},
+        {"X_9703", "NPC.SetPosAllPlayer(2800, 2000, 1)", "NPC.SetPosAllPlayer(2891, 2000, 1)", "SceneSuccess.scene:2:1",
+         "the players must stand 110 to 321 px beside the boss chest at x 3000, in x: found 109", "SceneSuccess.scene"},
+        {"X_9703", "NPC.SetPosAllPlayer(2800, 2000, 1)", "NPC.SetPosAllPlayer(2800, 2000, 0)", "SceneSuccess.scene:2:1",
+         "the players must face the boss chest: they face left (0), the boss chest is 200 px to their right", "SceneSuccess.scene"},
+        {"X_9703", "NPC.SetPosAllPlayer(2800, 2000, 1)", "NPC.SetPosAllPlayer(2800, 2000, -1)", "SceneSuccess.scene:2:1",
+         "the players must face the boss chest: SceneSuccess gives them the facing -1, neither left (0) nor right (1)", "SceneSuccess.scene"},
+        {"X_9703", "Script.SetScrollRect(2600, 1500, 3400, 2500)", "Script.SetScrollRect(2801, 1500, 3400, 2500)", "SceneSuccess.scene:3:1",
+         "the reward room point at [2800, 2000] must lie inside the reward room rectangle [2801, 1500, 3400, 2500]: its x 2800 lies left of 2801",
+         "SceneSuccess.scene"},
+        {"X_9703", "Script.SetScrollRect(2600, 1500, 3400, 2500)", "Script.SetScrollRect(2600, 1500, 2999, 2500)", "SceneSuccess.scene:3:1",
+         "the boss chest (spawn 0) at [3000, 2000] must lie inside the reward room rectangle [2600, 1500, 2999, 2500]: its x 3000 lies right of 2999",
+         "SceneSuccess.scene"},
+        {"X_9704", "Script.SetScrollRect(2600, 1500, 3400, 2500)", "Script.SetScrollRect(2600, 1500, 3129, 2500)", "SceneSuccess.scene:3:1",
+         "treasure chest 3 (spawn 3) at [3130, 2000] must lie inside the reward room rectangle [2600, 1500, 3129, 2500]: its x 3130 lies right of 3129",
+         "SceneSuccess.scene"},
+    };
+    expectCheckCases(fixtureDir("mission"), cases);
 }
 
 // ---- the mission record: set up once, held, counted down
@@ -552,10 +705,10 @@ TEST(Mission, ACodeWithoutItsRowEndsOnlyByItsTime) {
 
 TEST(Mission, CheckFamilyKeys) {
     const CheckCase cases[] = {
-        {"X_9703", "stone_quota = 2", "stone_quota = 2\ngoal = [1, 2, 3, 4]", "X_9703.toml:12:8", "goal belongs to another mission family than star_stone"},
-        {"X_9702", "kill_quota = 2\n", "", "X_9702.toml:1:1", "missing key 'kill_quota', which every burning mission has"},
-        {"X_9701", "goal = [2000, 1800, 2100, 2000]\n", "", "X_9701.toml:1:1", "missing key 'goal', which every survivor mission has"},
-        {"X_9700", "zone = [1100, 1900, 1200, 2000]\n", "", "X_9700.toml:1:1", "missing key 'zone', which every defense mission has"},
+        {"X_9703", "stone_quota = 2", "stone_quota = 2\ngoal = [1, 2, 3, 4]", "X_9703.toml:12:8", "goal belongs to the survivor missions; a star_stone mission must not give it"},
+        {"X_9702", "kill_quota = 2\n", "", "X_9702.toml:3:10", "missing key 'kill_quota', which every burning mission must give"},
+        {"X_9701", "goal = [2000, 1800, 2100, 2000]\n", "", "X_9701.toml:3:10", "missing key 'goal', which every survivor mission must give"},
+        {"X_9700", "zone = [1100, 1900, 1200, 2000]\n", "", "X_9700.toml:3:10", "missing key 'zone', which every defense mission must give"},
     };
     expectCheckCases(fixtureDir("mission"), cases);
 }

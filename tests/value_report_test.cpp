@@ -103,7 +103,7 @@ TEST(ValueReport, OneFaultGivesOneReport) {
         {"day_boss", "X_9600", "rare_spawns = [3]", "rare_spawns = [3, 3]", {"69:19: rare_spawns: spawn 3 given twice"}},
         // Without spawns the chests name nothing, and are not judged.
         {"single_boss", "X_9100", block("single_boss", "X_9100", "spawns = ["), "spawns = []", {"18:10: spawn 0, the boss, is missing"}},
-        {"mission", "X_9700", block("mission", "X_9700", "spawns = ["), "spawns = []", {"16:10: spawn 0, the boss chest, is missing"}},
+        {"mission", "X_9700", block("mission", "X_9700", "spawns = ["), "spawns = []", {"16:10: a mission must place spawn 0, the boss chest: spawns is empty"}},
         // A chest out of range is not also a repeat of the one its stand-in would be.
         {"single_boss", "X_9100", "chests = [1, 16]", "chests = [1, 17]", {"13:14: chests[1] (chest index) must be between 1 and 16, not 17"}},
         // A misspelt layer number is no layer out of order.
