@@ -417,115 +417,178 @@ public:
     void check(const Reader& r, const DayBossDef& d, Problems& out) const;
 };
 
+// "right (1)", as a designer reads a facing and writes it.
+std::string facingName(int f) { return f == DIR_RIGHT ? "right (1)" : "left (0)"; }
+
+// Where a variant's problems are reported, and how they name it.
+struct VariantAt {
+    std::string at;   // "variants[i]"
+    std::string tag;  // "map variant A: ", or nothing on a fixed map
+};
+
+// The counted range and door threshold over the regular monsters; the scroll rectangle holding
+// the start, the boss, every spawn and chest and the trigger's x range; the boss in its trigger.
+void variantSpawns(const Reader& r, const DayVariant& v, const VariantAt& w, Problems& out) {
+    const Encounter& f = v.bosses[0];
+    const int n = static_cast<int>(v.positions.size());
+    const std::string& tag = w.tag;
+    relation(r, out, f.countedLo == 1 && f.countedHi == n, w.at + ".counted",
+             tag + "the counted range must cover exactly the regular monsters (1.." + std::to_string(n) + "); found " +
+                 std::to_string(f.countedLo) + ".." + std::to_string(f.countedHi));
+    relation(r, out, f.doorThreshold == n, w.at + ".door_threshold",
+             tag + "the door threshold must equal the number of regular monsters (" + std::to_string(n) + "); found " + std::to_string(f.doorThreshold));
+    scrollHolds(r, out, v.scroll, v.look.start, w.at + ".start", 0, tag + "the start");
+    // Values measured from the boss are reported at its spot, where a moved boss is fixed.
+    const std::string bossAt = w.at + ".boss";
+    const std::string scroll = " must stand inside the scroll rectangle " + str(v.scroll);
+    relation(r, out, inside(v.scroll, v.boss), bossAt, tag + "the boss spot" + scroll + ": it is " + str(v.boss));
+    for (std::size_t i = 0; i < v.positions.size(); ++i)
+        relation(r, out, inside(v.scroll, v.positions[i]), w.at + ".rows",
+                 tag + "spawn " + std::to_string(i + 1) + scroll + ": it stands at " + str(v.positions[i]));
+    for (std::size_t i = 0; i < v.chests.size(); ++i) {
+        const std::string chestAt = w.at + ".chests[" + std::to_string(i) + "]";
+        relation(r, out, inside(v.scroll, v.chests[i].pos()), chestAt, tag + "a chest" + scroll + ": it stands at " + str(v.chests[i].pos()));
+        relation(r, out, v.chests[i].fourth == SPAWN_PLAIN, chestAt,
+                 tag + "a chest must take the fourth value -1: it takes " + std::to_string(v.chests[i].fourth));
+    }
+    const Rect& trig = f.trigger;
+    relation(r, out, v.boss.x >= trig.x1 && v.boss.x <= trig.x2, bossAt,
+             tag + "the boss's x must lie inside the boss-trigger rectangle, " + std::to_string(trig.x1) + " to " + std::to_string(trig.x2) +
+                 ": it is " + std::to_string(v.boss.x));
+    relation(r, out, v.scroll.x1 <= trig.x1 && trig.x2 <= v.scroll.x2, w.at + ".scroll",
+             tag + "the scroll rectangle " + str(v.scroll) + " must hold the boss-trigger rectangle's x range, " + std::to_string(trig.x1) +
+                 " to " + std::to_string(trig.x2));
+}
+
+// A spawn of code slot 5 takes the second special on every day of the variant.
+void variantSlots(const Reader& r, const DayBossDef& d, const DayVariant& v, const VariantAt& w, Problems& out) {
+    for (int s = 0; s < static_cast<int>(v.slots.size()); ++s) {
+        if (v.slots[static_cast<std::size_t>(s)] != kSecondSpecialSlot) continue;
+        for (const auto& m : d.monsterSets) {
+            if (&d.variants[static_cast<std::size_t>(m.variant)] != &v || m.slotCodes.empty()) continue;
+            relation(r, out, std::find(m.secondSpecial.begin(), m.secondSpecial.end(), s + 1) != m.secondSpecial.end(), w.at + ".slots",
+                     w.tag + "spawn " + std::to_string(s + 1) + ", of code slot 5, must take the second special on every day: day code " +
+                         std::to_string(m.day) + " leaves it out");
+        }
+    }
+}
+
+// The boss faces its door, and the start lies on the door's side.
+void variantDoor(const Reader& r, const DayBossDef& d, const DayVariant& v, const VariantAt& w, Problems& out) {
+    const Encounter& f = v.bosses[0];
+    const Scene* door = d.scene(f.doorScene);
+    if (!door || !door->door()) {
+        out.push_back(sceneAt(r, d, f.doorScene, "", w.tag + f.doorScene + " must be declared with form \"door\""));
+        return;
+    }
+    const Pos df = door->door()->focus;
+    const bool doorRight = df.x > v.boss.x;
+    const int gap = df.x > v.boss.x ? df.x - v.boss.x : v.boss.x - df.x;
+    const std::string side = std::to_string(gap) + " px to its " + (doorRight ? "right" : "left");
+    relation(r, out, (v.bossFacing == DIR_RIGHT) == doorRight, w.at + ".boss_facing",
+             w.tag + "the boss must face its door: it faces " + facingName(v.bossFacing) + ", the door focus is " + side);
+    const bool startRight = v.look.start.x > v.boss.x;
+    relation(r, out, startRight == doorRight, w.at + ".start",
+             w.tag + "the start must lie on the door's side of the boss: the door focus is " + side + ", the start at x " + std::to_string(v.look.start.x));
+}
+
+// The boss scene: the boss's door and spawn, its foot and focus on the boss spot, the players on
+// the boss's y (within the family's tolerance), on the side they come from inside the trigger,
+// facing the boss; no weather; an arena scroll rectangle holding the boss and the players.
+void variantBossScene(const Reader& r, const DayBossDef& d, const DayVariant& v, const VariantAt& w, Problems& out) {
+    const Encounter& f = v.bosses[0];
+    const Scene* boss = d.scene(f.bossScene);
+    const std::string& tag = w.tag;
+    if (!boss || !boss->boss()) {
+        out.push_back(sceneAt(r, d, f.bossScene, "", tag + f.bossScene + " must be declared with form \"boss\""));
+        return;
+    }
+    const BossForm& b = *boss->boss();
+    const std::string sk = "scenes." + f.bossScene;
+    const std::string bossAt = w.at + ".boss";
+    const std::string& name = f.bossScene;
+    relation(r, out, b.door == f.door && b.spawn == kFinalBoss, sk,
+             tag + name + " must close door 1 and release spawn 0: it closes door " + std::to_string(b.door) + " and releases spawn " + std::to_string(b.spawn));
+    relation(r, out, b.effect2 == v.boss, bossAt,
+             tag + "the boss foot point must be the boss spot " + str(v.boss) + ": " + name + " has " + str(b.effect2));
+    relation(r, out, b.focus.x == v.boss.x && b.focus.y < v.boss.y, bossAt,
+             tag + "the boss focus point must stand straight above the boss spot " + str(v.boss) + ": " + name + " has " + str(b.focus));
+    const int dy = b.players.y - v.boss.y;
+    relation(r, out, (v.playersOffByOne ? std::abs(dy) == 1 : dy == 0), bossAt,
+             tag + "the players must be placed on the boss's y, " + std::to_string(v.boss.y) + ": " + name + " places them at y " + std::to_string(b.players.y));
+    const int dx = b.players.x - v.boss.x;
+    const Rect& trig = f.trigger;
+    const bool startRight = v.look.start.x > v.boss.x;
+    relation(r, out, dx != 0 && (dx > 0) == startRight && b.players.x >= trig.x1 && b.players.x <= trig.x2, sk + ".players",
+             tag + "the players must be placed on the side they come from, inside the boss-trigger rectangle's x range, " + std::to_string(trig.x1) +
+                 " to " + std::to_string(trig.x2) + ": they stand at x " + std::to_string(b.players.x) + ", the boss at x " + std::to_string(v.boss.x));
+    relation(r, out, b.playersFacing == (dx < 0 ? DIR_RIGHT : DIR_LEFT), sk + ".players",
+             tag + "the players must face the boss: they face " + facingName(b.playersFacing) + ", the boss stands " + (dx < 0 ? "right" : "left") + " of them");
+    relation(r, out, !b.weather, sk + ".weather", tag + "these boss scenes must set no weather: " + name + " sets element " + std::to_string(b.weather ? b.weather->element : 0));
+    if (b.arenaScroll)
+        relation(r, out, inside(*b.arenaScroll, v.boss) && inside(*b.arenaScroll, b.players), sk + ".arena_scroll",
+                 tag + "the arena scroll rectangle " + str(*b.arenaScroll) + " must hold the boss, at " + str(v.boss) + ", and the placed players, at " +
+                     str(b.players));
+}
+
+// A run of consecutive codes: four common codes, then the rare codes, the boss's code last.
+void setRareCodes(const Reader& r, const MonsterSet& m, const std::string& at, const std::string& tag, Problems& out) {
+    std::set<int> common, rare;
+    for (std::size_t i = 0; i < m.regularCodes.size(); ++i) {
+        const bool isRare = std::find(m.rareSpawns.begin(), m.rareSpawns.end(), static_cast<int>(i) + 1) != m.rareSpawns.end();
+        (isRare ? rare : common).insert(m.regularCodes[i]);
+    }
+    auto list = [](const std::set<int>& c) {
+        std::string s;
+        for (int v : c) s += (s.empty() ? "" : ", ") + std::to_string(v);
+        return s.empty() ? std::string("none") : s;
+    };
+    relation(r, out, common.size() == 4, at + ".codes", tag + "the regular spawns off the rare spawns must take four common codes: they take " + list(common));
+    relation(r, out, !rare.empty() && rare.size() <= 2, at + ".codes", tag + "the rare spawns must take one or two rare codes: they take " + list(rare));
+    const bool ordered = !common.empty() && !rare.empty() && *common.rbegin() < *rare.begin() && *rare.rbegin() < m.bossCode;
+    bool consecutive = ordered && *common.begin() + static_cast<int>(common.size() + rare.size()) == m.bossCode;
+    for (int c = ordered ? *common.begin() : 0; consecutive && c < m.bossCode; ++c) consecutive = common.count(c) || rare.count(c);
+    relation(r, out, consecutive, at + ".codes",
+             tag + "common codes, rare codes and the final boss's code must form one run of consecutive codes: common " + list(common) + ", rare " +
+                 list(rare) + ", boss " + std::to_string(m.bossCode));
+}
+
+// A monster set: on the variant of its day, no regular monster on the boss's code, the second
+// specials, and the rare codes' run.
+void monsterSet(const Reader& r, const DayBossDef& d, const MonsterSet& m, const std::string& at, Problems& out) {
+    const std::string tag = d.byDay ? "day code " + std::to_string(m.day) + ": " : "";
+    if (d.byDay) {
+        const auto name = [](int v) { return std::string(1, static_cast<char>('A' + v)); };
+        relation(r, out, m.variant == m.day % kVariants, at + ".variant",
+                 tag + "the monster set must stand on map variant " + name(m.day % kVariants) + " (" + std::to_string(m.day % kVariants) +
+                     "), the day code modulo 3: it stands on " + name(m.variant) + " (" + std::to_string(m.variant) + ")");
+    }
+    relation(r, out, std::find(m.regularCodes.begin(), m.regularCodes.end(), m.bossCode) == m.regularCodes.end(), at + ".boss",
+             tag + "no regular monster may take the final boss's code, " + std::to_string(m.bossCode));
+    if (!m.slotCodes.empty()) {
+        relation(r, out, m.secondSpecial.size() == 2, at + ".second_special",
+                 tag + "two spawns must take the second special: " + std::to_string(m.secondSpecial.size()) + " do");
+        if (d.byDay)
+            relation(r, out, m.slotCodes[kSecondSpecialSlot] == 1701 + m.day, at + ".slot_codes",
+                     tag + "the second special's code must be 1701 plus the day code, " + std::to_string(1701 + m.day) + ": it is " +
+                         std::to_string(m.slotCodes[kSecondSpecialSlot]));
+    }
+    if (!m.rareSpawns.empty()) setRareCodes(r, m, at, tag, out);
+}
+
 void DayBoss::check(const Reader& r, const DayBossDef& d, Problems& out) const {
     if (d.byDay)
         for (int day = 0; day < kDays; ++day)
-            relation(r, out, d.sets.ofDay[static_cast<std::size_t>(day)] >= 0, "days", "day code " + std::to_string(day) + " has no monster set");
-
+            relation(r, out, d.sets.ofDay[static_cast<std::size_t>(day)] >= 0, "days", "every day code 0 to 8 must have a monster set: day code " + std::to_string(day) + " has none");
     for (std::size_t vi = 0; vi < d.variants.size(); ++vi) {
+        const VariantAt w{"variants[" + std::to_string(vi) + "]", d.byDay ? "map variant " + std::string(1, static_cast<char>('A' + vi)) + ": " : ""};
         const DayVariant& v = d.variants[vi];
-        const std::string at = "variants[" + std::to_string(vi) + "]";
-        const std::string tag = d.byDay ? "map variant " + std::string(1, static_cast<char>('A' + vi)) + ": " : "";
-        const Encounter& f = d.boss(vi);
-        const int n = static_cast<int>(v.positions.size());
-        relation(r, out, f.countedLo == 1 && f.countedHi == n, at + ".counted",
-                 tag + "the counted range must cover exactly the regular monsters (1.." + std::to_string(n) + "); found " +
-                     std::to_string(f.countedLo) + ".." + std::to_string(f.countedHi));
-        relation(r, out, f.doorThreshold == n, at + ".door_threshold",
-                 tag + "the door threshold must equal the number of regular monsters (" + std::to_string(n) + "); found " +
-                     std::to_string(f.doorThreshold));
-        scrollHolds(r, out, v.scroll, v.look.start, at + ".start", 0, tag + "the start");
-        // Values measured from the boss are reported at its spot, where a moved boss is fixed.
-        const std::string bossAt = at + ".boss";
-        relation(r, out, inside(v.scroll, v.boss), bossAt, tag + "the scroll rectangle holds the boss spot, at " + str(v.boss));
-        for (std::size_t i = 0; i < v.positions.size(); ++i)
-            relation(r, out, inside(v.scroll, v.positions[i]), at + ".rows",
-                     tag + "spawn " + std::to_string(i + 1) + " stands outside the scroll rectangle, at " + str(v.positions[i]));
-        for (std::size_t i = 0; i < v.chests.size(); ++i) {
-            const std::string chestAt = at + ".chests[" + std::to_string(i) + "]";
-            relation(r, out, inside(v.scroll, v.chests[i].pos()), chestAt, tag + "a chest stands outside the scroll rectangle, at " + str(v.chests[i].pos()));
-            relation(r, out, v.chests[i].fourth == SPAWN_PLAIN, chestAt, tag + "chests take the fourth value -1; found " + std::to_string(v.chests[i].fourth));
-        }
-        const Rect& trig = f.trigger;
-        relation(r, out, v.boss.x >= trig.x1 && v.boss.x <= trig.x2, bossAt,
-                 tag + "the boss's x lies inside the boss-trigger rectangle; found x " + std::to_string(v.boss.x) + ", the rectangle spans " +
-                     std::to_string(trig.x1) + " to " + std::to_string(trig.x2));
-        relation(r, out, v.scroll.x1 <= trig.x1 && trig.x2 <= v.scroll.x2, at + ".scroll", tag + "the scroll rectangle holds the boss-trigger rectangle's x range");
-        for (int s = 0; s < static_cast<int>(v.slots.size()); ++s)
-            if (v.slots[static_cast<std::size_t>(s)] == kSecondSpecialSlot)
-                for (const auto& m : d.monsterSets)
-                    if (&d.variants[static_cast<std::size_t>(m.variant)] == &v && !m.slotCodes.empty())
-                        relation(r, out, std::find(m.secondSpecial.begin(), m.secondSpecial.end(), s + 1) != m.secondSpecial.end(), at + ".slots",
-                                 tag + "spawn " + std::to_string(s + 1) + " takes the second special on every day");
-
-        const Scene* door = d.scene(f.doorScene);
-        const Scene* boss = d.scene(f.bossScene);
-        const bool startRight = v.look.start.x > v.boss.x;
-        if (!door || !door->door()) {
-            out.push_back(sceneAt(r, d, f.doorScene, "", tag + f.doorScene + " must be declared with form \"door\""));
-        } else {
-            const Pos df = door->door()->focus;
-            const bool doorRight = df.x > v.boss.x;
-            relation(r, out, (v.bossFacing == DIR_RIGHT) == doorRight, at + ".boss_facing", tag + "the boss faces the door");
-            relation(r, out, startRight == doorRight, at + ".start", tag + "the start lies on the door's side of the boss");
-        }
-        if (!boss || !boss->boss()) {
-            out.push_back(sceneAt(r, d, f.bossScene, "", tag + f.bossScene + " must be declared with form \"boss\""));
-            continue;
-        }
-        const BossForm& b = *boss->boss();
-        const std::string sk = "scenes." + f.bossScene;
-        relation(r, out, b.door == f.door && b.spawn == kFinalBoss, sk, tag + f.bossScene + " closes door 1 and releases spawn 0");
-        relation(r, out, b.effect2 == v.boss, bossAt,
-                 tag + "the boss foot point is the boss spot; " + f.bossScene + " has " + str(b.effect2) + ", the boss spot is " + str(v.boss));
-        relation(r, out, b.focus.x == v.boss.x && b.focus.y < v.boss.y, bossAt,
-                 tag + "the boss focus point stands straight above the boss spot; " + f.bossScene + " has " + str(b.focus) + ", the boss spot is " +
-                     str(v.boss));
-        const int dy = b.players.y - v.boss.y;
-        relation(r, out, v.playersOffByOne ? std::abs(dy) == 1 : dy == 0, bossAt,
-                 tag + "the players are placed on the boss's y; " + f.bossScene + " places them at y " + std::to_string(b.players.y) +
-                     ", the boss stands at y " + std::to_string(v.boss.y));
-        const int dx = b.players.x - v.boss.x;
-        relation(r, out, dx != 0 && (dx > 0) == startRight && b.players.x >= trig.x1 && b.players.x <= trig.x2, sk + ".players",
-                 tag + "the players are placed on the side they come from, inside the boss-trigger rectangle's x range; found x " +
-                     std::to_string(b.players.x) + ", the boss at x " + std::to_string(v.boss.x) + ", the rectangle from " + std::to_string(trig.x1) +
-                     " to " + std::to_string(trig.x2));
-        relation(r, out, b.playersFacing == (dx < 0 ? DIR_RIGHT : DIR_LEFT), sk + ".players", tag + "the players face the boss");
-        relation(r, out, !b.weather, sk + ".weather", tag + "these boss scenes set no weather");
-        if (b.arenaScroll)
-            relation(r, out, inside(*b.arenaScroll, v.boss) && inside(*b.arenaScroll, b.players), sk + ".arena_scroll",
-                     tag + "the arena scroll rectangle holds the boss and the placed players");
+        variantSpawns(r, v, w, out);
+        variantSlots(r, d, v, w, out);
+        variantDoor(r, d, v, w, out);
+        variantBossScene(r, d, v, w, out);
     }
-
-    for (std::size_t si = 0; si < d.monsterSets.size(); ++si) {
-        const MonsterSet& m = d.monsterSets[si];
-        const std::string at = "days[" + std::to_string(si) + "]";
-        const std::string tag = d.byDay ? "day code " + std::to_string(m.day) + ": " : "";
-        if (d.byDay)
-            relation(r, out, m.variant == m.day % kVariants, at + ".variant", tag + "the monster set belongs to map variant " +
-                                                                                std::string(1, static_cast<char>('A' + m.day % kVariants)));
-        relation(r, out, std::find(m.regularCodes.begin(), m.regularCodes.end(), m.bossCode) == m.regularCodes.end(), at + ".boss",
-                 tag + "no regular monster takes the final boss's code");
-        if (!m.slotCodes.empty()) {
-            relation(r, out, m.secondSpecial.size() == 2, at + ".second_special", tag + "two spawns take the second special");
-            if (d.byDay)
-                relation(r, out, m.slotCodes[kSecondSpecialSlot] == 1701 + m.day, at + ".slot_codes",
-                         tag + "the second special's code is 1701 plus the day code");
-        }
-        if (m.rareSpawns.empty()) continue;
-        // A run of consecutive codes: four common codes, then the rare codes, the boss's code last.
-        std::set<int> common, rare;
-        for (std::size_t i = 0; i < m.regularCodes.size(); ++i) {
-            const bool isRare = std::find(m.rareSpawns.begin(), m.rareSpawns.end(), static_cast<int>(i) + 1) != m.rareSpawns.end();
-            (isRare ? rare : common).insert(m.regularCodes[i]);
-        }
-        relation(r, out, common.size() == 4, at + ".codes", tag + "the regular spawns off the rare spawns take four common codes");
-        relation(r, out, !rare.empty() && rare.size() <= 2, at + ".codes", tag + "the rare spawns take one or two rare codes");
-        const bool ordered = !common.empty() && !rare.empty() && *common.rbegin() < *rare.begin() && *rare.rbegin() < m.bossCode;
-        bool consecutive = ordered && *common.begin() + static_cast<int>(common.size() + rare.size()) == m.bossCode;
-        for (int c = ordered ? *common.begin() : 0; consecutive && c < m.bossCode; ++c) consecutive = common.count(c) || rare.count(c);
-        relation(r, out, consecutive, at + ".codes", tag + "common codes, rare codes and the final boss's code form one run of consecutive codes");
-    }
+    for (std::size_t si = 0; si < d.monsterSets.size(); ++si) monsterSet(r, d, d.monsterSets[si], "days[" + std::to_string(si) + "]", out);
 }
 
 }  // namespace

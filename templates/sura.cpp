@@ -129,61 +129,90 @@ public:
     void check(const Reader& r, const SuraDef& d, Problems& out) const;
 };
 
-void Sura::check(const Reader& r, const SuraDef& d, Problems& out) const {
-    auto ex = [&](std::string_view e) { return hasException(d.exceptions, e); };
+// "right (1)", as a designer reads a facing and writes it.
+std::string facingName(int f) { return f == DIR_RIGHT ? "right (1)" : "left (0)"; }
+
+// Half boss i takes the final boss's code minus 5 - i; every boss passes -1 and stands on one y.
+void suraSpawns(const Reader& r, const SuraDef& d, Problems& out) {
     const Spawn& fin = d.spawns[kFinalBoss];
-    const int F = fin.code;
-    for (int i = 1; i < kSections; ++i)
-        relation(r, out, d.spawns[static_cast<std::size_t>(i)].code == F - kSections + i, spawnAt(static_cast<std::size_t>(i)),
-                 "half boss " + std::to_string(i) + " takes code " + std::to_string(F - kSections + i) + " (final boss code - " +
-                     std::to_string(kSections - i) + "); found " + std::to_string(d.spawns[static_cast<std::size_t>(i)].code));
+    for (std::size_t i = 1; i < kSections; ++i) {
+        const int want = fin.code - kSections + static_cast<int>(i);
+        relation(r, out, d.spawns[i].code == want, spawnAt(i),
+                 "half boss " + std::to_string(i) + " must take code " + std::to_string(want) + ", the final boss's code minus " +
+                     std::to_string(kSections - static_cast<int>(i)) + ": it takes " + std::to_string(d.spawns[i].code));
+    }
     for (std::size_t i = 0; i < d.spawns.size(); ++i) {
         relation(r, out, d.spawns[i].fourth == SPAWN_PLAIN, spawnAt(i),
-                 "spawn " + std::to_string(i) + ": every boss takes the fourth value -1; found " + std::to_string(d.spawns[i].fourth));
+                 "spawn " + std::to_string(i) + ", a boss, must take the fourth value -1: it takes " + std::to_string(d.spawns[i].fourth));
         relation(r, out, d.spawns[i].y == fin.y, spawnAt(i),
-                 "spawn " + std::to_string(i) + ": all five bosses stand on one y; found " + std::to_string(d.spawns[i].y) + ", the final boss's is " +
-                     std::to_string(fin.y));
+                 "all five bosses must stand on the final boss's y, " + std::to_string(fin.y) + ": spawn " + std::to_string(i) + " stands at y " +
+                     std::to_string(d.spawns[i].y));
     }
-    relation(r, out, d.look.bgm == 5 || d.look.bgm == 6, "bgm", "a Sura dungeon's stage BGM is 5 or 6");
-    relation(r, out, d.bossBgm == 1, "boss_bgm", "the boss BGM is 1; found " + std::to_string(d.bossBgm));
-    relation(r, out, d.bossDeathBgm == 4, "boss_death_bgm", "the boss-death BGM is 4; found " + std::to_string(d.bossDeathBgm));
+}
 
-    // Along the way from the start: bosses in section order, rectangles in the same order.
-    const bool goRight = d.look.start.x < d.spawns[1].x;
+void suraMusic(const Reader& r, const SuraDef& d, Problems& out) {
+    relation(r, out, d.look.bgm == 5 || d.look.bgm == 6, "bgm", "a Sura dungeon's stage BGM must be 5 or 6: it is " + std::to_string(d.look.bgm));
+    relation(r, out, d.bossBgm == 1, "boss_bgm", "the boss BGM must be 1: it is " + std::to_string(d.bossBgm));
+    relation(r, out, d.bossDeathBgm == 4, "boss_death_bgm", "the boss-death BGM must be 4: it is " + std::to_string(d.bossDeathBgm));
+}
+
+// Along the way from the start: section n's boss beyond section n - 1's, its rectangle after
+// the one before without overlapping it, and the boss inside its rectangle's x range (the final
+// boss beyond rectangle 5 where the stage declares it so).
+void suraSection(const Reader& r, const SuraDef& d, Problems& out, int n, bool goRight, bool finalShort) {
     const int sign = goRight ? 1 : -1;
-    relation(r, out, d.bossFacing == (goRight ? DIR_LEFT : DIR_RIGHT), "boss_facing", "the bosses face the start side");
-    relation(r, out, d.look.startFacing == (goRight ? DIR_RIGHT : DIR_LEFT), "start", "the start faces the way into the dungeon");
+    const std::size_t bi = static_cast<std::size_t>(bossOf(n));
+    const Spawn& boss = d.spawns[bi];
+    const Rect& trig = d.triggers[static_cast<std::size_t>(n - 1)];
+    const std::string key = "triggers[" + std::to_string(n - 1) + "]";
+    const std::string sn = std::to_string(n), prevN = std::to_string(n - 1);
+    if (n > 1) {
+        const Spawn& prev = d.spawns[static_cast<std::size_t>(bossOf(n - 1))];
+        const Rect& pt = d.triggers[static_cast<std::size_t>(n - 2)];
+        relation(r, out, sign * (boss.x - prev.x) > 0, spawnAt(bi),
+                 "the boss of section " + sn + " must stand beyond that of section " + prevN + ", at x " + std::to_string(prev.x) +
+                     ": it stands at x " + std::to_string(boss.x));
+        relation(r, out, goRight ? pt.x2 < trig.x1 : trig.x2 < pt.x1, key,
+                 "rectangle " + sn + " must follow rectangle " + prevN + " without overlapping it: it spans " + std::to_string(trig.x1) + " to " +
+                     std::to_string(trig.x2) + ", rectangle " + prevN + " " + std::to_string(pt.x1) + " to " + std::to_string(pt.x2));
+    }
+    const std::string spans = std::to_string(trig.x1) + " to " + std::to_string(trig.x2);
+    const bool bossInside = boss.x >= trig.x1 && boss.x <= trig.x2;
+    if (finalShort)
+        relation(r, out, !bossInside && sign * (boss.x - (goRight ? trig.x2 : trig.x1)) > 0, key,
+                 "rectangle 5 is declared to end short of the final boss, at x " + std::to_string(boss.x) + ": it spans " + spans);
+    else
+        relation(r, out, bossInside, spawnAt(bi),
+                 "the boss of section " + sn + " must stand within rectangle " + sn + "'s x range, " + spans + ": it stands at x " + std::to_string(boss.x));
+}
+
+// Section n's boss scene; only the final boss's, declared so, sets an arena scroll rectangle.
+void suraBossScene(const Reader& r, const SuraDef& d, Problems& out, int n, bool goRight, bool mayScroll) {
+    const std::string_view scene = kBossScenes[static_cast<std::size_t>(n - 1)];
+    const BossForm* b = bossFormOf(r, out, d, scene, n, bossOf(n));
+    if (!b) return;
+    const std::size_t bi = static_cast<std::size_t>(bossOf(n));
+    checkBossScene(r, out, scene, *b, bi, d.spawns[bi], !goRight, {1, 1000, 1, 1000});
+    relation(r, out, !b->arenaScroll || mayScroll, "scenes." + std::string(scene) + ".arena_scroll",
+             "only a final boss scene declared so may set an arena scroll rectangle: " + std::string(scene) + " sets one");
+    if (mayScroll)
+        relation(r, out, b->arenaScroll.has_value(), "exceptions", "final_arena_scroll is declared, so SceneBoss5 must set an arena scroll rectangle: it sets none");
+}
+
+void Sura::check(const Reader& r, const SuraDef& d, Problems& out) const {
+    auto ex = [&](std::string_view e) { return hasException(d.exceptions, e); };
+    suraSpawns(r, d, out);
+    suraMusic(r, d, out);
+    const bool goRight = d.look.start.x < d.spawns[1].x;
+    const int way = goRight ? DIR_RIGHT : DIR_LEFT;
+    relation(r, out, d.bossFacing != way, "boss_facing",
+             "the bosses must face the start side, " + facingName(1 - way) + ": they face " + facingName(d.bossFacing));
+    relation(r, out, d.look.startFacing == way, "start",
+             "the start must face the way into the dungeon, " + facingName(way) + ": it faces " + facingName(d.look.startFacing));
     scrollHolds(r, out, d.scroll, d.look.start, "start", 0, "the start");
     for (int n = 1; n <= kSections; ++n) {
-        const Spawn& boss = d.spawns[static_cast<std::size_t>(bossOf(n))];
-        const Rect& trig = d.triggers[static_cast<std::size_t>(n - 1)];
-        const std::string key = "triggers[" + std::to_string(n - 1) + "]";
-        if (n > 1) {
-            const Spawn& prev = d.spawns[static_cast<std::size_t>(bossOf(n - 1))];
-            const Rect& pt = d.triggers[static_cast<std::size_t>(n - 2)];
-            relation(r, out, sign * (boss.x - prev.x) > 0, spawnAt(static_cast<std::size_t>(bossOf(n))),
-                     "the boss of section " + std::to_string(n) + " stands beyond that of section " + std::to_string(n - 1) + "; found x " +
-                         std::to_string(boss.x) + " after x " + std::to_string(prev.x));
-            relation(r, out, goRight ? pt.x2 < trig.x1 : trig.x2 < pt.x1, key,
-                     "rectangle " + std::to_string(n) + " follows rectangle " + std::to_string(n - 1) + " without overlapping it");
-        }
-        const bool bossInside = boss.x >= trig.x1 && boss.x <= trig.x2;
-        if (n == kSections && ex("final_trigger_short_of_boss"))
-            relation(r, out, !bossInside && sign * (boss.x - (goRight ? trig.x2 : trig.x1)) > 0, key,
-                     "rectangle 5 is declared to end short of the final boss");
-        else
-            relation(r, out, bossInside, spawnAt(static_cast<std::size_t>(bossOf(n))),
-                     "the boss of section " + std::to_string(n) + " stands within rectangle " + std::to_string(n) + "'s x range; found x " +
-                         std::to_string(boss.x) + ", the rectangle spans " + std::to_string(trig.x1) + " to " + std::to_string(trig.x2));
-
-        const std::string_view scene = kBossScenes[static_cast<std::size_t>(n - 1)];
-        const BossForm* b = bossFormOf(r, out, d, scene, n, bossOf(n));
-        if (!b) continue;
-        checkBossScene(r, out, scene, *b, static_cast<std::size_t>(bossOf(n)), boss, !goRight, {1, 1000, 1, 1000});
-        const bool mayScroll = n == kSections && ex("final_arena_scroll");
-        relation(r, out, !b->arenaScroll || mayScroll, "scenes." + std::string(scene) + ".arena_scroll",
-                 "only a final boss scene declared so sets an arena scroll rectangle");
-        if (mayScroll) relation(r, out, b->arenaScroll.has_value(), "exceptions", "final_arena_scroll is declared, but SceneBoss5 sets none");
+        suraSection(r, d, out, n, goRight, n == kSections && ex("final_trigger_short_of_boss"));
+        suraBossScene(r, d, out, n, goRight, n == kSections && ex("final_arena_scroll"));
     }
 }
 
