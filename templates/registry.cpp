@@ -1,3 +1,4 @@
+#include "templates/family.hpp"
 #include "templates/templates.hpp"
 
 namespace ss {
@@ -6,6 +7,10 @@ const TemplateRegistry& templateRegistry() {
     static const TemplateRegistry all({&singleBossTemplate(), &townTemplate(), &dayBossTemplate(), &suraTemplate(), &towerTemplate(), &missionTemplate(),
                                        &guildBossTemplate(), &versusTemplate()});
     return all;
+}
+
+std::vector<TemplateFamilies> familyRows() {
+    return {};
 }
 
 }  // namespace ss

@@ -1,0 +1,120 @@
+#pragma once
+// A family of stages as a row: its name, the limits its relations hold it to, the exceptions its
+// stages may declare, and the checks beyond the shared relations that only it runs. What differs
+// between two families of one template is a value of this row, never a branch on the family's name.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "datafile/reader.hpp"
+#include "templates/keys.hpp"
+
+namespace ss {
+
+// A closed range of a measured value, in the unit its field names (px unless said).
+struct Span {
+    int lo, hi;
+    bool holds(long long v) const { return v >= lo && v <= hi; }
+    // "89 to 218", or "177" when the range is one value.
+    std::string str() const;
+};
+
+// The bounds every family's relations are measured against; a family leaves a bound empty where
+// it has none. Fields are added here, never renamed, so every template reads one struct.
+struct Limits {
+    // How many spawns a stage has, the boss and its chests among them.
+    std::optional<Span> spawns;
+    // The door focus point's x beyond the nearer edge of the boss-trigger rectangle.
+    std::optional<Span> doorBeyond;
+    // The door focus point's height above the boss's y.
+    std::optional<Span> doorAbove;
+    // The boss's y below the boss-trigger rectangle's bottom edge (negative: above it).
+    std::optional<Span> bossBelowTrigger;
+    // The boss-trigger rectangle's height.
+    std::optional<Span> triggerHeight;
+    // The boss focus point's height above the effect 2 point (or the boss, where the family says).
+    std::optional<Span> focusAbove;
+    // How far the boss focus point's x may stand off the boss's.
+    std::optional<int> focusOffBoss;
+    // How far the effect 2 point may stand off the boss position, in x and in y.
+    std::optional<int> effect2OffBoss;
+    // The placed players' x distance from the boss.
+    std::optional<Span> playersDistance;
+    // How far the placed players' y may stand off the boss's.
+    int playersOffBossY = 0;
+    // How far ahead of the start, on the side it faces, a story NPC stands.
+    std::optional<Span> npcAhead;
+};
+
+// The limits a family sets, as "name: value" lines, in field order, for the reference.
+std::vector<std::pair<std::string_view, std::string>> describe(const Limits& l);
+
+// One exception a family allows: `value` is the template's own enum value for it, so the code
+// tests the value and the stage file names it.
+struct Exception {
+    int value;
+    std::string_view name;
+    std::string_view meaning;
+};
+
+template <class E>
+constexpr Exception exception(E value, std::string_view name, std::string_view meaning) {
+    return {static_cast<int>(value), name, meaning};
+}
+
+// The exceptions a stage declares, as values of its template's enum.
+class ExceptionSet {
+public:
+    template <class E>
+    bool has(E e) const {
+        return (bits_ >> static_cast<int>(e)) & 1U;
+    }
+    void add(int value) { bits_ |= std::uint64_t{1} << value; }
+    bool empty() const { return bits_ == 0; }
+
+private:
+    std::uint64_t bits_ = 0;
+};
+
+// The family as data: what the reference shows and what the shared relations read.
+struct Family {
+    std::string_view name;
+    std::string_view meaning;
+    Limits limits;
+    // Its own list; a stage naming any other exception is reported with this list.
+    std::span<const Exception> exceptions;
+    // What its relations hold, each as the reference states it.
+    std::span<const std::string_view> relations;
+};
+
+// A family of a template whose definitions are `Def`: the row and its checks, by subject, run in
+// order. A check reports, it never throws.
+template <class Def>
+struct FamilyOf {
+    using Check = void (*)(const Reader& r, const Def& d, const Family& f, Problems& out);
+    Family row;
+    std::span<const Check> checks;
+
+    void check(const Reader& r, const Def& d, Problems& out) const {
+        for (Check c : checks) c(r, d, row, out);
+    }
+};
+
+// `exceptions = [...]` of table `t` against the family's list: a name it does not list is
+// reported with the names it does.
+ExceptionSet readExceptions(const Reader& r, const toml::table& t, const Key& key, const Family& f);
+
+// The families of one template, for the reference.
+struct TemplateFamilies {
+    std::string_view templateName;
+    std::vector<const Family*> families;
+};
+
+// Every template's family rows; a template with families adds its rows here.
+std::vector<TemplateFamilies> familyRows();
+
+}  // namespace ss

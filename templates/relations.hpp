@@ -1,0 +1,92 @@
+#pragma once
+// The relations between a stage's values, each written once. Every one reports in one form, at
+// the value that breaks it: what must hold, then the values found and the bound, e.g.
+// "the boss must face its door: it faces right (1), the door focus is 410 px to its left".
+// Each returns whether the relation held, so a caller can skip what only a held one makes sense of.
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "datafile/reader.hpp"
+#include "scene/scene.hpp"
+#include "stage/stage.hpp"
+#include "templates/encounter_flow.hpp"
+#include "templates/family.hpp"
+
+namespace ss {
+
+// Where a report goes: a place with no message yet.
+using Place = Diagnostic;
+
+// The node of `key` (a dotted path with [i] indexes) in the stage file, or the file's top.
+Place keyAt(const Reader& r, std::string_view key);
+// A value of a scene: its key in the stage file's [scenes.<Name>] table; in a scene file of its
+// own, the first call `op` (the call that holds the value); for a scene the stage lacks, its
+// template, which starts it.
+// `nth` counts the calls `op` before the one meant.
+Place sceneValueAt(const Reader& r, const StageDef& d, std::string_view scene, std::string_view key, Op op, int nth = 0);
+
+// Adds `message` at `at` unless `ok`; returns `ok`.
+bool must(Problems& out, bool ok, const Place& at, std::string message);
+
+// "right (1)" / "left (0)".
+std::string facingText(int facing);
+
+// `who` at x `fromX`, facing `facing`, must face `what` at x `toX` (away from it when `away`):
+// "the boss must face its door: it faces right (1), the door focus is 410 px to its left".
+bool mustFace(Problems& out, const Place& at, std::string_view who, std::string_view what, int facing, int fromX, int toX, bool away = false);
+
+// A measured value within a span: "<head> <lo> to <hi> <tail>: found <found>".
+bool mustSpan(Problems& out, const Place& at, std::string_view head, long long found, const Span& bound, std::string_view tail);
+
+// An exact value: "<what> must be <want>: found <found>".
+bool mustEqual(Problems& out, const Place& at, std::string_view what, long long found, long long want);
+
+// One of a few values: "<what> must be 2, 4, 7 or 8: found 3".
+bool mustBeOneOf(Problems& out, const Place& at, std::string_view what, long long found, std::span<const int> allowed);
+
+// The area holds the point: "the start must lie inside the scroll rectangle [..]: its x 120 lies
+// left of 200", reported at the coordinate that lies outside: `key` is the array holding the point,
+// its x at index `xAt` and its y after it.
+bool mustHoldPoint(const Reader& r, Problems& out, const Rect& area, std::string_view areaName, Pos p, std::string_view pointName,
+                   std::string_view key, int xAt);
+// The same for a point a scene holds, reported where the scene holds it.
+bool mustHoldPoint(Problems& out, const Place& at, const Rect& area, std::string_view areaName, Pos p, std::string_view pointName);
+
+// The boss stands inside its trigger's x range.
+bool bossInsideTrigger(Problems& out, const Place& at, int bossX, const Rect& trigger);
+
+// The counted range covers exactly the spawns lo..hi (the regular monsters).
+bool countedCovers(Problems& out, const Place& at, const Encounter& e, int lo, int hi);
+
+// The door threshold against the number of regular monsters: equal to it, or, for a stage whose
+// story layer opens the door early, below it.
+bool doorThresholdEquals(Problems& out, const Place& at, const Encounter& e, int regular);
+bool doorThresholdBelow(Problems& out, const Place& at, const Encounter& e, int regular);
+
+// How a boss scene's values stand to its boss, each reported where the scene holds the value
+// (`scene` names it in messages).
+struct BossSceneAt {
+    std::string_view scene;
+    Place focus, effect2, players, weather;
+};
+// The effect 2 point within `near` px of `want` (the boss position, or where an exception puts it).
+bool effect2OnBoss(Problems& out, const BossSceneAt& at, const BossForm& b, Pos want, int near);
+// The boss focus point straight above the effect 2 point (or the boss, `above` measured from `base`).
+bool focusAbove(Problems& out, const BossSceneAt& at, const BossForm& b, std::string_view baseName, int baseY, const Span& bound,
+                bool straight = true);
+// The placed players within `tolerance` px of the boss's y.
+bool playersOnBossY(Problems& out, const BossSceneAt& at, const BossForm& b, int bossY, int tolerance);
+// The placed players on the `side` of the boss (the start's or the door's: the side with x
+// greater than the boss's when `right`), `bound` px from it in x.
+bool playersBesideBoss(Problems& out, const BossSceneAt& at, const BossForm& b, int bossX, bool right, std::string_view side,
+                       const Span& bound);
+// The placed players face the boss.
+bool playersFaceBoss(Problems& out, const BossSceneAt& at, const BossForm& b, int bossX);
+// No weather in the boss scene, for a family (named in `whose`) that sets none.
+bool noSceneWeather(Problems& out, const BossSceneAt& at, const BossForm& b, std::string_view whose);
+
+// The places of a boss scene's values for stage `d`.
+BossSceneAt bossSceneAt(const Reader& r, const StageDef& d, std::string_view scene);
+
+}  // namespace ss
