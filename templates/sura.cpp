@@ -191,7 +191,7 @@ bool goesRight(const SuraDef& d) { return d.look.start.x < d.spawns[1].x; }
 // The bosses face the start, the start faces the way in, the scroll rectangle holds it.
 void suraStart(const Reader& r, const SuraDef& d, const Family&, Problems& out) {
     const int bossX = d.spawns[1].x;
-    mustFace(out, keyAt(r, "boss_facing"), "the bosses", "the start", d.bossFacing, bossX, d.look.start.x);
+    mustFace(out, keyAt(r, "boss_facing"), "each boss", "the start", d.bossFacing, bossX, d.look.start.x);
     mustFace(out, keyAt(r, "start"), "the start", "half boss 1", d.look.startFacing, d.look.start.x, bossX);
     mustHoldPoint(r, out, d.scroll, "the scroll rectangle", d.look.start, "the start", "start", 0);
 }
