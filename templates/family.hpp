@@ -27,27 +27,29 @@ struct Span {
 // it has none. Fields are added here, never renamed, so every template reads one struct.
 struct Limits {
     // How many spawns a stage has, the boss and its chests among them.
-    std::optional<Span> spawns;
+    std::optional<Span> spawns = std::nullopt;
     // The door focus point's x beyond the nearer edge of the boss-trigger rectangle.
-    std::optional<Span> doorBeyond;
+    std::optional<Span> doorBeyond = std::nullopt;
     // The door focus point's height above the boss's y.
-    std::optional<Span> doorAbove;
+    std::optional<Span> doorAbove = std::nullopt;
     // The boss's y below the boss-trigger rectangle's bottom edge (negative: above it).
-    std::optional<Span> bossBelowTrigger;
+    std::optional<Span> bossBelowTrigger = std::nullopt;
     // The boss-trigger rectangle's height.
-    std::optional<Span> triggerHeight;
+    std::optional<Span> triggerHeight = std::nullopt;
     // The boss focus point's height above the effect 2 point (or the boss, where the family says).
-    std::optional<Span> focusAbove;
+    std::optional<Span> focusAbove = std::nullopt;
     // How far the boss focus point's x may stand off the boss's.
-    std::optional<int> focusOffBoss;
+    std::optional<int> focusOffBoss = std::nullopt;
     // How far the effect 2 point may stand off the boss position, in x and in y.
-    std::optional<int> effect2OffBoss;
+    std::optional<int> effect2OffBoss = std::nullopt;
     // The placed players' x distance from the boss.
-    std::optional<Span> playersDistance;
+    std::optional<Span> playersDistance = std::nullopt;
     // How far the placed players' y may stand off the boss's.
     int playersOffBossY = 0;
     // How far ahead of the start, on the side it faces, a story NPC stands.
-    std::optional<Span> npcAhead;
+    std::optional<Span> npcAhead = std::nullopt;
+    // The boss focus point's height above the boss itself, for a family that measures it so.
+    std::optional<Span> focusAboveBoss = std::nullopt;
 };
 
 // The limits a family sets, as "name: value" lines, in field order, for the reference.

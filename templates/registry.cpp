@@ -1,4 +1,5 @@
 #include "templates/family.hpp"
+#include "templates/single_boss.hpp"
 #include "templates/templates.hpp"
 
 namespace ss {
@@ -10,7 +11,7 @@ const TemplateRegistry& templateRegistry() {
 }
 
 std::vector<TemplateFamilies> familyRows() {
-    return {};
+    return {{"single_boss", singleBossFamilies()}};
 }
 
 }  // namespace ss

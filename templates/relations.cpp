@@ -40,6 +40,7 @@ std::vector<std::pair<std::string_view, std::string>> describe(const Limits& l) 
     span("players from the boss in x (px)", l.playersDistance);
     v.emplace_back("players off the boss's y", "within " + std::to_string(l.playersOffBossY) + " px");
     span("story NPC ahead of the start (px)", l.npcAhead);
+    span("boss focus above the boss (px)", l.focusAboveBoss);
     return v;
 }
 

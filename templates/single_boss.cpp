@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "templates/single_boss.hpp"
+#include "templates/single_boss_families.hpp"
 #include "templates/templates.hpp"
 
 namespace ss {
@@ -23,18 +24,15 @@ constexpr Key kChests{.name = "chests", .type = KeyType::List, .meaning = "the s
 constexpr Key kLoad2Weather{.name = "load2_weather", .type = KeyType::Integer, .meaning = "a weather element set at the end of Load2",
                             .lo = WEATHER_FIRE, .hi = WEATHER_WIND, .presence = Presence::Optional, .absent = "no weather"};
 
-// The relation sets a stage may name, each family's stated in a file of its own.
+// The families a stage may name, each a row of its own.
 constexpr Named kRelationNames[] = {
-    {"story", "the story stages: 17 to 38 spawns, story BGMs, the door scene 89 to 218 px before the trigger"},
-    {"daily_class", "the daily class dungeons: codes by run and level, a second wave in the mage run's levels 5 to 7, placeholders"},
-    {"daily_attribute", "the daily attribute dungeons: the story set, and 36 spawns in five rows, no chest, code 1700 on every spawn or on none, "
-                        "a time attack of 60000 ms on a placeholder and 180000 ms on a dungeon level, no weather"},
-    {"middle", "the story stages X_1045 to X_1062: the door scene 72 to 153 px before the trigger, the boss focus 130 to 200 px above"},
-    {"late", "the story stages from X_1063: every spawn in the scroll rectangle, scene points within 3 px of the boss, "
-              "the placed players inside the trigger's x range, wind in variant 1, an arena scroll rectangle"},
+    {single_boss::kStory.row.name, single_boss::kStory.row.meaning},
+    {single_boss::kDailyClass.row.name, single_boss::kDailyClass.row.meaning},
+    {single_boss::kDailyAttribute.row.name, single_boss::kDailyAttribute.row.meaning},
+    {single_boss::kMiddle.row.name, single_boss::kMiddle.row.meaning},
+    {single_boss::kLate.row.name, single_boss::kLate.row.meaning},
 };
-constexpr SingleBossRelations kRelationSets[] = {&storyRelations, &dailyClassRelations, &dailyAttributeRelations, &middleStoryRelations, &lateStoryRelations};
-static_assert(std::size(kRelationNames) == std::size(kRelationSets));
+static_assert(std::size(kRelationNames) == std::size(single_boss::kFamilies));
 constexpr Key kRelations{.name = "relations", .type = KeyType::Choice, .meaning = "the family of stages whose relations check holds this one to",
                          .presence = Presence::Default, .fallback = 0, .choices = kRelationNames};
 constexpr const Key* kKeys[] = {&kTemplateKey,   &kRelations,      &kScenesKey,        &kTimeAttackKey,   &keys::kSameScenesAs, &keys::kMap,
@@ -42,21 +40,20 @@ constexpr const Key* kKeys[] = {&kTemplateKey,   &kRelations,      &kScenesKey, 
                                 &kLoad2Weather, &keys::kSpawns,   &kChests,             &keys::kCounted,   &keys::kDoorThreshold,
                                 &keys::kScroll, &keys::kBossTrigger, &keys::kExceptions, &keys::kStory,
                                 &keys::kDailyClass, &keys::kLike};
+// Every exception some family allows, for the key's reference; each family's row lists its own.
 constexpr Named kExceptions[] = {
-    {"start_faces_away", "the start faces away from the boss"},
-    {"players_off_by_one", "the boss scene places the players 1 px above or below the boss's y"},
-    {"effect2_off_by_one", "the boss scene's effect 2 point lies 1 px below the boss"},
-    {"story_npc_turns_away", "the story scene turns one story NPC away from the start"},
-    {"lacks_one_position", "a daily class dungeon leaves one position of its map empty; its counted range stays the map's"},
-    {"special_codes_split", "a daily class dungeon's specials carry the level's own third code as well as its special code"},
-    {"own_background", "a daily class dungeon pictures and colours other layers than the stage it is like"},
-    {"boss_faces_away", "the boss is held facing away from its door"},
-    {"players_above_boss", "the boss scene places the players up to 8 px above the boss's y"},
-    {"effect2_beside_focus", "the boss scene's effect 2 point stands off the boss focus point's x"},
-    {"boss_death_bgm_apart", "the boss-death BGM differs from the stage BGM"},
-    {"trigger_reaches_below_boss", "the boss-trigger rectangle's bottom edge lies further below the boss than the late story stages allow; "
-                                   "the rectangle still holds the boss's y"},
-    {"scene_points_off_boss", "a late story stage's boss scene plays both effects beside the boss, effect 2 on its y, the boss focus above it"},
+    {single_boss::kStartFacesAway.name, single_boss::kStartFacesAway.meaning},
+    {single_boss::kEffect2OffByOne.name, single_boss::kEffect2OffByOne.meaning},
+    {single_boss::kStoryNpcTurnsAway.name, single_boss::kStoryNpcTurnsAway.meaning},
+    {single_boss::kLacksOnePosition.name, single_boss::kLacksOnePosition.meaning},
+    {single_boss::kSpecialCodesSplit.name, single_boss::kSpecialCodesSplit.meaning},
+    {single_boss::kOwnBackground.name, single_boss::kOwnBackground.meaning},
+    {single_boss::kBossFacesAway.name, single_boss::kBossFacesAway.meaning},
+    {single_boss::kPlayersAboveBoss.name, single_boss::kPlayersAboveBoss.meaning},
+    {single_boss::kEffect2BesideFocus.name, single_boss::kEffect2BesideFocus.meaning},
+    {single_boss::kBossDeathBgmApart.name, single_boss::kBossDeathBgmApart.meaning},
+    {single_boss::kTriggerReachesBelowBoss.name, single_boss::kTriggerReachesBelowBoss.meaning},
+    {single_boss::kScenePointsOffBoss.name, single_boss::kScenePointsOffBoss.meaning},
 };
 
 class SingleBoss {
@@ -100,12 +97,11 @@ public:
         readCounting(r, t, kMaxSpawns, boss);
         d->encounters = {d->bosses};
         d->scroll = r.rect(t, keys::kScroll);
-        d->exceptions = readExceptions(r, t, keys::kExceptions, kExceptions);
+        d->family = single_boss::kFamilies[static_cast<std::size_t>(r.choice(t, kRelations))];
+        d->exceptions = readExceptions(r, t, keys::kExceptions, d->family->row);
         d->story = readStory(r);
-        const auto family = static_cast<std::size_t>(r.choice(t, kRelations));
-        d->relations = kRelationSets[family];
         d->dailyClass = readDailyClassPlace(r);
-        if ((kRelationSets[family] == &dailyClassRelations) != d->dailyClass.has_value()) {
+        if ((d->family == &single_boss::kDailyClass) != d->dailyClass.has_value()) {
             const toml::node* at = r.find(t, keys::kDailyClass);
             if (!at) at = r.find(t, kRelations);
             r.problem(at ? at : &t, "relations = \"daily_class\" goes with a daily_class table, and only with one");
@@ -152,7 +148,7 @@ public:
         return 0;
     }
 
-    void check(const Reader& r, const SingleBossDef& d, Problems& out) const { d.relations(r, d, out); }
+    void check(const Reader& r, const SingleBossDef& d, Problems& out) const { d.family->check(r, d, out); }
 
     void compare(const SingleBossDef& d, const SingleBossDef& other, Problems& out) const {
         if (d.dailyClass && other.dailyClass) return compareDailyClass(d, other, out);
@@ -167,6 +163,16 @@ public:
 const Template& singleBossTemplate() {
     static const TemplateOf<SingleBoss> t;
     return t;
+}
+
+}  // namespace ss
+
+namespace ss {
+
+std::vector<const Family*> singleBossFamilies() {
+    std::vector<const Family*> v;
+    for (const SingleBossFamily* f : single_boss::kFamilies) v.push_back(&f->row);
+    return v;
 }
 
 }  // namespace ss

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "templates/common.hpp"
+#include "templates/family.hpp"
 #include "templates/story_layer.hpp"
 
 namespace ss {
@@ -39,12 +40,25 @@ inline constexpr int kPlaceholderCode = 1700;
 // The fourth value a counted regular monster may take besides SPAWN_PLAIN.
 inline constexpr int kRegularFourth = 150000;
 
-// The exceptions only a daily class dungeon may declare; the story families reject them.
-inline constexpr std::string_view kDailyClassExceptions[] = {"lacks_one_position", "special_codes_split", "own_background"};
+// The deviations from its family's relations a single-boss stage may declare; each family allows
+// the few its stages need (single_boss_families.hpp).
+enum class SingleBossException {
+    StartFacesAway,
+    Effect2OffByOne,
+    StoryNpcTurnsAway,
+    LacksOnePosition,
+    SpecialCodesSplit,
+    OwnBackground,
+    BossFacesAway,
+    PlayersAboveBoss,
+    Effect2BesideFocus,
+    BossDeathBgmApart,
+    TriggerReachesBelowBoss,
+    ScenePointsOffBoss,
+};
 
 struct SingleBossDef;
-// One family's relations over a single-boss stage: reported, not thrown.
-using SingleBossRelations = void (*)(const Reader& r, const SingleBossDef& d, Problems& out);
+using SingleBossFamily = FamilyOf<SingleBossDef>;
 
 struct SingleBossDef : StageDef {
     Look look;
@@ -53,33 +67,24 @@ struct SingleBossDef : StageDef {
     std::vector<Spawn> spawns;
     std::vector<int> chests;
     Rect scroll;
-    std::vector<std::string> exceptions;
+    ExceptionSet exceptions;
     std::optional<StoryLayer> story;
     // The one row of the encounter table: counted range, door threshold, boss trigger and the
     // two boss BGMs.
     Encounters<1> bosses;
 
-    // The relation set of the stage's family.
-    SingleBossRelations relations = nullptr;
+    // The stage's family, whose row its relations check reads.
+    const SingleBossFamily* family = nullptr;
     // Present in a daily class dungeon, whose relation set it drives.
     std::optional<DailyClassPlace> dailyClass;
 
     const Encounter& boss() const { return bosses[0]; }
+    bool declares(SingleBossException e) const { return exceptions.has(e); }
 };
 
-// The story stages' relations, the set a stage keeps unless it names another.
-void storyRelations(const Reader& r, const SingleBossDef& d, Problems& out);
-// The daily attribute dungeons' relations: the story set, and the one layout and the codes and
-// time limits of their dungeon levels and placeholder stages.
-void dailyAttributeRelations(const Reader& r, const SingleBossDef& d, Problems& out);
-// The story stages X_1045 to X_1062.
-void middleStoryRelations(const Reader& r, const SingleBossDef& d, Problems& out);
-// The story stages from X_1063 on.
-void lateStoryRelations(const Reader& r, const SingleBossDef& d, Problems& out);
-
-// The daily class dungeons' relations, over the place their `daily_class` table gives.
-void dailyClassRelations(const Reader& r, const SingleBossDef& d, Problems& out);
 std::optional<DailyClassPlace> readDailyClassPlace(const Reader& r);
+// The single-boss families' rows, for the reference.
+std::vector<const Family*> singleBossFamilies();
 // The values a daily class dungeon shares with another of its run, named by `like`: the run's
 // values, and on the same map its positions, background and door scene.
 void compareDailyClass(const SingleBossDef& d, const SingleBossDef& model, Problems& out);

@@ -1,11 +1,12 @@
-// The relations of the daily attribute dungeons: the single-boss stage's own, and beyond them one
-// layout on one map for every stage of the family, whose monster codes and time limit tell a
-// dungeon level from a placeholder stage.
+// The relations of the daily attribute dungeons beyond the story set: one layout on one map for
+// every stage of the family, whose monster codes and time limit tell a dungeon level from a
+// placeholder stage.
 #include <algorithm>
 #include <set>
 #include <string>
 
-#include "templates/single_boss.hpp"
+#include "templates/relations.hpp"
+#include "templates/story_relations.hpp"
 
 namespace ss {
 namespace {
@@ -18,23 +19,10 @@ constexpr std::size_t kSpawns = 36;
 
 std::string spawnText(std::size_t i) { return "spawn " + std::to_string(i); }
 
-}  // namespace
+// The layout is judged only on the family's count of spawns and no chest, reported once.
+bool laidOut(const SingleBossDef& d) { return d.spawns.size() == kSpawns && d.chests.empty(); }
 
-void dailyAttributeRelations(const Reader& r, const SingleBossDef& d, Problems& out) {
-    // A daily attribute dungeon is a single-boss stage first: counting, music, trigger and scenes.
-    storyRelations(r, d, out);
-
-    const auto& sp = d.spawns;
-    if (sp.size() != kSpawns || !d.chests.empty()) {
-        relation(r, out, false, "spawns",
-                 "a daily attribute dungeon has 36 spawns, the boss and 35 regular monsters, and no chest; found " +
-                     std::to_string(sp.size()) + " spawns and " + std::to_string(d.chests.size()) + " chests");
-        return;
-    }
-    for (std::size_t i = 1; i < sp.size(); ++i)
-        relation(r, out, sp[i].fourth == SPAWN_PLAIN, spawnAt(i),
-                 spawnText(i) + ": every spawn of the family takes the fourth value -1, not " + std::to_string(sp[i].fourth));
-
+void rows(const Reader& r, const std::vector<Spawn>& sp, Problems& out) {
     std::size_t first = 1;
     for (int len : kRowLengths) {
         const std::size_t last = first + static_cast<std::size_t>(len) - 1;
@@ -42,48 +30,64 @@ void dailyAttributeRelations(const Reader& r, const SingleBossDef& d, Problems& 
         std::size_t broken = 0;
         for (std::size_t i = first + 1; i <= last && !broken; ++i)
             if (step <= 0 || sp[i].y != sp[first].y || sp[i].x - sp[i - 1].x != step) broken = i;
-        relation(r, out, broken == 0, spawnAt(broken),
-                 "spawns " + std::to_string(first) + " to " + std::to_string(last) +
-                     " stand in one row: one y, x rising by a fixed step; " + spawnText(broken) + " breaks it");
+        if (broken)
+            must(out, false, keyAt(r, spawnAt(broken)),
+                 "spawns " + std::to_string(first) + " to " + std::to_string(last) + " must stand in one row, on spawn " + std::to_string(first) +
+                     "'s y " + std::to_string(sp[first].y) + ", x rising by one step " + std::to_string(step) + ": " + spawnText(broken) + " stands at " +
+                     str(sp[broken].pos()) + ", after " + str(sp[broken - 1].pos()));
         first = last + 1;
     }
+}
+
+}  // namespace
+
+void dailyAttributeLayout(const Reader& r, const SingleBossDef& d, const Family&, Problems& out) {
+    const auto& sp = d.spawns;
+    if (!must(out, laidOut(d), keyAt(r, "spawns"),
+              "a daily attribute dungeon must have 36 spawns, the boss and 35 regular monsters, and no chest: found " + std::to_string(sp.size()) +
+                  " spawns and " + std::to_string(d.chests.size()) + " chests"))
+        return;
+    for (std::size_t i = 1; i < sp.size(); ++i)
+        must(out, sp[i].fourth == SPAWN_PLAIN, keyAt(r, spawnAt(i)),
+             "every spawn of the family must take the fourth value -1: " + spawnText(i) + " takes " + std::to_string(sp[i].fourth));
+    rows(r, sp, out);
     const Scene* door = d.scene(d.boss().doorScene);
     if (const DoorForm* f = door ? door->door() : nullptr)
         for (std::size_t i = 1; i < sp.size(); ++i)
-            relation(r, out, sp[i].x < f->focus.x, spawnAt(i),
-                     spawnText(i) + " stands beyond the door focus point: x " + std::to_string(sp[i].x) + ", the door at x " +
-                         std::to_string(f->focus.x));
-
-    const bool placeholder = std::all_of(sp.begin(), sp.end(), [](const Spawn& s) { return s.code == kPlaceholderCode; });
-    if (!d.timeAttackMs)
-        relation(r, out, false, "template", "a daily attribute dungeon arms a boss time attack (time_attack)");
-    else if (placeholder)
-        relation(r, out, *d.timeAttackMs == kPlaceholderLimitMs, "time_attack",
-                 "a placeholder stage (code 1700 on every spawn) arms 60000 ms, not " + std::to_string(*d.timeAttackMs));
-    else
-        relation(r, out, *d.timeAttackMs == kLevelLimitMs, "time_attack", "a dungeon level arms 180000 ms, not " + std::to_string(*d.timeAttackMs));
-
-    if (!placeholder) {
-        std::set<int> regular;
-        for (std::size_t i = 0; i < sp.size(); ++i) {
-            relation(r, out, sp[i].code != kPlaceholderCode, spawnAt(i), spawnText(i) + " carries the placeholder code 1700 in a dungeon level");
-            if (i == 0) continue;
-            relation(r, out, sp[i].code != sp[0].code, spawnAt(i), spawnText(i) + " carries the boss's code " + std::to_string(sp[0].code));
-            regular.insert(sp[i].code);
-        }
-        relation(r, out, regular.size() == 2 || regular.size() == 5, "spawns",
-                 "a dungeon level fields one pair of codes, or two pairs and an elite, not " + std::to_string(regular.size()) + " codes");
-    }
-
-    relation(r, out, !d.load2Weather, "load2_weather", "no daily attribute dungeon sets weather");
+            must(out, sp[i].x < f->focus.x, keyAt(r, spawnAt(i)),
+                 spawnText(i) + " must stand short of the door focus point: its x " + std::to_string(sp[i].x) + ", the door at x " +
+                     std::to_string(f->focus.x));
+    must(out, !d.load2Weather, keyAt(r, "load2_weather"), "a daily attribute dungeon must set no weather: Load2 sets element " + std::to_string(d.load2Weather.value_or(0)));
     const Scene* bossScene = d.scene(d.boss().bossScene);
     if (const BossForm* b = bossScene ? bossScene->boss() : nullptr) {
-        const std::string key = "scenes." + d.boss().bossScene;
-        relation(r, out, !b->weather, key + ".weather", "no daily attribute dungeon sets weather");
-        relation(r, out, b->players.y == d.boss().trigger.y2, key + ".players",
-                 "the players are placed on the boss-trigger rectangle's bottom edge, y " + std::to_string(d.boss().trigger.y2) +
-                     "; found y " + std::to_string(b->players.y));
+        const BossSceneAt at = bossSceneAt(r, d, d.boss().bossScene);
+        noSceneWeather(out, at, *b, "a daily attribute dungeon");
+        must(out, b->players.y == d.boss().trigger.y2, at.players,
+             "the players must be placed on the boss-trigger rectangle's bottom edge, y " + std::to_string(d.boss().trigger.y2) + ": " +
+                 d.boss().bossScene + " places them at y " + std::to_string(b->players.y));
     }
+}
+
+void dailyAttributeCodes(const Reader& r, const SingleBossDef& d, const Family&, Problems& out) {
+    if (!laidOut(d)) return;
+    const auto& sp = d.spawns;
+    const bool placeholder = std::all_of(sp.begin(), sp.end(), [](const Spawn& s) { return s.code == kPlaceholderCode; });
+    if (!d.timeAttackMs) must(out, false, keyAt(r, "template"), "a daily attribute dungeon must arm a boss time attack (time_attack): it arms none");
+    else if (placeholder)
+        mustEqual(out, keyAt(r, "time_attack"), "a placeholder stage's time attack (code 1700 on every spawn)", *d.timeAttackMs, kPlaceholderLimitMs);
+    else mustEqual(out, keyAt(r, "time_attack"), "a dungeon level's time attack", *d.timeAttackMs, kLevelLimitMs);
+    if (placeholder) return;
+    std::set<int> regular;
+    for (std::size_t i = 0; i < sp.size(); ++i) {
+        must(out, sp[i].code != kPlaceholderCode, keyAt(r, spawnAt(i)),
+             "a dungeon level must not carry the placeholder code 1700 unless every spawn does: " + spawnText(i) + " carries it");
+        if (i == 0) continue;
+        must(out, sp[i].code != sp[0].code, keyAt(r, spawnAt(i)),
+             "a regular monster must not carry the boss's code " + std::to_string(sp[0].code) + ": " + spawnText(i) + " carries it");
+        regular.insert(sp[i].code);
+    }
+    must(out, regular.size() == 2 || regular.size() == 5, keyAt(r, "spawns"),
+         "a dungeon level must field one pair of codes, or two pairs and an elite (2 or 5 codes): found " + std::to_string(regular.size()) + " codes");
 }
 
 }  // namespace ss

@@ -4,13 +4,15 @@
 #include <algorithm>
 #include <map>
 
-#include "templates/single_boss.hpp"
+#include "templates/relations.hpp"
+#include "templates/story_relations.hpp"
 
 namespace ss {
 namespace {
 
 constexpr int kFirstMapPositions = 30;
 constexpr int kSecondMapPositions = 35;
+using X = SingleBossException;
 
 struct RunTraits {
     int attributeDay;  // picks the code block of levels 1 to 4
@@ -86,42 +88,38 @@ std::string carry(int n) { return std::to_string(n) + (n == 1 ? " spawn carries 
 // on exactly their count of spawns, two elites where the level has them, nothing else.
 void checkWave(const Reader& r, Problems& out, const std::vector<Spawn>& spawns, int first, int last, const WaveCodes& w,
                std::string_view wave) {
+    const std::string head(wave);
     std::map<int, int> tally;
     for (int i = first; i <= last; ++i) {
         const int code = spawns[static_cast<std::size_t>(i)].code;
         const bool known = std::count(w.plain.begin(), w.plain.end(), code) || std::count(w.extra.begin(), w.extra.end(), code) ||
                            (w.elite && code == w.elite);
         if (!known && !tally.count(code))
-            relation(r, out, false, spawnAt(static_cast<std::size_t>(i)),
-                     std::string(wave) + ": spawn " + std::to_string(i) + " carries code " + std::to_string(code) +
-                         ", which is not among its level's codes (plain " + list(w.plain) + "; further or special " +
-                         list(w.extra) + (w.elite ? "; elite " + std::to_string(w.elite) : "") + ")");
+            must(out, false, keyAt(r, spawnAt(static_cast<std::size_t>(i))),
+                 head + ": spawn " + std::to_string(i) + " must carry one of its level's codes (plain " + list(w.plain) + "; further or special " +
+                     list(w.extra) + (w.elite ? "; elite " + std::to_string(w.elite) : "") + "): it carries " + std::to_string(code));
         ++tally[code];
     }
-    for (int p : w.plain)
-        relation(r, out, tally[p] > 0, "spawns", std::string(wave) + ": no spawn carries plain code " + std::to_string(p));
+    const Place at = keyAt(r, "spawns");
+    for (int p : w.plain) must(out, tally[p] > 0, at, head + ": some spawn must carry plain code " + std::to_string(p) + ": none does");
     int extra = 0;
     for (int e : w.extra) {
-        relation(r, out, tally[e] > 0, "spawns", std::string(wave) + ": no spawn carries code " + std::to_string(e));
+        must(out, tally[e] > 0, at, head + ": some spawn must carry code " + std::to_string(e) + ": none does");
         extra += tally[e];
     }
-    relation(r, out, extra == w.extraCount, "spawns",
-             std::string(wave) + ": " + carry(extra) + list(w.extra) + ", the level asks for " +
-                 std::to_string(w.extraCount));
+    must(out, extra == w.extraCount, at,
+         head + ": " + std::to_string(w.extraCount) + " spawns must carry " + list(w.extra) + ": " + carry(extra) + "them");
     if (w.elite)
-        relation(r, out, tally[w.elite] == 2, "spawns",
-                 std::string(wave) + ": " + carry(tally[w.elite]) + "elite code " + std::to_string(w.elite) +
-                     ", the level asks for 2");
+        must(out, tally[w.elite] == 2, at, head + ": 2 spawns must carry elite code " + std::to_string(w.elite) + ": " + carry(tally[w.elite]) + "it");
 }
 
 void checkFourth(const Reader& r, Problems& out, const std::vector<Spawn>& spawns, int first, int last, int want) {
-    for (int i = first; i <= last; ++i)
-        if (spawns[static_cast<std::size_t>(i)].fourth != want) {
-            relation(r, out, false, spawnAt(static_cast<std::size_t>(i)),
-                     "spawn " + std::to_string(i) + " takes fourth value " + std::to_string(spawns[static_cast<std::size_t>(i)].fourth) +
-                         ", its level asks for " + std::to_string(want));
+    for (int i = first; i <= last; ++i) {
+        const int f = spawns[static_cast<std::size_t>(i)].fourth;
+        if (!must(out, f == want, keyAt(r, spawnAt(static_cast<std::size_t>(i))),
+                  "spawn " + std::to_string(i) + " must take the fourth value its level asks, " + std::to_string(want) + ": found " + std::to_string(f)))
             return;
-        }
+    }
 }
 
 int waveCount(const DailyClassPlace& p) { return kRuns[p.run].secondWave && p.level >= 5 && !p.placeholder ? 2 : 1; }
@@ -157,99 +155,119 @@ std::optional<DailyClassPlace> readDailyClassPlace(const Reader& r) {
     return p;
 }
 
-void dailyClassRelations(const Reader& r, const SingleBossDef& d, Problems& out) {
+void dailyClassPlace(const Reader& r, const SingleBossDef& d, const Family&, Problems& out) {
     const DailyClassPlace& place = *d.dailyClass;
-    const RunTraits& run = kRuns[place.run];
-    const auto ex = [&](std::string_view e) { return hasException(d.exceptions, e); };
-    for (const auto& e : d.exceptions)
-        relation(r, out, std::find(std::begin(kDailyClassExceptions), std::end(kDailyClassExceptions), e) != std::end(kDailyClassExceptions), "exceptions",
-                 "exception \"" + e + "\" belongs to the story stages, not a daily class dungeon");
-    relation(r, out, !d.story, "story", "a daily class dungeon has no story layer");
-    relation(r, out, !ex("special_codes_split") || (place.level >= 6 && !place.placeholder), "exceptions",
-             "special_codes_split stands only in a level 6 or 7");
+    must(out, !d.story, keyAt(r, "story"), "a daily class dungeon must have no story layer: the stage has a [story] table");
+    must(out, !d.declares(X::SpecialCodesSplit) || (place.level >= 6 && !place.placeholder), keyAt(r, "exceptions"),
+         "special_codes_split must stand only in a level 6 or 7: the stage is " +
+             (place.placeholder ? std::string("a placeholder") : "level " + std::to_string(place.level)));
+    const std::string map = std::string(kRuns[place.run].mapStem) + (onFirstMap(place.level) ? "_1.map" : "_2.map");
+    must(out, d.look.map == map, keyAt(r, "map"),
+         "level " + std::to_string(place.level) + " of this run must lie on \"" + map + "\": found \"" + d.look.map + "\"");
+}
 
-    const bool first = onFirstMap(place.level);
-    const std::string map = std::string(run.mapStem) + (first ? "_1.map" : "_2.map");
-    relation(r, out, d.look.map == map, "map",
-             "level " + std::to_string(place.level) + " of this run lies on \"" + map + "\"; found \"" + d.look.map + "\"");
-
-    // Spawn layout: the boss, then one wave (two in the mage run's levels 5 to 7) at the map's positions.
-    const Spawn& boss = d.spawns[kFinalBoss];
+void dailyClassSpawns(const Reader& r, const SingleBossDef& d, const Family&, Problems& out) {
+    const DailyClassPlace& place = *d.dailyClass;
     const int regular = static_cast<int>(d.spawns.size()) - 1;
     const int waves = waveCount(place);
-    const int positions = first ? kFirstMapPositions : kSecondMapPositions;
-    const int perWave = positions - (ex("lacks_one_position") ? 1 : 0);
-    relation(r, out, d.chests.empty(), "chests", "a daily class dungeon has no chests");
-    relation(r, out, regular == waves * perWave, "spawns",
-             std::to_string(regular) + " regular monsters; this map and level place " + std::to_string(waves * perWave));
-    relation(r, out, d.boss().countedLo == 1 && d.boss().countedHi == waves * positions, "counted",
-             "the counted range follows the map and level: 1.." + std::to_string(waves * positions));
-    relation(r, out, d.boss().doorThreshold == regular, "door_threshold",
-             "the door threshold is the number of regular monsters (" + std::to_string(regular) + ")");
+    const int positions = onFirstMap(place.level) ? kFirstMapPositions : kSecondMapPositions;
+    const int perWave = positions - (d.declares(X::LacksOnePosition) ? 1 : 0);
+    must(out, d.chests.empty(), keyAt(r, "chests"), "a daily class dungeon must have no chests: found " + std::to_string(d.chests.size()));
+    mustEqual(out, keyAt(r, "spawns"), "the number of regular monsters this map and level place", regular, waves * perWave);
+    countedCovers(out, keyAt(r, "counted"), d.boss(), 1, waves * positions);
+    doorThresholdEquals(out, keyAt(r, "door_threshold"), d.boss(), regular);
     if (regular != waves * perWave) return;
-    for (int k = 1; waves == 2 && k <= perWave; ++k)
-        if (d.spawns[static_cast<std::size_t>(perWave + k)].pos() != d.spawns[static_cast<std::size_t>(k)].pos()) {
-            relation(r, out, false, spawnAt(static_cast<std::size_t>(perWave + k)),
-                     "second-wave spawn " + std::to_string(perWave + k) + " must stand at the position of spawn " + std::to_string(k) + ", " +
-                         str(d.spawns[static_cast<std::size_t>(k)].pos()) + "; found " + str(d.spawns[static_cast<std::size_t>(perWave + k)].pos()));
+    for (int k = 1; waves == 2 && k <= perWave; ++k) {
+        const auto i = static_cast<std::size_t>(perWave + k);
+        const Pos want = d.spawns[static_cast<std::size_t>(k)].pos();
+        if (!must(out, d.spawns[i].pos() == want, keyAt(r, spawnAt(i)),
+                  "second-wave spawn " + std::to_string(i) + " must stand at the position of spawn " + std::to_string(k) + ", " + str(want) +
+                      ": found " + str(d.spawns[i].pos())))
             break;
-        }
-
-    relation(r, out, boss.fourth == SPAWN_PLAIN, spawnAt(kFinalBoss), "the boss takes the fourth value -1; found " + std::to_string(boss.fourth));
+    }
+    const Spawn& boss = d.spawns[kFinalBoss];
+    must(out, boss.fourth == SPAWN_PLAIN, keyAt(r, spawnAt(kFinalBoss)), "the boss must take the fourth value -1: found " + std::to_string(boss.fourth));
     checkFourth(r, out, d.spawns, 1, perWave, place.level <= 4 && !place.placeholder ? kRegularFourth : SPAWN_PLAIN);
     if (waves == 2) checkFourth(r, out, d.spawns, perWave + 1, regular, SPAWN_PLAIN);
+}
 
+void dailyClassCodes(const Reader& r, const SingleBossDef& d, const Family&, Problems& out) {
+    const DailyClassPlace& place = *d.dailyClass;
+    const int regular = static_cast<int>(d.spawns.size()) - 1;
+    const int waves = waveCount(place);
+    const int perWave = (onFirstMap(place.level) ? kFirstMapPositions : kSecondMapPositions) - (d.declares(X::LacksOnePosition) ? 1 : 0);
+    // Codes are judged by wave only on the layout the spawn count asks, reported on its own.
+    if (regular != waves * perWave) return;
     if (place.placeholder) {
         for (std::size_t i = 0; i < d.spawns.size(); ++i)
-            if (d.spawns[i].code != kPlaceholderCode) {
-                relation(r, out, false, spawnAt(i),
-                         "spawn " + std::to_string(i) + ": a placeholder stage carries code 1700 on every spawn; found " + std::to_string(d.spawns[i].code));
+            if (!must(out, d.spawns[i].code == kPlaceholderCode, keyAt(r, spawnAt(i)),
+                      "a placeholder stage must carry code 1700 on every spawn: spawn " + std::to_string(i) + " carries " + std::to_string(d.spawns[i].code)))
                 break;
-            }
-    } else {
-        const LevelCodes codes = levelCodes(place.run, place.level, ex("special_codes_split"));
-        relation(r, out, boss.code == codes.boss, spawnAt(kFinalBoss),
-                 "the boss carries code " + std::to_string(boss.code) + ", its run and level ask for " + std::to_string(codes.boss));
-        checkWave(r, out, d.spawns, 1, perWave, codes.first, "first wave");
-        if (codes.second) checkWave(r, out, d.spawns, perWave + 1, regular, *codes.second, "second wave");
+        return;
     }
+    const LevelCodes codes = levelCodes(place.run, place.level, d.declares(X::SpecialCodesSplit));
+    mustEqual(out, keyAt(r, spawnAt(kFinalBoss)), "the boss's code for its run and level", d.spawns[kFinalBoss].code, codes.boss);
+    checkWave(r, out, d.spawns, 1, perWave, codes.first, "first wave");
+    if (codes.second) checkWave(r, out, d.spawns, perWave + 1, regular, *codes.second, "second wave");
+}
 
-    // Where things stand: the players walk from the start past every regular monster to the
-    // door, and the boss waits beyond it, facing them.
+// The players walk from the start past every regular monster to the door, and the boss waits
+// beyond it, facing them.
+void dailyClassStand(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out) {
+    const RunTraits& run = kRuns[d.dailyClass->run];
+    const Spawn& boss = d.spawns[kFinalBoss];
     const Rect& trig = d.boss().trigger;
-    const bool startRight = d.look.start.x > boss.x;
-    relation(r, out, d.look.startFacing == (startRight ? DIR_LEFT : DIR_RIGHT), "start", "the start faces the boss");
-    relation(r, out, d.bossFacing == (startRight ? DIR_RIGHT : DIR_LEFT), "boss_facing", "the boss faces the start");
-    relation(r, out, boss.x >= trig.x1 && boss.x <= trig.x2, "boss_trigger", "the boss spot lies inside the boss-trigger rectangle's x range");
+    mustFace(out, keyAt(r, "start"), "the start", "the boss", d.look.startFacing, d.look.start.x, boss.x);
+    mustFace(out, keyAt(r, "boss_facing"), "the boss", "the start", d.bossFacing, boss.x, d.look.start.x);
+    bossInsideTrigger(out, keyAt(r, "boss_trigger"), boss.x, trig);
     // Players who reach the boss stand in the trigger only this close under its bottom edge.
-    relationRange(r, out, boss.y - trig.y2, 0, 22, "boss_trigger", "the boss spot lies on the boss-trigger rectangle's bottom edge or at most 22 px below it");
-    scrollHolds(r, out, d.scroll, d.look.start, "start", 0, "the start");
-    scrollHolds(r, out, d.scroll, boss.pos(), spawnAt(kFinalBoss), 1, "the boss");
-    for (std::size_t i = 1; i < d.spawns.size(); ++i) scrollHolds(r, out, d.scroll, d.spawns[i].pos(), spawnAt(i), 1, "spawn " + std::to_string(i));
-    relation(r, out, d.boss().deathBgm == d.look.bgm, "boss_death_bgm", "the boss-death BGM is the stage BGM");
-    relation(r, out, d.load2Weather.value_or(-1) == run.weather, "load2_weather",
-             run.weather < 0 ? "this run sets no weather" : "this run sets weather " + std::to_string(run.weather) + " in Load2");
+    mustSpan(out, keyAt(r, "boss_trigger"), "the boss spot must lie", boss.y - trig.y2, *f.limits.bossBelowTrigger,
+             "px below the boss-trigger rectangle's bottom edge y " + std::to_string(trig.y2));
+    mustHoldPoint(r, out, d.scroll, "the scroll rectangle", d.look.start, "the start", "start", 0);
+    for (std::size_t i = 0; i < d.spawns.size(); ++i)
+        mustHoldPoint(r, out, d.scroll, "the scroll rectangle", d.spawns[i].pos(), i == 0 ? "the boss" : "spawn " + std::to_string(i), spawnAt(i), 1);
+    mustEqual(out, keyAt(r, "boss_death_bgm"), "the boss-death BGM, the stage BGM,", *d.boss().deathBgm, d.look.bgm);
+    const int weather = d.load2Weather.value_or(-1);
+    must(out, weather == run.weather, keyAt(r, "load2_weather"),
+         (run.weather < 0 ? std::string("this run must set no weather") : "this run must set weather " + std::to_string(run.weather) + " in Load2") +
+             (weather < 0 ? std::string(": the stage sets none") : ": the stage sets " + std::to_string(weather)));
+}
 
+void dailyClassScenes(const Reader& r, const SingleBossDef& d, const Family&, Problems& out) {
+    const Spawn& boss = d.spawns[kFinalBoss];
+    const Rect& trig = d.boss().trigger;
+    const Pos start = d.look.start;
+    const bool startRight = start.x > boss.x;
     if (const DoorForm* door = doorFormOf(r, out, d, d.boss().doorScene)) {
         const int fx = door->focus.x;
-        relation(r, out, startRight ? fx > boss.x && fx < d.look.start.x : fx < boss.x && fx > d.look.start.x,
-                 "scenes.DoorScene1.focus", "the door focus point lies between the boss and the start");
+        must(out, startRight ? fx > boss.x && fx < start.x : fx < boss.x && fx > start.x, sceneValueAt(r, d, d.boss().doorScene, "focus", Op::SetFocus2),
+             "the door focus point must lie between the boss and the start: its x " + std::to_string(fx) + ", the boss at x " + std::to_string(boss.x) +
+                 ", the start at x " + std::to_string(start.x));
         for (std::size_t i = 1; i < d.spawns.size(); ++i) {
             const int x = d.spawns[i].x;
-            if (startRight ? x <= fx || x > d.look.start.x : x >= fx || x < d.look.start.x) {
-                relation(r, out, false, spawnAt(i),
-                         "spawn " + std::to_string(i) + " stands outside the way from the start to the door: x " + std::to_string(x) +
-                             ", the start at x " + std::to_string(d.look.start.x) + ", the door focus at x " + std::to_string(fx));
+            const bool on = startRight ? x > fx && x <= start.x : x < fx && x >= start.x;
+            if (!must(out, on, keyAt(r, spawnAt(i)),
+                      "spawn " + std::to_string(i) + " must stand on the way from the start to the door: its x " + std::to_string(x) +
+                          ", the start at x " + std::to_string(start.x) + ", the door focus at x " + std::to_string(fx)))
                 break;
-            }
         }
     }
-    if (const BossForm* b = bossFormOf(r, out, d, d.boss().bossScene, d.boss().door, kFinalBoss)) {
-        checkBossScene(r, out, "SceneBoss1", *b, kFinalBoss, boss, startRight, {run.focusAbove, run.focusAbove, 1, trig.x2 - trig.x1});
-        relation(r, out, b->players.x >= trig.x1 && b->players.x <= trig.x2, "scenes.SceneBoss1.players",
-                 "the placement point lies inside the boss-trigger rectangle's x range");
-        relation(r, out, !b->arenaScroll, "scenes.SceneBoss1.arena_scroll", "a daily class dungeon sets no arena scroll rectangle");
-    }
+    const BossForm* form = bossFormOf(r, out, d, d.boss().bossScene, d.boss().door, kFinalBoss);
+    if (!form) return;
+    const BossForm& b = *form;
+    const BossSceneAt at = bossSceneAt(r, d, d.boss().bossScene);
+    const int above = kRuns[d.dailyClass->run].focusAbove;
+    effect2OnBoss(out, at, b, boss.pos(), 0);
+    focusAbove(out, at, b, "the effect 2 point", b.effect2.y, Span{above, above});
+    playersOnBossY(out, at, b, boss.y, 0);
+    playersBesideBoss(out, at, b, boss.x, startRight, "the start's", Span{1, trig.x2 - trig.x1});
+    playersFaceBoss(out, at, b, boss.x);
+    noSceneWeather(out, at, b, "a daily class dungeon");
+    must(out, b.players.x >= trig.x1 && b.players.x <= trig.x2, at.players,
+         "the players must be placed inside the boss-trigger rectangle's x range " + std::to_string(trig.x1) + " to " + std::to_string(trig.x2) +
+             ": found x " + std::to_string(b.players.x));
+    must(out, !b.arenaScroll, sceneValueAt(r, d, d.boss().bossScene, "arena_scroll", Op::SetScrollRect),
+         "a daily class dungeon must set no arena scroll rectangle: " + d.boss().bossScene + " sets one");
 }
 
 void compareDailyClass(const SingleBossDef& d, const SingleBossDef& m, Problems& out) {
@@ -281,13 +299,13 @@ void compareDailyClass(const SingleBossDef& d, const SingleBossDef& m, Problems&
 
     // What the map fixes.
     std::vector<Pos> want = firstWave(m), got = firstWave(d);
-    if (hasException(d.exceptions, "lacks_one_position")) {
+    if (d.declares(X::LacksOnePosition)) {
         // Drop the first position the two disagree on, and compare the rest.
         auto at = std::mismatch(got.begin(), got.end(), want.begin()).second;
         if (at != want.end()) want.erase(at);
     }
     same(got == want, "the regular monsters' positions");
-    if (!hasException(d.exceptions, "own_background"))
+    if (!d.declares(X::OwnBackground))
         same(d.look.layers == m.look.layers && d.look.colors == m.look.colors, "the background");
     const Scene* myDoor = d.scene(d.boss().doorScene);
     const Scene* theirDoor = m.scene(m.boss().doorScene);

@@ -1,59 +1,123 @@
-// The relations of the story stages from X_1063 on: every spawn inside the scroll rectangle, scene
-// points within 3 px of the boss, the placed players inside the trigger's x range, the door focus
-// bounded above the boss, wind in its second variant, an arena scroll rectangle, and their own
-// chest codes.
+// The late story stages' own relations: the scroll rectangle holding the whole boss scene, the
+// players short of the door, the chest codes, wind in its second variant, an arena scroll
+// rectangle, and what the departures only they may declare still ask.
+#include <algorithm>
 #include <cstdlib>
+#include <span>
 
+#include "templates/relations.hpp"
 #include "templates/story_relations.hpp"
 
 namespace ss {
+namespace {
 
-void lateStoryRelations(const Reader& r, const SingleBossDef& d, Problems& out) {
-    static constexpr StoryLimits kLimits{.doorBeyond = {63, 244},
-                                         .doorAbove = Span{0, 231},
-                                         .startOnDoorSide = false,
-                                         .triggerHeight = Span{186, 647},
-                                         .scrollHoldsEverySpawn = true,
-                                         .scrollHoldsScene = true,
-                                         .oneRegularFourth = true,
-                                         .focusAbove = {94, 300},
-                                         .focusAboveBoss = true,
-                                         .focusOffBoss = 3,
-                                         .effect2OffBoss = 3,
-                                         .playersDistance = {224, 483},
-                                         .playersOffBossY = 3,
-                                         .playersInsideTrigger = true,
-                                         .playersBeforeDoor = true,
-                                         .windVariant = true,
-                                         .arenaScroll = true,
-                                         .chestCodes = true};
-    const bool belowBoss = hasException(d.exceptions, "trigger_reaches_below_boss");
-    const bool offBoss = hasException(d.exceptions, "scene_points_off_boss");
-    // A declared departure takes the bound it replaces out of the span's relations; it is judged below.
-    StoryLimits lim = kLimits;
-    if (belowBoss) lim.bossBelowTrigger = std::nullopt;
-    if (offBoss) lim.focusOffBoss = lim.effect2OffBoss = std::nullopt;
-    storySpanRelations(r, d, out, lim);
+using X = SingleBossException;
 
-    const Spawn& boss = d.spawns[kFinalBoss];
-    const Encounter& e = d.boss();
-    const std::string bossAt = spawnAt(kFinalBoss);
-    if (belowBoss) {
-        const Rect& trig = e.trigger;
-        relation(r, out, boss.y - trig.y2 < kLimits.bossBelowTrigger->lo && trig.y1 <= boss.y, bossAt,
-                 "the boss-trigger rectangle is declared to reach more than " + std::to_string(-kLimits.bossBelowTrigger->lo) +
-                     " px below the boss and still holds the boss's y; found its edges at y " + std::to_string(trig.y1) + " and " +
-                     std::to_string(trig.y2) + ", the boss at y " + std::to_string(boss.y));
+// The chest codes, by the chest's place in the spawn list.
+constexpr int kFirstChestCodes[] = {557, 558, 644, 1697};
+constexpr int kSecondChestCodes[] = {691, 692, 557, 558, 1698};
+
+bool among(int code, std::span<const int> codes) { return std::find(codes.begin(), codes.end(), code) != codes.end(); }
+
+std::optional<DoorForm> doorOf(const SingleBossDef& d) {
+    const Scene* door = d.scene(d.boss().doorScene);
+    return door ? dialogueDoorForm(*door) : std::nullopt;
+}
+
+const BossForm* bossOf(const SingleBossDef& d) {
+    const Scene* s = d.scene(d.boss().bossScene);
+    return s ? s->boss() : nullptr;
+}
+
+bool holdsRect(const Rect& outer, const Rect& r) { return inside(outer, {r.x1, r.y1}) && inside(outer, {r.x2, r.y2}); }
+
+}  // namespace
+
+void sceneInScroll(const Reader& r, const SingleBossDef& d, const Family&, Problems& out) {
+    const Rect& trig = d.boss().trigger;
+    must(out, holdsRect(d.scroll, trig), keyAt(r, "scroll"),
+         "the scroll rectangle " + str(d.scroll) + " must hold the boss-trigger rectangle: the trigger is " + str(trig));
+    if (const auto door = doorOf(d))
+        mustHoldPoint(out, sceneValueAt(r, d, d.boss().doorScene, "focus", Op::SetFocus2), d.scroll, "the scroll rectangle", door->focus,
+                      "the door focus point");
+    if (const BossForm* b = bossOf(d))
+        mustHoldPoint(out, bossSceneAt(r, d, d.boss().bossScene).players, d.scroll, "the scroll rectangle", b->players, "the placed players");
+}
+
+void playersShortOfDoor(const Reader& r, const SingleBossDef& d, const Family&, Problems& out) {
+    const auto door = doorOf(d);
+    const BossForm* b = bossOf(d);
+    if (!door || !b) return;
+    const int bossX = d.spawns[kFinalBoss].x;
+    const int players = std::abs(b->players.x - bossX), doorAt = std::abs(door->focus.x - bossX);
+    must(out, players < doorAt, bossSceneAt(r, d, d.boss().bossScene).players,
+         "the players must stand short of the door: they stand " + std::to_string(players) + " px from the boss, the door focus " +
+             std::to_string(doorAt) + " px");
+}
+
+void chestCodes(const Reader& r, const SingleBossDef& d, const Family&, Problems& out) {
+    auto isChest = [&](int i) { return std::find(d.chests.begin(), d.chests.end(), i) != d.chests.end(); };
+    const int last = static_cast<int>(d.spawns.size()) - 1;
+    const int head = isChest(1) ? (isChest(2) ? 2 : 1) : 0;
+    const auto code = [&](int i) { return d.spawns[static_cast<std::size_t>(i)].code; };
+    if (head >= 1) mustBeOneOf(out, keyAt(r, spawnAt(1)), "chest 1's code", code(1), kFirstChestCodes);
+    const int second = head == 2 ? 2 : (isChest(last) && last > head) ? last : -1;
+    if (second > 0) mustBeOneOf(out, keyAt(r, spawnAt(static_cast<std::size_t>(second))), "the second chest's code", code(second), kSecondChestCodes);
+    for (int i = d.boss().countedLo; i <= std::min(d.boss().countedHi, last); ++i)
+        must(out, !among(code(i), kFirstChestCodes) && !among(code(i), kSecondChestCodes), keyAt(r, spawnAt(static_cast<std::size_t>(i))),
+             "a regular monster must bear no chest code: spawn " + std::to_string(i) + " bears " + std::to_string(code(i)));
+}
+
+void lateSceneWeatherAndArena(const Reader& r, const SingleBossDef& d, const Family&, Problems& out) {
+    const BossForm* form = bossOf(d);
+    if (!form) return;
+    const BossForm& b = *form;
+    const std::string& scene = d.boss().bossScene;
+    if (b.weather) {
+        const bool windTwo = b.weather->element == WEATHER_WIND && b.weather->variant == 1;
+        must(out, windTwo || b.weather->variant == 0, bossSceneAt(r, d, scene).weather,
+             "boss-scene weather must take variant 0, or 1 with wind: found element " + std::to_string(b.weather->element) + " with variant " +
+                 std::to_string(b.weather->variant));
     }
-    const Scene* scene = d.scene(e.bossScene);
-    // A boss scene of another form is reported by the span's relations.
-    if (!offBoss || !scene || !scene->boss()) return;
-    const BossForm& b = *scene->boss();
-    // Both effects then play at one x beside the boss, effect 2 on the boss's y; the span's
+    if (!b.arenaScroll) return;
+    const Place at = sceneValueAt(r, d, scene, "arena_scroll", Op::SetScrollRect);
+    const Rect& a = *b.arenaScroll;
+    must(out, b.arenaScrollAt == BossForm::ScrollAt::Fade && !b.weather, at,
+         "an arena scroll rectangle must be set under the fade, in a boss scene without weather: " + scene +
+             (b.weather ? " sets weather" : " sets it after the fade"));
+    const Spawn& boss = d.spawns[kFinalBoss];
+    const Rect& trig = d.boss().trigger;
+    const auto door = doorOf(d);
+    std::string missing;
+    if (!holdsRect(a, trig)) missing += ", the boss-trigger rectangle " + str(trig);
+    if (!inside(a, boss.pos())) missing += ", the boss at " + str(boss.pos());
+    if (!inside(a, b.players)) missing += ", the players at " + str(b.players);
+    if (door && !inside(a, door->focus)) missing += ", the door focus point at " + str(door->focus);
+    must(out, missing.empty(), at,
+         "the arena scroll rectangle " + str(a) + " must hold the boss-trigger rectangle, the boss, the players and the door focus point: it leaves out" +
+             (missing.empty() ? std::string() : missing.substr(1)));
+}
+
+void lateDepartures(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out) {
+    const Spawn& boss = d.spawns[kFinalBoss];
+    const std::string bossAt = spawnAt(kFinalBoss);
+    if (d.declares(X::TriggerReachesBelowBoss) && f.limits.bossBelowTrigger) {
+        const Rect& trig = d.boss().trigger;
+        const int below = -f.limits.bossBelowTrigger->lo;
+        must(out, boss.y - trig.y2 < -below && trig.y1 <= boss.y, keyAt(r, bossAt),
+             "the boss-trigger rectangle must reach more than " + std::to_string(below) +
+                 " px below the boss and still hold the boss's y, as declared (trigger_reaches_below_boss): its edges stand at y " +
+                 std::to_string(trig.y1) + " and " + std::to_string(trig.y2) + ", the boss at y " + std::to_string(boss.y));
+    }
+    const BossForm* b = bossOf(d);
+    // A boss scene of another form is reported by the shared boss-scene relations.
+    if (!d.declares(X::ScenePointsOffBoss) || !b || !f.limits.effect2OffBoss) return;
+    const int near = *f.limits.effect2OffBoss;
+    // Both effects then play at one x beside the boss, effect 2 on the boss's y; the shared
     // relations keep the boss focus on effect 2's x.
-    relation(r, out, b.effect2.y == boss.y && std::abs(b.effect2.x - boss.x) > *kLimits.effect2OffBoss, bossAt,
-             "the effect 2 point is declared to stand more than " + std::to_string(*kLimits.effect2OffBoss) +
-                 " px beside the boss, on its y; " + e.bossScene + " has " + str(b.effect2) + ", the boss stands at " + str(boss.pos()));
+    must(out, b->effect2.y == boss.y && std::abs(b->effect2.x - boss.x) > near, bossSceneAt(r, d, d.boss().bossScene).effect2,
+         "the effect 2 point must stand more than " + std::to_string(near) + " px beside the boss, on its y, as declared (scene_points_off_boss): " +
+             d.boss().bossScene + " has " + str(b->effect2) + ", the boss stands at " + str(boss.pos()));
 }
 
 }  // namespace ss

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "scene/forms.hpp"
+#include "templates/relations.hpp"
 
 namespace ss {
 namespace {
@@ -12,9 +13,6 @@ namespace {
 // Ids of the NPCs a stage can create; higher ones only speak.
 constexpr int kNpcIdMin = static_cast<int>(keys::kNpcId.lo);
 constexpr int kNpcIdMax = static_cast<int>(keys::kNpcId.hi);
-// How far ahead of the start a story NPC stands.
-constexpr int kNpcAheadMin = 149;
-constexpr int kNpcAheadMax = 532;
 constexpr int kPageMax = static_cast<int>(keys::kTutorialPage.hi);
 
 int intArg(const SceneCall& c, std::size_t k) { return static_cast<int>(std::get<std::int64_t>(c.args[k])); }
@@ -43,7 +41,8 @@ struct SceneChecker {
     Problems& out;
     void at(std::size_t step, std::string msg) const {
         const int line = step < scene.steps.size() ? scene.steps[step].line : 0;
-        out.push_back({scene.file, line, line > 0 ? 1 : 0, scene.name + ": " + std::move(msg)});
+        const int column = step < scene.steps.size() && scene.steps[step].column > 0 ? scene.steps[step].column : 1;
+        out.push_back({scene.file, line, line > 0 ? column : 0, scene.name + ": " + std::move(msg)});
     }
     void expect(bool ok, std::size_t step, std::string msg) const {
         if (!ok) at(step, std::move(msg));
@@ -58,9 +57,9 @@ std::vector<int> spokenIds(const SceneChecker& c) {
         const SceneCall& call = c.scene.steps[i].call;
         if (call.op == Op::Name) named = true;
         if (call.op != Op::Mes) continue;
-        c.expect(named, i, "a line is spoken before any Script.Name names its speaker");
+        c.expect(named, i, "a line must follow a Script.Name naming its speaker: this one is spoken before any");
         auto v = textNumber(call);
-        c.expect(v.has_value(), i, "text ids are numbers from \"1\" up");
+        c.expect(v.has_value(), i, "a text id must be a number from \"1\" up");
         if (v) ids.push_back(*v);
     }
     return ids;
@@ -160,88 +159,134 @@ std::optional<DoorForm> dialogueDoorForm(const Scene& s) {
     return f;
 }
 
-void checkStory(const Reader& r, const StageDef& def, const StoryLayer& story, const Look& look, bool npcTurnsAway,
-                std::string_view doorSceneName, Problems& out) {
+namespace {
+
+void npcsPlaced(const Reader& r, const StoryLayer& story, const Look& look, const Limits& lim, Problems& out) {
+    if (!lim.npcAhead) return;
     const int ahead = look.startFacing == DIR_RIGHT ? 1 : -1;
     // NPCs are kept in file order, so an NPC's index is its entry in `npcs`.
     for (std::size_t i = 0; i < story.npcs.size(); ++i) {
         const auto& n = story.npcs[i];
-        relationRange(r, out, (n.pos.x - look.start.x) * ahead, kNpcAheadMin, kNpcAheadMax, "story.npcs[" + std::to_string(i) + "]",
-                      "story NPC " + std::to_string(n.id) + " must stand ahead of the start, on the side it faces, " +
-                          std::to_string(kNpcAheadMin) + " to " + std::to_string(kNpcAheadMax) + " px away");
+        mustSpan(out, keyAt(r, "story.npcs[" + std::to_string(i) + "]"), "story NPC " + std::to_string(n.id) + " must stand",
+                 (n.pos.x - look.start.x) * ahead, *lim.npcAhead, "px ahead of the start, on the side it faces (its x " + std::to_string(n.pos.x) +
+                     ", the start's " + std::to_string(look.start.x) + ")");
     }
+}
 
+// Its head and tail: Script.EnableDrawMon(1) first; Script.MesEnd(), Script.SetFocus(-1), an
+// optional tutorial page, Script.End() last; and no story gate of its own.
+void storySceneShape(const SceneChecker& c) {
+    const auto& steps = c.scene.steps;
+    c.expect(is(steps.front().call, Op::EnableDrawMon, {1}), 0, "the story scene must begin with Script.EnableDrawMon(1)");
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        c.expect(!steps[i].isGate(), i, "the story scene must not ask the story gate: the stage asks it before it starts the scene");
+    std::size_t tail = steps.size() - 1;
+    if (tail > 0 && steps[tail - 1].call.op == Op::Tutorial) --tail;
+    c.expect(tail >= 2 && is(steps[tail - 1].call, Op::SetFocus, {FOCUS_PLAYER}) && is(steps[tail - 2].call, Op::MesEnd, {}), tail,
+             "the story scene must end with Script.MesEnd(), Script.SetFocus(-1), an optional Script.Tutorial and Script.End()");
+}
+
+// The step of the `k`th line spoken.
+std::size_t lineStep(const Scene& s, std::size_t k) {
+    for (std::size_t i = 0; i < s.steps.size(); ++i)
+        if (s.steps[i].call.op == Op::Mes && k-- == 0) return i;
+    return 0;
+}
+
+// The text ids "1" upward in the order spoken.
+std::vector<int> storyLines(const SceneChecker& c) {
+    const std::vector<int> ids = spokenIds(c);
+    c.expect(!ids.empty(), 0, "the story scene must speak a line: it speaks none");
+    for (std::size_t k = 0; k < ids.size(); ++k)
+        if (ids[k] != static_cast<int>(k) + 1) {
+            c.at(lineStep(c.scene, k), "the story scene's lines must take the text ids \"1\" upward in the order spoken: line " + std::to_string(k + 1) +
+                                           " has \"" + std::to_string(ids[k]) + "\"");
+            break;
+        }
+    return ids;
+}
+
+// The opening shows exactly the stage's story NPCs; every turn of one faces the start, but the
+// one a declared exception turns away.
+void storyNpcsShown(const Reader& r, const SceneChecker& c, const StoryLayer& story, const Look& look, bool npcTurnsAway, Problems& out) {
+    const auto& steps = c.scene.steps;
+    std::set<int> own, shown;
+    for (const auto& n : story.npcs) own.insert(n.id);
+    std::vector<std::size_t> away;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const SceneCall& call = steps[i].call;
+        if (call.op == Op::NpcSetVisible && intArg(call, 1) == 1) {
+            c.expect(own.count(intArg(call, 0)) > 0, i,
+                     "the story scene must show only the stage's story NPCs: it shows NPC " + std::to_string(intArg(call, 0)));
+            shown.insert(intArg(call, 0));
+        }
+        if (call.op != Op::NpcSetDirection) continue;
+        auto it = std::find_if(story.npcs.begin(), story.npcs.end(), [&](const auto& n) { return n.id == intArg(call, 0); });
+        if (it == story.npcs.end()) continue;
+        const int towardStart = look.start.x > it->pos.x ? DIR_RIGHT : DIR_LEFT;
+        if (intArg(call, 1) != towardStart) away.push_back(i);
+    }
+    for (int id : own)
+        must(out, shown.count(id) > 0, keyAt(r, "story.npcs"), "the story scene must show every story NPC: it never shows NPC " + std::to_string(id));
+    if (npcTurnsAway) {
+        c.expect(away.size() == 1, away.empty() ? 0 : away.back(),
+                 "the story scene must turn one story NPC away from the start, as declared (story_npc_turns_away): it turns " + std::to_string(away.size()));
+    } else if (!away.empty()) {
+        const SceneCall& call = steps[away.front()].call;
+        c.at(away.front(), "every story NPC the story scene turns must face the start: NPC " + std::to_string(intArg(call, 0)) + " is turned " +
+                               facingText(intArg(call, 1)) + ", the start at x " + std::to_string(look.start.x));
+    }
+}
+
+// The door scene speaks above the story scene's ids, rising, and leaves its dialogue to the host.
+void doorSceneLines(const Scene& door, std::size_t storyLineCount, Problems& out) {
+    const SceneChecker dc{door, out};
+    const std::vector<int> ids = spokenIds(dc);
+    for (std::size_t k = 0; k < ids.size(); ++k) {
+        const int floor = k == 0 ? static_cast<int>(storyLineCount) : ids[k - 1];
+        if (ids[k] <= floor) {
+            dc.at(lineStep(door, k), "the door scene's lines must take text ids above the story scene's, rising: line " + std::to_string(k + 1) + " has \"" +
+                                         std::to_string(ids[k]) + "\", after " + std::to_string(floor));
+            break;
+        }
+    }
+    for (std::size_t i = 0; i < door.steps.size(); ++i)
+        dc.expect(door.steps[i].call.op != Op::MesEnd, i, "a door scene must leave its dialogue to the host: it calls Script.MesEnd");
+}
+
+void tutorialPages(const Reader& r, const StoryLayer& story, std::vector<int> pages, Problems& out) {
+    if (story.tutorialRect) pages.push_back(story.tutorialRect->page);
+    if (story.doorPage) pages.push_back(*story.doorPage);
+    std::sort(pages.begin(), pages.end());
+    const auto twice = std::adjacent_find(pages.begin(), pages.end());
+    must(out, twice == pages.end(), keyAt(r, "story"),
+         "a stage must ask each tutorial page at most once: it asks page " + (twice == pages.end() ? std::string() : std::to_string(*twice)) + " twice");
+    for (int p : pages) must(out, p >= 0 && p <= kPageMax, keyAt(r, "story"), "tutorial pages must be 0 to 5: found " + std::to_string(p));
+}
+
+}  // namespace
+
+void checkStory(const Reader& r, const StageDef& def, const StoryLayer& story, const Look& look, const Limits& lim, bool npcTurnsAway,
+                std::string_view doorSceneName, Problems& out) {
+    npcsPlaced(r, story, look, lim, out);
     const Scene* scene = def.scene(kStoryScene);
     if (!scene) return;
     const SceneChecker c{*scene, out};
     if (!std::holds_alternative<std::monostate>(scene->form)) {
-        c.at(0, "the story scene is a scene file of its own, not a door or boss form");
+        c.at(0, "the story scene must be a scene file of its own, not a door or boss form");
         return;
     }
-    const auto& steps = scene->steps;
-    c.expect(is(steps.front().call, Op::EnableDrawMon, {1}), 0, "the story scene begins with Script.EnableDrawMon(1)");
-    for (std::size_t i = 0; i < steps.size(); ++i)
-        c.expect(!steps[i].isGate(), i, "the stage asks the story gate before it starts the story scene; the scene asks it nowhere");
-    // Its tail: Script.MesEnd(), Script.SetFocus(-1), an optional tutorial page, Script.End().
-    std::size_t tail = steps.size() - 1;
-    if (tail > 0 && steps[tail - 1].call.op == Op::Tutorial) --tail;
-    c.expect(tail >= 2 && is(steps[tail - 1].call, Op::SetFocus, {FOCUS_PLAYER}) && is(steps[tail - 2].call, Op::MesEnd, {}),
-             tail, "the story scene ends with Script.MesEnd(), Script.SetFocus(-1), an optional Script.Tutorial and Script.End()");
-
-    const std::vector<int> ids = spokenIds(c);
-    c.expect(!ids.empty(), 0, "the story scene speaks no line");
-    for (std::size_t k = 0; k < ids.size(); ++k)
-        if (ids[k] != static_cast<int>(k) + 1) {
-            c.at(0, "the story scene's lines take the text ids \"1\" upward in the order spoken; line " + std::to_string(k + 1) +
-                        " has \"" + std::to_string(ids[k]) + "\"");
-            break;
-        }
-
-    // The opening shows exactly the stage's story NPCs; every turn of one faces the start.
-    std::set<int> own, shown;
-    for (const auto& n : story.npcs) own.insert(n.id);
-    int away = 0;
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-        const SceneCall& call = steps[i].call;
-        if (call.op == Op::NpcSetVisible && intArg(call, 1) == 1) {
-            c.expect(own.count(intArg(call, 0)) > 0, i, "the story scene shows NPC " + std::to_string(intArg(call, 0)) + ", which is no story NPC of the stage");
-            shown.insert(intArg(call, 0));
-        }
-        if (call.op == Op::NpcSetDirection) {
-            auto it = std::find_if(story.npcs.begin(), story.npcs.end(), [&](const auto& n) { return n.id == intArg(call, 0); });
-            if (it == story.npcs.end()) continue;
-            const int towardStart = look.start.x > it->pos.x ? DIR_RIGHT : DIR_LEFT;
-            if (intArg(call, 1) != towardStart) ++away;
-        }
-    }
-    for (int id : own)
-        relation(r, out, shown.count(id) > 0, "story.npcs", "story NPC " + std::to_string(id) + " is never shown by the story scene");
-    if (npcTurnsAway)
-        c.expect(away == 1, 0, "the stage declares one story NPC turned away from the start; the story scene turns " + std::to_string(away));
-    else
-        c.expect(away == 0, 0, "every story NPC the story scene turns faces the start");
-
+    storySceneShape(c);
+    const std::vector<int> ids = storyLines(c);
+    storyNpcsShown(r, c, story, look, npcTurnsAway, out);
     std::vector<int> pages;
     collectPages(*scene, pages);
     const Scene* door = def.scene(doorSceneName);
     if (door && !door->door()) {
-        const SceneChecker dc{*door, out};
-        const std::vector<int> doorIds = spokenIds(dc);
-        for (std::size_t k = 0; k < doorIds.size(); ++k)
-            if (doorIds[k] <= (k == 0 ? static_cast<int>(ids.size()) : doorIds[k - 1])) {
-                dc.at(0, "the door scene's lines take text ids above the story scene's, rising");
-                break;
-            }
-        for (std::size_t i = 0; i < door->steps.size(); ++i)
-            dc.expect(door->steps[i].call.op != Op::MesEnd, i, "a door scene leaves its dialogue to the host and calls no Script.MesEnd");
+        doorSceneLines(*door, ids.size(), out);
         collectPages(*door, pages);
     }
-    if (story.tutorialRect) pages.push_back(story.tutorialRect->page);
-    if (story.doorPage) pages.push_back(*story.doorPage);
-    std::sort(pages.begin(), pages.end());
-    relation(r, out, std::adjacent_find(pages.begin(), pages.end()) == pages.end(), "story",
-             "a stage asks each tutorial page at most once");
-    for (int p : pages) relation(r, out, p >= 0 && p <= kPageMax, "story", "tutorial pages are 0 to 5");
+    tutorialPages(r, story, std::move(pages), out);
 }
 
 }  // namespace ss

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "templates/common.hpp"
+#include "templates/family.hpp"
 
 namespace ss {
 
@@ -101,7 +102,8 @@ std::optional<DoorForm> dialogueDoorForm(const Scene& s);
 
 // Relations of the story layer: NPC placement and facing, the story scene's shape and lines,
 // the door scene's lines, and tutorial pages given once.
-void checkStory(const Reader& r, const StageDef& def, const StoryLayer& story, const Look& look, bool npcTurnsAway,
+// `lim.npcAhead` bounds how far ahead of the start a story NPC stands.
+void checkStory(const Reader& r, const StageDef& def, const StoryLayer& story, const Look& look, const Limits& lim, bool npcTurnsAway,
                 std::string_view doorScene, Problems& out);
 
 }  // namespace ss

@@ -1,51 +1,60 @@
 #pragma once
-// How a single-boss story stage's values stand to each other. The story was laid out in spans,
-// each with tolerances of its own: every span's relation set fills these limits in its own file,
-// and what one span allows is no fault in another.
-#include <optional>
-
+// The relations of the single-boss story families, by subject. Every family's row names the
+// checks it runs (single_boss_families.hpp); what one family allows is no fault in another, and
+// how far it allows it is a value of its limits.
 #include "templates/single_boss.hpp"
 
 namespace ss {
 
-struct Span {
-    int lo, hi;
-};
+// Shared by every story family.
+// Spawn layout: chests at the head or last, the counted range, the spawn count, the door
+// threshold, the fourth values, the last chest on chest 1's spot.
+void storySpawns(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out);
+// Stage BGM, boss BGM and boss-death BGM.
+void storyMusic(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out);
+// The boss in its trigger, the trigger's bottom edge and height, the start facing the boss.
+void storyTrigger(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out);
+// The door scene's form and focus, the boss facing the door, and the story layer.
+void storyDoor(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out);
+// The boss scene's points and players against the boss.
+void storyBossScene(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out);
 
-// The defaults are the first story chapters' limits; a later span names what it changes.
-struct StoryLimits {
-    // Door focus x beyond the nearer edge of the boss-trigger rectangle.
-    Span doorBeyond{89, 218};
-    // Door focus y above the boss's y, where the span bounds it.
-    std::optional<Span> doorAbove = std::nullopt;
-    bool startOnDoorSide = true;
-    // The boss's y below the trigger's bottom edge, and the trigger's height.
-    std::optional<Span> bossBelowTrigger = Span{-1, 22};
-    std::optional<Span> triggerHeight = std::nullopt;
-    bool scrollHoldsEverySpawn = true;
-    // The scroll rectangle holds the start, the boss and the trigger's x range; with
-    // `scrollHoldsScene` also the whole trigger, the door focus point and the placed players.
-    bool scrollHoldsStart = true;
-    bool scrollHoldsScene = false;
-    // All regular monsters pass one fourth value.
-    bool oneRegularFourth = false;
-    // Boss focus above the effect 2 point, or above the boss itself.
-    Span focusAbove{133, 300};
-    bool focusAboveBoss = false;
-    // How far the boss focus x and the effect 2 point may stand off the boss; a set that places
-    // them by a declared exception leaves them unbounded here and judges them itself.
-    std::optional<int> focusOffBoss = std::nullopt;
-    std::optional<int> effect2OffBoss = 0;
-    Span playersDistance{170, 575};
-    int playersOffBossY = 0;
-    bool playersInsideTrigger = true;
-    bool playersBeforeDoor = false;
-    // Wind may blow in its second variant.
-    bool windVariant = false;
-    bool arenaScroll = false;
-    bool chestCodes = false;
-};
+// Checks some story families run and others do not.
+// The scroll rectangle holds the start and the boss-trigger rectangle's x range.
+void scrollHoldsStart(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out);
+// The scroll rectangle holds every spawn.
+void scrollHoldsSpawns(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out);
+// The start lies on the door's side of the boss.
+void startOnDoorSide(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out);
+// Every regular monster passes one fourth value.
+void oneRegularFourth(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out);
+// The placed players stand inside the trigger's x range.
+void playersInsideTrigger(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out);
+// Boss-scene weather of element 0 to 2 with variant 0, and no arena scroll rectangle.
+void plainSceneWeather(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out);
 
-void storySpanRelations(const Reader& r, const SingleBossDef& d, Problems& out, const StoryLimits& lim);
+// The late story stages' own.
+// The scroll rectangle holds the whole trigger, the door focus point and the placed players.
+void sceneInScroll(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out);
+// The placed players stand short of the door.
+void playersShortOfDoor(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out);
+// The chests' codes by their place, and no regular monster bearing one.
+void chestCodes(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out);
+// Boss-scene weather of variant 0, or 1 with wind, and the arena scroll rectangle.
+void lateSceneWeatherAndArena(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out);
+// What the declared departures trigger_reaches_below_boss and scene_points_off_boss still ask.
+void lateDepartures(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out);
+
+// The daily attribute dungeons' own: one layout on one map, the codes and time limits that tell
+// a dungeon level from a placeholder stage, no weather.
+void dailyAttributeLayout(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out);
+void dailyAttributeCodes(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out);
+
+// The daily class dungeons', over the place their `daily_class` table gives.
+void dailyClassPlace(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out);
+void dailyClassSpawns(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out);
+void dailyClassCodes(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out);
+void dailyClassStand(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out);
+void dailyClassScenes(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out);
 
 }  // namespace ss
