@@ -633,6 +633,8 @@ void DayBoss::check(const Reader& r, const DayBossDef& d, Problems& out) const {
 
 }  // namespace
 
+const Family& dayBossFamily() { return kFamily.row; }
+
 const Template& dayBossTemplate() {
     static const TemplateOf<DayBoss> t;
     return t;

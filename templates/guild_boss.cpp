@@ -168,6 +168,8 @@ public:
 
 }  // namespace
 
+const Family& guildBossFamily() { return kFamily.row; }
+
 const Template& guildBossTemplate() {
     static const TemplateOf<GuildBoss> t;
     return t;

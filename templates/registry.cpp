@@ -11,7 +11,9 @@ const TemplateRegistry& templateRegistry() {
 }
 
 std::vector<TemplateFamilies> familyRows() {
-    return {{"single_boss", singleBossFamilies()}};
+    return {{"single_boss", singleBossFamilies()},   {"sura", {&suraFamily()}},           {"tower", {&towerFamily()}},
+            {"day_boss", {&dayBossFamily()}},         {"guild_boss", {&guildBossFamily()}}, {"town", {&townFamily()}},
+            {"versus", {&versusFamily()}}};
 }
 
 }  // namespace ss

@@ -246,6 +246,8 @@ void Sura::check(const Reader& r, const SuraDef& d, Problems& out) const { kFami
 
 }  // namespace
 
+const Family& suraFamily() { return kFamily.row; }
+
 const Template& suraTemplate() {
     static const TemplateOf<Sura> t;
     return t;

@@ -198,6 +198,9 @@ void towerCounting(const Reader& r, const TowerDef& d, const Family&, Problems& 
     mustEqual(out, keyAt(r, "sections[2].counted"), "section 3's counted range's last spawn, the floor's last,", next - 1, count - 1);
 }
 
+// "1 spawn", "2 spawns".
+std::string counted(int n, std::string_view what) { return std::to_string(n) + " " + std::string(what) + (n == 1 ? "" : "s"); }
+
 // Four consecutive regular codes, the bosses' three after them, and the highest regular code,
 // the elite, on two spawns of two different sections.
 void towerCodes(const Reader& r, const TowerDef& d, const Family&, Problems& out) {
@@ -223,7 +226,7 @@ void towerCodes(const Reader& r, const TowerDef& d, const Family&, Problems& out
             if (d.spawns[static_cast<std::size_t>(i)].code == c0 + 3) ++elites, eliteSections.insert(s);
     must(out, elites == 2 && eliteSections.size() == 2, keyAt(r, "spawns"),
          "the highest regular code, " + std::to_string(c0 + 3) + ", must stand on two spawns in two different sections: found " +
-             std::to_string(elites) + " spawns in " + std::to_string(eliteSections.size()) + " sections");
+             counted(elites, "spawn") + " in " + counted(static_cast<int>(eliteSections.size()), "section"));
 }
 
 // The bosses pass -1; the regular monsters all one value, -1 or 150000.
@@ -314,6 +317,8 @@ void towerBosses(const Reader& r, const TowerDef& d, const Family& f, Problems& 
 void Tower::check(const Reader& r, const TowerDef& d, Problems& out) const { kFamily.check(r, d, out); }
 
 }  // namespace
+
+const Family& towerFamily() { return kFamily.row; }
 
 const Template& towerTemplate() {
     static const TemplateOf<Tower> t;

@@ -151,6 +151,8 @@ public:
 
 }  // namespace
 
+const Family& townFamily() { return kFamily.row; }
+
 const Template& townTemplate() {
     static const TemplateOf<Town> t;
     return t;

@@ -217,6 +217,8 @@ private:
 
 }  // namespace
 
+const Family& versusFamily() { return kFamily.row; }
+
 const Template& versusTemplate() {
     static const TemplateOf<Versus> t;
     return t;
