@@ -568,7 +568,7 @@ void variantBossScene(const Reader& r, const DayBossDef& d, const Family& fam, P
                  "), inside the boss-trigger rectangle's x range " + std::to_string(t.x1) + " to " + std::to_string(t.x2) + ": " + name +
                  " places them at x " + std::to_string(b.players.x) + ", the boss stands at x " + std::to_string(v.boss.x));
         playersFaceBoss(mine, at, b, v.boss.x);
-        noSceneWeather(mine, at, b, "this template");
+        noSceneWeather(mine, at, b, "a day-coded stage");
         if (b.arenaScroll) {
             const Place scroll = keyAt(r, "scenes." + name + ".arena_scroll");
             mustHoldPoint(mine, scroll, *b.arenaScroll, "the arena scroll rectangle", v.boss, "the boss");
