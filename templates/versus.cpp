@@ -57,18 +57,19 @@ constexpr const Key* kKeys[] = {&kTemplateKey, &kPick,          &kNumber, &keys:
 // otherwise a second start and no spawn; by day code one map per day code.
 void versusStarts(const Reader& r, const VersusDef& d, const Family&, Problems& out) {
     const Pos start = d.look.start;
-    mustEqual(out, keyAt(r, "start[2]"), "the start's facing, right,", d.look.startFacing, DIR_RIGHT);
+    must(out, d.look.startFacing == DIR_RIGHT, keyAt(r, "start[2]"), "the start must face right (1): found " + facingText(d.look.startFacing));
     mustHoldPoint(r, out, d.scroll, "the scroll rectangle", start, "the start", "start", 0);
     if (d.pick == Pick::Fixed) {
         must(out, !d.secondStart, keyAt(r, "second_start"), "a stage on a fixed map must have no second start: found " + str(d.secondStart.value_or(Pos{})));
-        mustEqual(out, keyAt(r, "maps"), "a stage on a fixed map's number of maps", static_cast<long long>(d.rows.size()), 1);
+        must(out, d.rows.size() == 1, keyAt(r, "maps"), "a stage on a fixed map must have one map: found " + std::to_string(d.rows.size()));
     } else {
         must(out, d.secondStart.has_value(), keyAt(r, "pick"), "a stage for two sides must have a second start (second_start): found none");
         must(out, d.spawns.empty(), keyAt(r, "spawns"), "a stage for two sides must have no spawn: found " + std::to_string(d.spawns.size()));
     }
     if (d.pick == Pick::Day)
-        mustEqual(out, keyAt(r, "maps"), "a stage picking its map by the day code's number of maps, one per day code 0 to 8,",
-                  static_cast<long long>(d.rows.size()), DAY_DEEP_SEA + 1);
+        must(out, d.rows.size() == DAY_DEEP_SEA + 1, keyAt(r, "maps"),
+             "a stage picking its map by the day code must have " + std::to_string(DAY_DEEP_SEA + 1) + " maps, one per day code 0 to 8: found " +
+                 std::to_string(d.rows.size()));
 }
 
 // The second start on the start's y, to its right, inside the scroll rectangle, facing left.
@@ -79,7 +80,7 @@ void versusSecondStart(const Reader& r, const VersusDef& d, const Family&, Probl
     must(out, s.x > start.x, keyAt(r, "second_start[0]"),
          "the second start must lie to the right of the start, at x " + std::to_string(start.x) + ": found x " + std::to_string(s.x));
     mustHoldPoint(r, out, d.scroll, "the scroll rectangle", s, "the second start", "second_start", 0);
-    mustEqual(out, keyAt(r, "second_start[2]"), "the second start's facing, left,", d.secondFacing, DIR_LEFT);
+    must(out, d.secondFacing == DIR_LEFT, keyAt(r, "second_start[2]"), "the second start must face left (0): found " + facingText(d.secondFacing));
 }
 
 // Each spawn inside the scroll rectangle, with the fourth value -1.

@@ -309,8 +309,8 @@ TEST(Mission, CheckRelations) {
          "SceneTimeOut.scene"},
         {"X_3501", "Script.SetObjectAction(200, 6, 1, 0)\n", "", "SceneSuccess.scene:1:1", "holds every wave", "SceneSuccess.scene"},
         {"X_3509", "Script.SetScrollRect(4562, 8749, 10865, 12123)\n", "", "SceneTimeOut.scene:1:1", "sets the play area again", "SceneTimeOut.scene"},
-        {"X_700", "countdown = 180000\n", "", "X_700.toml:26:1", "starts the mission countdown"},
-        {"X_21001", "second_start = [4413, 8136, 0]", "second_start = [4413, 8100, 0]", "X_21001.toml:5:16", "on the start's y"},
+        {"X_700", "countdown = 180000\n", "", "X_700.toml:24:1", "SceneBoss1 must start the mission countdown (countdown = ms): it starts none"},
+        {"X_21001", "second_start = [4413, 8136, 0]", "second_start = [4413, 8100, 0]", "X_21001.toml:5:23", "the second start's y, the start's, must be 8136: found 8100"},
     };
     expectCheckCases(STAGESCRIPT_SOURCE_SCRIPTS, cases);
 }
