@@ -34,7 +34,7 @@ std::vector<std::pair<std::string_view, std::string>> describe(const Limits& l) 
     span("door focus above the boss (px)", l.doorAbove);
     span("boss below the trigger's bottom edge (px)", l.bossBelowTrigger);
     span("trigger height (px)", l.triggerHeight);
-    span("boss focus above (px)", l.focusAbove);
+    span("boss focus above the effect 2 point (px)", l.focusAbove);
     near("boss focus x off the boss", l.focusOffBoss);
     near("effect 2 point off the boss", l.effect2OffBoss);
     span("players from the boss in x (px)", l.playersDistance);

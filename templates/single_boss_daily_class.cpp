@@ -226,14 +226,16 @@ void dailyClassStand(const Reader& r, const SingleBossDef& d, const Family& f, P
     mustHoldPoint(r, out, d.scroll, "the scroll rectangle", d.look.start, "the start", "start", 0);
     for (std::size_t i = 0; i < d.spawns.size(); ++i)
         mustHoldPoint(r, out, d.scroll, "the scroll rectangle", d.spawns[i].pos(), i == 0 ? "the boss" : "spawn " + std::to_string(i), spawnAt(i), 1);
-    mustEqual(out, keyAt(r, "boss_death_bgm"), "the boss-death BGM, the stage BGM,", *d.boss().deathBgm, d.look.bgm);
+    must(out, d.boss().deathBgm == d.look.bgm, keyAt(r, "boss_death_bgm"),
+         "the boss-death BGM must equal the stage BGM: the stage BGM is " + std::to_string(d.look.bgm) + ", the boss-death BGM " +
+             std::to_string(*d.boss().deathBgm));
     const int weather = d.load2Weather.value_or(-1);
     must(out, weather == run.weather, keyAt(r, "load2_weather"),
          (run.weather < 0 ? std::string("this run must set no weather") : "this run must set weather " + std::to_string(run.weather) + " in Load2") +
              (weather < 0 ? std::string(": the stage sets none") : ": the stage sets " + std::to_string(weather)));
 }
 
-void dailyClassScenes(const Reader& r, const SingleBossDef& d, const Family&, Problems& out) {
+void dailyClassScenes(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out) {
     const Spawn& boss = d.spawns[kFinalBoss];
     const Rect& trig = d.boss().trigger;
     const Pos start = d.look.start;
@@ -259,7 +261,7 @@ void dailyClassScenes(const Reader& r, const SingleBossDef& d, const Family&, Pr
     const int above = kRuns[d.dailyClass->run].focusAbove;
     effect2OnBoss(out, at, b, boss.pos(), 0);
     focusAbove(out, at, b, "the effect 2 point", b.effect2.y, Span{above, above});
-    playersOnBossY(out, at, b, boss.y, 0);
+    playersOnBossY(out, at, b, boss.y, f.limits.playersOffBossY);
     playersBesideBoss(out, at, b, boss.x, startRight, "the start's", Span{1, trig.x2 - trig.x1});
     playersFaceBoss(out, at, b, boss.x);
     noSceneWeather(out, at, b, "a daily class dungeon");

@@ -19,16 +19,6 @@ constexpr int kSecondChestCodes[] = {691, 692, 557, 558, 1698};
 
 bool among(int code, std::span<const int> codes) { return std::find(codes.begin(), codes.end(), code) != codes.end(); }
 
-std::optional<DoorForm> doorOf(const SingleBossDef& d) {
-    const Scene* door = d.scene(d.boss().doorScene);
-    return door ? dialogueDoorForm(*door) : std::nullopt;
-}
-
-const BossForm* bossOf(const SingleBossDef& d) {
-    const Scene* s = d.scene(d.boss().bossScene);
-    return s ? s->boss() : nullptr;
-}
-
 bool holdsRect(const Rect& outer, const Rect& r) { return inside(outer, {r.x1, r.y1}) && inside(outer, {r.x2, r.y2}); }
 
 }  // namespace
@@ -37,16 +27,16 @@ void sceneInScroll(const Reader& r, const SingleBossDef& d, const Family&, Probl
     const Rect& trig = d.boss().trigger;
     must(out, holdsRect(d.scroll, trig), keyAt(r, "scroll"),
          "the scroll rectangle " + str(d.scroll) + " must hold the boss-trigger rectangle: the trigger is " + str(trig));
-    if (const auto door = doorOf(d))
+    if (const auto door = storyDoorOf(d))
         mustHoldPoint(out, sceneValueAt(r, d, d.boss().doorScene, "focus", Op::SetFocus2), d.scroll, "the scroll rectangle", door->focus,
                       "the door focus point");
-    if (const BossForm* b = bossOf(d))
+    if (const BossForm* b = storyBossOf(d))
         mustHoldPoint(out, bossSceneAt(r, d, d.boss().bossScene).players, d.scroll, "the scroll rectangle", b->players, "the placed players");
 }
 
 void playersShortOfDoor(const Reader& r, const SingleBossDef& d, const Family&, Problems& out) {
-    const auto door = doorOf(d);
-    const BossForm* b = bossOf(d);
+    const auto door = storyDoorOf(d);
+    const BossForm* b = storyBossOf(d);
     if (!door || !b) return;
     const int bossX = d.spawns[kFinalBoss].x;
     const int players = std::abs(b->players.x - bossX), doorAt = std::abs(door->focus.x - bossX);
@@ -69,7 +59,7 @@ void chestCodes(const Reader& r, const SingleBossDef& d, const Family&, Problems
 }
 
 void lateSceneWeatherAndArena(const Reader& r, const SingleBossDef& d, const Family&, Problems& out) {
-    const BossForm* form = bossOf(d);
+    const BossForm* form = storyBossOf(d);
     if (!form) return;
     const BossForm& b = *form;
     const std::string& scene = d.boss().bossScene;
@@ -87,7 +77,7 @@ void lateSceneWeatherAndArena(const Reader& r, const SingleBossDef& d, const Fam
              (b.weather ? " sets weather" : " sets it after the fade"));
     const Spawn& boss = d.spawns[kFinalBoss];
     const Rect& trig = d.boss().trigger;
-    const auto door = doorOf(d);
+    const auto door = storyDoorOf(d);
     std::string missing;
     if (!holdsRect(a, trig)) missing += ", the boss-trigger rectangle " + str(trig);
     if (!inside(a, boss.pos())) missing += ", the boss at " + str(boss.pos());
@@ -109,7 +99,7 @@ void lateDepartures(const Reader& r, const SingleBossDef& d, const Family& f, Pr
                  " px below the boss and still hold the boss's y, as declared (trigger_reaches_below_boss): its edges stand at y " +
                  std::to_string(trig.y1) + " and " + std::to_string(trig.y2) + ", the boss at y " + std::to_string(boss.y));
     }
-    const BossForm* b = bossOf(d);
+    const BossForm* b = storyBossOf(d);
     // A boss scene of another form is reported by the shared boss-scene relations.
     if (!d.declares(X::ScenePointsOffBoss) || !b || !f.limits.effect2OffBoss) return;
     const int near = *f.limits.effect2OffBoss;

@@ -59,7 +59,7 @@ std::vector<int> spokenIds(const SceneChecker& c) {
         if (call.op != Op::Mes) continue;
         c.expect(named, i, "a line must follow a Script.Name naming its speaker: this one is spoken before any");
         auto v = textNumber(call);
-        c.expect(v.has_value(), i, "a text id must be a number from \"1\" up");
+        c.expect(v.has_value(), i, "a text id must be a number from \"1\" up: found \"" + std::get<std::string>(call.args[0]) + "\"");
         if (v) ids.push_back(*v);
     }
     return ids;

@@ -42,16 +42,6 @@ Chests chestsOf(const SingleBossDef& d) {
 // The counted spawns that exist: a counted range past the last spawn is reported on its own.
 int countedEnd(const SingleBossDef& d) { return std::min(d.boss().countedHi, static_cast<int>(d.spawns.size()) - 1); }
 
-std::optional<DoorForm> doorOf(const SingleBossDef& d) {
-    const Scene* door = d.scene(d.boss().doorScene);
-    return door ? dialogueDoorForm(*door) : std::nullopt;
-}
-
-const BossForm* bossOf(const SingleBossDef& d) {
-    const Scene* s = d.scene(d.boss().bossScene);
-    return s ? s->boss() : nullptr;
-}
-
 void spawnFourths(const Reader& r, const SingleBossDef& d, Problems& out) {
     const Spawn& boss = d.spawns[kFinalBoss];
     must(out, boss.fourth == SPAWN_PLAIN, keyAt(r, bossAt()), "the boss must take the fourth value -1: found " + std::to_string(boss.fourth));
@@ -120,7 +110,7 @@ void storyDoor(const Reader& r, const SingleBossDef& d, const Family& f, Problem
     const Encounter& e = d.boss();
     if (d.story) checkStory(r, d, *d.story, d.look, f.limits, d.declares(X::StoryNpcTurnsAway), e.doorScene, out);
     must(out, !d.declares(X::StoryNpcTurnsAway) || d.story, keyAt(r, "exceptions"), "story_npc_turns_away must go with a [story] table: the stage has none");
-    const std::optional<DoorForm> door = doorOf(d);
+    const std::optional<DoorForm> door = storyDoorOf(d);
     if (!door) {
         out.push_back(sceneAt(r, d, e.doorScene, "",
                               e.doorScene + " must be declared with form \"door\", or be a scene file of the door form with a story block"));
@@ -166,7 +156,7 @@ void storyBossScene(const Reader& r, const SingleBossDef& d, const Family& f, Pr
     } else {
         playersOnBossY(out, at, b, boss.y, lim.playersOffBossY);
     }
-    const std::optional<DoorForm> door = doorOf(d);
+    const std::optional<DoorForm> door = storyDoorOf(d);
     if (door && lim.playersDistance) playersBesideBoss(out, at, b, boss.x, door->focus.x > boss.x, "the door's", *lim.playersDistance);
     playersFaceBoss(out, at, b, boss.x);
 }
@@ -184,7 +174,7 @@ void scrollHoldsSpawns(const Reader& r, const SingleBossDef& d, const Family&, P
 }
 
 void startOnDoorSide(const Reader& r, const SingleBossDef& d, const Family&, Problems& out) {
-    const std::optional<DoorForm> door = doorOf(d);
+    const std::optional<DoorForm> door = storyDoorOf(d);
     if (!door) return;
     const int bossX = d.spawns[kFinalBoss].x;
     must(out, (d.look.start.x > bossX) == (door->focus.x > bossX), keyAt(r, "start"),
@@ -205,7 +195,7 @@ void oneRegularFourth(const Reader& r, const SingleBossDef& d, const Family&, Pr
 }
 
 void playersInsideTrigger(const Reader& r, const SingleBossDef& d, const Family&, Problems& out) {
-    const BossForm* b = bossOf(d);
+    const BossForm* b = storyBossOf(d);
     if (!b) return;
     const Rect& t = d.boss().trigger;
     must(out, b->players.x >= t.x1 && b->players.x <= t.x2, bossSceneAt(r, d, d.boss().bossScene).players,
@@ -214,7 +204,7 @@ void playersInsideTrigger(const Reader& r, const SingleBossDef& d, const Family&
 }
 
 void plainSceneWeather(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out) {
-    const BossForm* b = bossOf(d);
+    const BossForm* b = storyBossOf(d);
     if (!b) return;
     const BossSceneAt at = bossSceneAt(r, d, d.boss().bossScene);
     if (b->weather)

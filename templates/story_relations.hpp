@@ -6,6 +6,18 @@
 
 namespace ss {
 
+// The stage's door scene read as the door form (a scene file of it with a story block included),
+// and its boss scene's form; nothing when the scene has another, which storyDoor and
+// storyBossScene report.
+inline std::optional<DoorForm> storyDoorOf(const SingleBossDef& d) {
+    const Scene* door = d.scene(d.boss().doorScene);
+    return door ? dialogueDoorForm(*door) : std::nullopt;
+}
+inline const BossForm* storyBossOf(const SingleBossDef& d) {
+    const Scene* s = d.scene(d.boss().bossScene);
+    return s ? s->boss() : nullptr;
+}
+
 // Shared by every story family.
 // Spawn layout: chests at the head or last, the counted range, the spawn count, the door
 // threshold, the fourth values, the last chest on chest 1's spot.

@@ -132,12 +132,12 @@ TEST(Command, AsAPersonMeetsIt) {
         {"play X_9100 X_9101 --scripts scripts", 0, "", "2 stages played, 2 reached their end"},
         {"play X_9199 --scripts scripts", 1, "X_9199 fails its check and was not played"},
         // A stage that fails its check runs under no subcommand: its problems, then the refusal.
-        {"load X_9199 --scripts scripts", 1, "X_9199.toml:46:11: the players face the boss\nstagescript: X_9199 fails its check and was not loaded"},
-        {"scene X_9199 DoorScene1 --scripts scripts", 1, "X_9199.toml:46:11: the players face the boss\nstagescript: X_9199 fails its check and was not run"},
-        {"run X_9199 tick.scenario --scripts scripts", 1, "X_9199.toml:46:11: the players face the boss\nstagescript: X_9199 fails its check and was not run"},
+        {"load X_9199 --scripts scripts", 1, "X_9199.toml:48:11: the effect 2 point must be [3000, 1000]: SceneBoss1 has [5000, 1000]\nstagescript: X_9199 fails its check and was not loaded"},
+        {"scene X_9199 DoorScene1 --scripts scripts", 1, "X_9199.toml:48:11: the effect 2 point must be [3000, 1000]: SceneBoss1 has [5000, 1000]\nstagescript: X_9199 fails its check and was not run"},
+        {"run X_9199 tick.scenario --scripts scripts", 1, "X_9199.toml:48:11: the effect 2 point must be [3000, 1000]: SceneBoss1 has [5000, 1000]\nstagescript: X_9199 fails its check and was not run"},
         {"play X_9100 X_9199 --scripts scripts", 1, "scripts/X_9199/X_9199.toml:", "X_9199: not played: it fails its check"},
         // Only the stages played are counted; the refused ones are named apart.
-        {"play X_9100 X_9199 --scripts scripts", 1, "the boss faces the door", "1 stages played, 1 reached their end\n1 stage not played, failing the check: X_9199\n"},
+        {"play X_9100 X_9199 --scripts scripts", 1, "the boss must face the door focus: it faces left (0), the door focus is 1400 px to its right", "1 stages played, 1 reached their end\n1 stage not played, failing the check: X_9199\n"},
         {"play --all --scripts scripts", 1, "unknown template",
          "8 stages played, 8 reached their end\n2 stages not played, failing the check: X_9198, X_9199\n"},
         {"list --scripts scripts", 0, "", "X_9198 (fails its check: 1 problem)\nX_9199 single_boss (fails its check: 7 problems)\n"},
@@ -169,7 +169,7 @@ TEST(Command, AsAPersonMeetsIt) {
         // Plurals.
         {"check X_9100 --scripts scripts", 0, "1 stage checked, 0 problems"},
         {"check X_9100 X_9101 --scripts scripts", 0, "2 stages checked, 0 problems"},
-        {"check X_9100 X_9199 --scripts scripts", 1, "2 stages checked, ", "scripts/X_9199/X_9199.toml:4:9: the start lies on the door's side of the boss\n"},
+        {"check X_9100 X_9199 --scripts scripts", 1, "2 stages checked, ", "scripts/X_9199/X_9199.toml:4:9: the start must lie on the door's side of the boss: the start at x 1000, the boss at x 3000, the door focus at x 4400\n"},
     };
     for (const auto& c : cases) {
         std::string args = c.args;

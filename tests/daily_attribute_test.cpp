@@ -204,17 +204,17 @@ TEST(DailyAttributeCheck, EveryStageRunsTheScenesOfX3800) {
 TEST(DailyAttributeCheck, TheFamilysRelations) {
     // X_9120 is a dungeon level with two pairs and an elite; X_9121 a placeholder stage.
     const CheckCase cases[] = {
-        {"X_9120", "time_attack = 180000", "time_attack = 60000", "X_9120.toml:15:15", "a dungeon level arms 180000 ms, not 60000"},
-        {"X_9121", "time_attack = 60000", "time_attack = 180000", "X_9121.toml:15:15", "a placeholder stage (code 1700 on every spawn) arms 60000 ms"},
-        {"X_9120", "time_attack = 180000\n", "", "X_9120.toml:2:12", "a daily attribute dungeon arms a boss time attack"},
-        {"X_9121", "[1700, 2707, 17869, -1]", "[901, 2707, 17869, -1]", "X_9121.toml:31:3", "spawn 2 carries the placeholder code 1700 in a dungeon level"},
-        {"X_9120", "[901, 2707, 17869, -1]", "[900, 2707, 17869, -1]", "X_9120.toml:30:3", "spawn 1 carries the boss's code 900"},
-        {"X_9120", "[901, 2707, 17869, -1]", "[903, 2707, 17869, -1]", "X_9120.toml:28:10", "one pair of codes, or two pairs and an elite, not 6 codes"},
-        {"X_9120", "[901, 3087, 17869, -1]", "[901, 3090, 17869, -1]", "X_9120.toml:32:3", "spawns 1 to 9 stand in one row"},
-        {"X_9120", "[910, 11595, 17550, -1]", "[910, 12400, 17550, -1]", "X_9120.toml:64:3", "spawn 35 stands beyond the door focus point"},
-        {"X_9120", "[901, 2707, 17869, -1]", "[901, 2707, 17869, 150000]", "X_9120.toml:30:3", "spawn 1: every spawn of the family takes the fourth value -1"},
+        {"X_9120", "time_attack = 180000", "time_attack = 60000", "X_9120.toml:15:15", "a dungeon level's time attack must be 180000: found 60000"},
+        {"X_9121", "time_attack = 60000", "time_attack = 180000", "X_9121.toml:15:15", "a placeholder stage's time attack (code 1700 on every spawn) must be 60000: found 180000"},
+        {"X_9120", "time_attack = 180000\n", "", "X_9120.toml:2:12", "a daily attribute dungeon must arm a boss time attack (time_attack): it arms none"},
+        {"X_9121", "[1700, 2707, 17869, -1]", "[901, 2707, 17869, -1]", "X_9121.toml:31:3", "a dungeon level must not carry the placeholder code 1700 unless every spawn does: spawn 2 carries it"},
+        {"X_9120", "[901, 2707, 17869, -1]", "[900, 2707, 17869, -1]", "X_9120.toml:30:3", "a regular monster must not carry the boss's code 900: spawn 1 carries it"},
+        {"X_9120", "[901, 2707, 17869, -1]", "[903, 2707, 17869, -1]", "X_9120.toml:28:10", "a dungeon level must field one pair of codes, or two pairs and an elite (2 or 5 codes): found 6 codes"},
+        {"X_9120", "[901, 3087, 17869, -1]", "[901, 3090, 17869, -1]", "X_9120.toml:32:3", "spawns 1 to 9 must stand in one row, on spawn 1's y 17869, x rising by one step 190: spawn 3 stands at [3090, 17869], after [2897, 17869]"},
+        {"X_9120", "[910, 11595, 17550, -1]", "[910, 12400, 17550, -1]", "X_9120.toml:64:3", "spawn 35 must stand short of the door focus point: its x 12400, the door at x 12367"},
+        {"X_9120", "[901, 2707, 17869, -1]", "[901, 2707, 17869, 150000]", "X_9120.toml:30:3", "every spawn of the family must take the fourth value -1: spawn 1 takes 150000"},
         {"X_9120", "chests = []", "chests = [35]", "X_9120.toml:28:10", "36 spawns, the boss and 35 regular monsters, and no chest"},
-        {"X_9120", "time_attack = 180000\n", "time_attack = 180000\nload2_weather = 0\n", "X_9120.toml:16:17", "no daily attribute dungeon sets weather"},
+        {"X_9120", "time_attack = 180000\n", "time_attack = 180000\nload2_weather = 0\n", "X_9120.toml:16:17", "a daily attribute dungeon must set no weather: Load2 sets element 0"},
         {"X_9120", "players = [12704, 17293, 1]", "players = [12704, 17294, 1]", "X_9120.toml:75:11", "on the boss-trigger rectangle's bottom edge"},
     };
     expectCheckCases(fixtureDir("single_boss"), cases);

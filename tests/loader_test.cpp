@@ -405,21 +405,22 @@ TEST(Check, ARowThatBreaksARelationIsReportedAtItsValue) {
         const char* message;
     };
     const Case cases[] = {
-        {"boss_facing = 0", "boss_facing = 1", "8:15", "the boss faces the door"},
-        {"boss_death_bgm = 4", "boss_death_bgm = 2", "7:18", "the boss-death BGM equals the stage BGM"},
-        {"door_threshold = 14", "door_threshold = 13", "12:18", "the door threshold must equal the number of regular monsters (14)"},
-        {"counted = [2, 15]", "counted = [1, 15]", "11:11", "the counted range must cover exactly the regular monsters (2..15)"},
+        {"boss_facing = 0", "boss_facing = 1", "8:15", "the boss must face the door focus: it faces right (1), the door focus is 600 px to its left"},
+        {"boss_death_bgm = 4", "boss_death_bgm = 2", "7:18", "the boss-death BGM must equal the stage BGM: the stage BGM is 4, the boss-death BGM 2"},
+        {"door_threshold = 14", "door_threshold = 13", "12:18", "the door threshold must equal the number of regular monsters, 14: found 13"},
+        {"counted = [2, 15]", "counted = [1, 15]", "11:11", "the counted range must cover exactly the regular monsters, 2..15: found 1..15"},
         // Past the last spawn the range loads, and check reports it.
-        {"counted = [2, 15]", "counted = [2, 40]", "11:11", "the counted range must cover exactly the regular monsters (2..15)"},
-        {"start = [1000, 1000, 1]", "start = [1000, 1000, 0]", "4:9", "the start faces the boss"},
+        {"counted = [2, 15]", "counted = [2, 40]", "11:11", "the counted range must cover exactly the regular monsters, 2..15: found 2..40"},
+        {"start = [1000, 1000, 1]", "start = [1000, 1000, 0]", "4:9", "the start must face the boss: it faces left (0), the boss is 4000 px to its right"},
         {"boss_trigger = [4500, 800, 5500, 1000]", "boss_trigger = [4500, 800, 5500, 977]", "19:3",
-         "the boss-trigger rectangle's bottom edge lies between 22 px above and 1 px below the boss"},
-        {"focus = [4400, 950]", "focus = [4281, 950]", "40:9", "the door focus point lies 89 to 218 px outside the boss-trigger rectangle"},
-        {"players = [4700, 1000, 1]", "players = [4700, 1000, 0]", "46:11", "the players face the boss"},
-        {"effect2 = [5000, 1000]", "effect2 = [5000, 1001]", "19:3", "the effect 2 point is the boss position"},
-        {"[601, 1200, 1000, -1]", "[601, 1201, 1000, -1]", "35:3", "the last chest stands on the spot of chest 1"},
-        {"door_threshold = 14", "door_threshold = 14\nexceptions = [\"own_background\"]", "13:14",
-         "lacks_one_position, special_codes_split and own_background belong to the daily class dungeons"},
+         "the boss must stand -1 to 22 px below the boss-trigger rectangle's bottom edge y 977 (negative: above it): found 23"},
+        {"focus = [4400, 950]", "focus = [4281, 950]", "40:9", "the door focus point must lie 89 to 218 px outside the boss-trigger rectangle in x, on the door's side: found 219"},
+        {"players = [4700, 1000, 1]", "players = [4700, 1000, 0]", "46:11", "the players must face the boss: they face left (0), the boss is 300 px to their right"},
+        // The boss spawn anchors every point of its scene, so the scene's point is the value that breaks it.
+        {"effect2 = [5000, 1000]", "effect2 = [5000, 1001]", "48:11", "the effect 2 point must be [5000, 1000]: SceneBoss1 has [5000, 1001]"},
+        {"[601, 1200, 1000, -1]", "[601, 1201, 1000, -1]", "35:3", "the last chest must stand on the spot of chest 1, [1200, 1000]: found [1201, 1000]"},
+        {"door_threshold = 14", "door_threshold = 14\nexceptions = [\"own_background\"]", "13:15",
+         "an exception must be one the story family allows: \"own_background\" is not (it allows start_faces_away, effect2_off_by_one, story_npc_turns_away)"},
     };
     for (const auto& c : cases) {
         const Problems p = relations(replaced(base, c.from, c.to));
@@ -513,11 +514,11 @@ TEST(Check, PointsOutsideTheScrollRectangleAreReportedAtTheirCoordinate) {
     };
     const Case cases[] = {
         {"[9, 1500, 1000, -1]", "[9, 1500, 2100, -1]", "21:13",
-         "spawn 2 at [1500, 2100] stands outside the scroll rectangle [0, 0, 6000, 2000]: y 2100 lies below 2000"},
+         "spawn 2 at [1500, 2100] must lie inside the scroll rectangle [0, 0, 6000, 2000]: its y 2100 lies below 2000"},
         {"start = [1000, 1000, 1]", "start = [-10, 1000, 1]", "4:10",
-         "the start at [-10, 1000] stands outside the scroll rectangle [0, 0, 6000, 2000]: x -10 lies left of 0"},
+         "the start at [-10, 1000] must lie inside the scroll rectangle [0, 0, 6000, 2000]: its x -10 lies left of 0"},
         {"scroll = [0, 0, 6000, 2000]", "scroll = [0, 0, 5200, 2000]", "9:10",
-         "the scroll rectangle [0, 0, 5200, 2000] holds the boss-trigger rectangle's x range; found [4500, 800, 5500, 1000]"},
+         "the scroll rectangle [0, 0, 5200, 2000] must hold the boss-trigger rectangle's x range: the trigger is [4500, 800, 5500, 1000]"},
     };
     for (const auto& c : cases) {
         bool found = false;

@@ -268,33 +268,33 @@ TEST(SingleBoss, EachStorySpanKeepsItsOwnRelations) {
     // X_9140 keeps the middle span's relations, X_9150 and X_9151 the late span's.
     const CheckCase cases[] = {
         // What one span allows is a fault in another.
-        {"X_9140", "relations = \"middle\"", "relations = \"story\"", "X_9140.toml:43:9", "the door focus point lies 89 to 218 px"},
-        {"X_9140", "focus = [4425, 950]", "focus = [4429, 950]", "X_9140.toml:43:9", "the door focus point lies 72 to 153 px"},
-        {"X_9140", "focus = [5000, 800]", "focus = [5000, 799]", "X_9140.toml:50:9", "the boss focus point lies 130 to 200 px"},
-        {"X_9140", "boss_facing = 0", "boss_facing = 1", "X_9140.toml:10:15", "the boss faces the door"},
-        {"X_9140", "players = [4700, 992, 1]", "players = [4700, 991, 1]", "X_9140.toml:22:3", "the players are placed on the boss's y"},
-        {"X_9140", "variant = 0", "variant = 1", "X_9140.toml:52:11", "boss-scene weather is element 0 to 2 with variant 0"},
+        {"X_9140", "relations = \"middle\"", "relations = \"story\"", "X_9140.toml:43:9", "the door focus point must lie 89 to 218 px outside the boss-trigger rectangle in x, on the door's side: found 75"},
+        {"X_9140", "focus = [4425, 950]", "focus = [4429, 950]", "X_9140.toml:43:9", "the door focus point must lie 72 to 153 px outside the boss-trigger rectangle in x, on the door's side: found 71"},
+        {"X_9140", "focus = [5000, 800]", "focus = [5000, 799]", "X_9140.toml:50:9", "the boss focus point must lie 130 to 200 px straight above the effect 2 point: found 201 px"},
+        {"X_9140", "boss_facing = 0", "boss_facing = 1", "X_9140.toml:10:15", "the boss must face the door focus: it faces right (1), the door focus is 575 px to its left"},
+        {"X_9140", "players = [4700, 992, 1]", "players = [4700, 991, 1]", "X_9140.toml:49:11", "the players must be placed 1 to 8 px above the boss's y 1000, as declared (players_above_boss): SceneBoss1 places them at y 991"},
+        {"X_9140", "variant = 0", "variant = 1", "X_9140.toml:52:11", "boss-scene weather must be element 0 to 2 with variant 0: found element 1 with variant 1"},
         {"X_9140", "weather = { element = 1, variant = 0, at = \"before\" }", "arena_scroll = [4300, 500, 5600, 1100]", "X_9140.toml:52:16",
-         "no single-boss stage of these relations sets an arena scroll rectangle"},
+         "a stage of the middle family must set no arena scroll rectangle: SceneBoss1 sets [4300, 500, 5600, 1100]"},
         {"X_9140", "relations = \"middle\"", "relations = \"chapter\"", "X_9140.toml:4:13", "relations"},
-        {"X_9150", "element = 1, variant = 0", "element = 1, variant = 1", "X_9150.toml:50:11", "boss-scene weather takes variant 0, or 1 with wind"},
-        {"X_9150", "[9, 1500, 1000, 150000]", "[557, 1500, 1000, 150000]", "X_9150.toml:22:3", "a regular monster bears the chest code 557"},
-        {"X_9150", "[691, 1200, 1000, -1]", "[600, 1200, 1000, -1]", "X_9150.toml:36:3", "the second chest is 691, 692, 557, 558 or 1698"},
-        {"X_9150", "[9, 1500, 1000, 150000]", "[9, 1500, 1000, -1]", "X_9150.toml:23:3", "every regular monster takes one fourth value"},
-        {"X_9150", "boss_death_bgm = 4", "boss_death_bgm = 2", "X_9150.toml:8:18", "the boss-death BGM equals the stage BGM"},
+        {"X_9150", "element = 1, variant = 0", "element = 1, variant = 1", "X_9150.toml:50:11", "boss-scene weather must take variant 0, or 1 with wind: found element 1 with variant 1"},
+        {"X_9150", "[9, 1500, 1000, 150000]", "[557, 1500, 1000, 150000]", "X_9150.toml:22:3", "a regular monster must bear no chest code: spawn 2 bears 557"},
+        {"X_9150", "[691, 1200, 1000, -1]", "[600, 1200, 1000, -1]", "X_9150.toml:36:3", "the second chest's code must be 691, 692, 557, 558 or 1698: found 600"},
+        {"X_9150", "[9, 1500, 1000, 150000]", "[9, 1500, 1000, -1]", "X_9150.toml:23:3", "every regular monster must take one fourth value, spawn 2's -1: spawn 3 takes 150000"},
+        {"X_9150", "boss_death_bgm = 4", "boss_death_bgm = 2", "X_9150.toml:8:18", "the boss-death BGM must equal the stage BGM: the stage BGM is 4, the boss-death BGM 2"},
         {"X_9150", "boss_trigger = [4500, 800, 5500, 1000]", "boss_trigger = [4500, 850, 5500, 1000]", "X_9150.toml:11:16",
-         "the boss-trigger rectangle is 186 to 647 px high"},
-        {"X_9150", "focus = [4400, 950]", "focus = [4400, 768]", "X_9150.toml:41:9", "the door focus point lies 0 to 231 px above the boss"},
-        {"X_9150", "effect2 = [5000, 1000]", "effect2 = [5000, 1004]", "X_9150.toml:20:3", "the effect 2 point lies within 3 px of the boss position"},
+         "the boss-trigger rectangle must be 186 to 647 px high: found 150"},
+        {"X_9150", "focus = [4400, 950]", "focus = [4400, 768]", "X_9150.toml:41:9", "the door focus point must lie 0 to 231 px above the boss: found 232"},
+        {"X_9150", "effect2 = [5000, 1000]", "effect2 = [5000, 1004]", "X_9150.toml:49:11", "the effect 2 point must lie within 3 px of [5000, 1000]: SceneBoss1 has [5000, 1004]"},
         {"X_9150", "counted = [2, 15]", "counted = [17, 40]", "X_9150.toml:12:11", "the counted range must cover exactly the regular monsters"},
         {"X_9150", "[9, 2800, 1000, 150000]", "[9, 2800, 2100, 150000]", "X_9150.toml:35:13",
-         "spawn 15 at [2800, 2100] stands outside the scroll rectangle [0, 0, 6000, 2000]: y 2100 lies below 2000"},
+         "spawn 15 at [2800, 2100] must lie inside the scroll rectangle [0, 0, 6000, 2000]: its y 2100 lies below 2000"},
         // The players stay 300 px off the boss, short of the door, but left of the trigger.
-        {"X_9150", "boss_trigger = [4500, 800, 5500, 1000]", "boss_trigger = [4710, 800, 5500, 1000]", "X_9150.toml:20:3",
-         "inside the trigger's x range, short of the door; found 300 px on the door's side, at x 4700 in 4710 to 5500"},
+        {"X_9150", "boss_trigger = [4500, 800, 5500, 1000]", "boss_trigger = [4710, 800, 5500, 1000]", "X_9150.toml:47:11",
+         "the players must be placed inside the boss-trigger rectangle's x range 4710 to 5500: SceneBoss1 places them at x 4700"},
         {"X_9151", "arena_scroll = [4300, 500, 5600, 1100]", "arena_scroll = [4300, 500, 5000, 1100]", "X_9151.toml:50:16",
-         "the arena scroll rectangle holds the boss-trigger rectangle"},
-        {"X_9151", "arena_scroll_at = \"fade\"", "arena_scroll_at = \"before_release\"", "X_9151.toml:50:16", "an arena scroll rectangle is set under the fade"},
+         "the arena scroll rectangle [4300, 500, 5000, 1100] must hold the boss-trigger rectangle, the boss, the players and the door focus point: it leaves out the boss-trigger rectangle [4500, 800, 5500, 1000]"},
+        {"X_9151", "arena_scroll_at = \"fade\"", "arena_scroll_at = \"before_release\"", "X_9151.toml:50:16", "an arena scroll rectangle must be set under the fade, in a boss scene without weather: SceneBoss1 sets it after the fade"},
     };
     expectCheckCases(fixtureDir("single_boss"), cases);
 }
@@ -303,17 +303,17 @@ TEST(SingleBoss, EachStorySpanKeepsItsOwnRelations) {
 // where the values really depart from it.
 TEST(SingleBoss, LateSpanDeparturesAreJudgedByTheirValues) {
     const CheckCase cases[] = {
-        {"X_9152", "\"trigger_reaches_below_boss\", ", "", "X_9152.toml:22:3", "the boss-trigger rectangle's bottom edge lies between 22 px above and 1 px below"},
+        {"X_9152", "\"trigger_reaches_below_boss\", ", "", "X_9152.toml:22:3", "the boss must stand -1 to 22 px below the boss-trigger rectangle's bottom edge y 1059 (negative: above it): found -59"},
         {"X_9152", "5500, 1059]", "5500, 1001]", "X_9152.toml:22:3",
-         "declared to reach more than 1 px below the boss and still holds the boss's y; found its edges at y 800 and 1001"},
-        {"X_9152", "[4500, 800, 5500, 1059]", "[4500, 1001, 5500, 1259]", "X_9152.toml:22:3", "still holds the boss's y; found its edges at y 1001 and 1259"},
-        {"X_9152", ", \"scene_points_off_boss\"", "", "X_9152.toml:50:9", "the boss focus point's x lies within 3 px of the boss's; found x 5129"},
-        {"X_9152", ", \"scene_points_off_boss\"", "", "X_9152.toml:22:3", "the effect 2 point lies within 3 px of the boss position; SceneBoss1 has [5129, 1000]"},
-        {"X_9152", "effect2 = [5129, 1000]", "effect2 = [5129, 999]", "X_9152.toml:22:3",
-         "the effect 2 point is declared to stand more than 3 px beside the boss, on its y"},
-        {"X_9152", "effect2 = [5129, 1000]", "effect2 = [5003, 1000]", "X_9152.toml:22:3", "SceneBoss1 has [5003, 1000], the boss stands at [5000, 1000]"},
+         "the boss-trigger rectangle must reach more than 1 px below the boss and still hold the boss's y, as declared (trigger_reaches_below_boss): its edges stand at y 800 and 1001, the boss at y 1000"},
+        {"X_9152", "[4500, 800, 5500, 1059]", "[4500, 1001, 5500, 1259]", "X_9152.toml:22:3", "the boss-trigger rectangle must reach more than 1 px below the boss and still hold the boss's y, as declared (trigger_reaches_below_boss): its edges stand at y 1001 and 1259, the boss at y 1000"},
+        {"X_9152", ", \"scene_points_off_boss\"", "", "X_9152.toml:50:9", "the boss focus point's x must lie within 3 px of the boss's x 5000: found x 5129"},
+        {"X_9152", ", \"scene_points_off_boss\"", "", "X_9152.toml:51:11", "the effect 2 point must lie within 3 px of [5000, 1000]: SceneBoss1 has [5129, 1000]"},
+        {"X_9152", "effect2 = [5129, 1000]", "effect2 = [5129, 999]", "X_9152.toml:51:11",
+         "the effect 2 point must stand more than 3 px beside the boss, on its y, as declared (scene_points_off_boss): SceneBoss1 has [5129, 999]"},
+        {"X_9152", "effect2 = [5129, 1000]", "effect2 = [5003, 1000]", "X_9152.toml:51:11", "SceneBoss1 has [5003, 1000], the boss stands at [5000, 1000]"},
         // The boss focus still keeps effect 2's x.
-        {"X_9152", "focus = [5129, 800]", "focus = [5130, 800]", "X_9152.toml:50:9", "straight above the boss; found 200 px above, x 5130 over x 5129"},
+        {"X_9152", "focus = [5129, 800]", "focus = [5130, 800]", "X_9152.toml:50:9", "the boss focus point must lie 94 to 300 px straight above the boss: its x 5130 stands off the effect 2 point's x 5129"},
     };
     expectCheckCases(fixtureDir("single_boss"), cases);
 }

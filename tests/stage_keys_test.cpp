@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "scene/forms.hpp"
+#include "templates/family.hpp"
 #include "templates/templates.hpp"
 
 namespace ss::test {
@@ -111,6 +112,24 @@ void tableHead(std::ostream& o) {
     o << "|---|---|---|---|---|\n";
 }
 
+// Each family of a template: what it is, the limits its relations hold it to, the exceptions its
+// stages may declare and what its relations hold.
+void familyRows(std::ostream& o, std::string_view templateName) {
+    for (const TemplateFamilies& t : ss::familyRows()) {
+        if (t.templateName != templateName) continue;
+        for (const Family* f : t.families) {
+            o << "\n### Family `" << f->name << "`\n\n" << f->meaning << ".\n\n";
+            const auto limits = describe(f->limits);
+            o << "| limit | value |\n|---|---|\n";
+            for (const auto& [name, value] : limits) o << "| " << name << " | " << value << " |\n";
+            o << (f->exceptions.empty() ? "\nExceptions: none.\n" : "\nExceptions:\n\n");
+            for (const Exception& e : f->exceptions) o << "- `" << e.name << "`: " << e.meaning << "\n";
+            o << "\nRelations:\n\n";
+            for (std::string_view r : f->relations) o << "- " << r << "\n";
+        }
+    }
+}
+
 std::string keyPage() {
     std::ostringstream o;
     o << "# Stage keys\n\n"
@@ -126,6 +145,7 @@ std::string keyPage() {
         o << "\n## Template `" << t->name() << "`\n\n";
         tableHead(o);
         for (const Key* k : t->keys()) keyRows(o, std::string(k->name), *k, t->exceptions());
+        familyRows(o, t->name());
     }
     for (const Named& form : keys::kFormChoices) {
         o << "\n## Scene form `" << form.name << "`: `[scenes.<Name>]` with `form = \"" << form.name << "\"`\n\n"

@@ -323,19 +323,19 @@ TEST(StoryCheck, CommittedChapterOneIsClean) {
 
 TEST(StoryCheck, BrokenRelationsAreReported) {
     const CheckCase cases[] = {
-        {"X_9110", "door_threshold = 13", "door_threshold = 16", "X_9110.toml:12:18", "below the number of regular monsters (16)"},
-        {"X_9100", "door_threshold = 14", "door_threshold = 13", "X_9100.toml:12:18", "must equal the number of regular monsters (14)"},
+        {"X_9110", "door_threshold = 13", "door_threshold = 16", "X_9110.toml:12:18", "with the story layer the door threshold must lie below the number of regular monsters, 16: found 16"},
+        {"X_9100", "door_threshold = 14", "door_threshold = 13", "X_9100.toml:12:18", "the door threshold must equal the number of regular monsters, 14: found 13"},
         // Ahead of the start, but past the farthest a story NPC stands.
-        {"X_9110", "[30008, 1400, 1000]", "[30008, 1600, 1000]", "X_9110.toml:39:30", "story NPC 30008 must stand ahead of the start"},
-        {"X_9111", "[30000, 1300, 1000]", "[30000, 900, 1000]", "X_9111.toml:39:9", "story NPC 30000 must stand ahead of the start"},
-        {"X_9110", "NPC.SetDirection(30008, 0)", "NPC.SetDirection(30008, 1)", "ZScene1.scene:1:1", "faces the start", "ZScene1.scene"},
-        {"X_9115", "exceptions = [\"story_npc_turns_away\"]\n", "", "ZScene1.scene:1:1", "faces the start"},
-        {"X_9110", "Script.Mes(\"3\")", "Script.Mes(\"5\")", "ZScene1.scene:1:1", "line 3 has \"5\"", "ZScene1.scene"},
-        {"X_9110", "Script.EnableDrawMon(1)\n", "Script.EnableDrawMon(1)\nNPC.SetVisible(30005, 1)\n", "ZScene1.scene:2:1", "shows NPC 30005, which is no story NPC",
+        {"X_9110", "[30008, 1400, 1000]", "[30008, 1600, 1000]", "X_9110.toml:39:30", "story NPC 30008 must stand 149 to 532 px ahead of the start, on the side it faces (its x 1600, the start's 1000): found 600"},
+        {"X_9111", "[30000, 1300, 1000]", "[30000, 900, 1000]", "X_9111.toml:39:9", "story NPC 30000 must stand 149 to 532 px ahead of the start, on the side it faces (its x 900, the start's 1000): found -100"},
+        {"X_9110", "NPC.SetDirection(30008, 0)", "NPC.SetDirection(30008, 1)", "ZScene1.scene:4:1", "every story NPC the story scene turns must face the start: NPC 30008 is turned right (1), the start at x 1000", "ZScene1.scene"},
+        {"X_9115", "exceptions = [\"story_npc_turns_away\"]\n", "", "ZScene1.scene:4:1", "every story NPC the story scene turns must face the start: NPC 30000 is turned right (1), the start at x 1000"},
+        {"X_9110", "Script.Mes(\"3\")", "Script.Mes(\"5\")", "ZScene1.scene:11:1", "the story scene's lines must take the text ids \"1\" upward in the order spoken: line 3 has \"5\"", "ZScene1.scene"},
+        {"X_9110", "Script.EnableDrawMon(1)\n", "Script.EnableDrawMon(1)\nNPC.SetVisible(30005, 1)\n", "ZScene1.scene:2:1", "ZScene1: the story scene must show only the stage's story NPCs: it shows NPC 30005",
          "ZScene1.scene"},
-        {"X_9110", "NPC.SetVisible(30008, 1)\n", "", "X_9110.toml:39:8", "story NPC 30008 is never shown", "ZScene1.scene"},
-        {"X_9113", "Script.MesEnd()\n", "", "ZScene1.scene:7:1", "ends with Script.MesEnd()", "ZScene1.scene"},
-        {"X_9114", "  Script.Mes(\"4\")\n", "  Script.Mes(\"4\")\n  Script.MesEnd()\n", "DoorScene1.scene:12:1", "calls no Script.MesEnd", "DoorScene1.scene"},
+        {"X_9110", "NPC.SetVisible(30008, 1)\n", "", "X_9110.toml:39:8", "the story scene must show every story NPC: it never shows NPC 30008", "ZScene1.scene"},
+        {"X_9113", "Script.MesEnd()\n", "", "ZScene1.scene:7:1", "ZScene1: the story scene must end with Script.MesEnd(), Script.SetFocus(-1), an optional Script.Tutorial and Script.End()", "ZScene1.scene"},
+        {"X_9114", "  Script.Mes(\"4\")\n", "  Script.Mes(\"4\")\n  Script.MesEnd()\n", "DoorScene1.scene:12:3", "a door scene must leave its dialogue to the host: it calls Script.MesEnd", "DoorScene1.scene"},
         // The story block closed one call late takes the door's own Script.SetFocus(-1) into it.
         {"X_9114", "end\nScript.SetFocus(-1)\n", "Script.SetFocus(-1)\nend\n", "DoorScene1.scene:1:1",
          "DoorScene1 must be declared with form \"door\", or be a scene file of the door form with a story block", "DoorScene1.scene"},
@@ -343,7 +343,7 @@ TEST(StoryCheck, BrokenRelationsAreReported) {
         {"X_9117", "end\nScript.SetFocus(-1)\n", "Script.SetFocus(-1)\nend\n", "X_9117.toml:3:18",
          "scene DoorScene1 differs from X_9114's at call 6: if Script.CanDoStory() == 1 (6 calls) here, if Script.CanDoStory() == 1 (5 calls) there",
          "DoorScene1.scene"},
-        {"X_9114", "Script.Mes(\"3\")", "Script.Mes(\"2\")", "DoorScene1.scene:1:1", "text ids above the story scene's", "DoorScene1.scene"},
+        {"X_9114", "Script.Mes(\"3\")", "Script.Mes(\"2\")", "DoorScene1.scene:9:3", "the door scene's lines must take text ids above the story scene's, rising: line 1 has \"2\", after 2", "DoorScene1.scene"},
         {"X_9111", "Script.Tutorial(5)", "Script.Tutorial(0)", "X_9111.toml:38:1", "each tutorial page at most once", "DoorScene1.scene"},
         {"X_9111", "Script.CommonMes(0)\n", "", "DoorScene1.scene:1:1", "scene file of the door form", "DoorScene1.scene"},
         {"X_9112", "page = 3", "page = 1", "X_9112.toml:38:1", "each tutorial page at most once"},
@@ -355,7 +355,7 @@ TEST(StoryCheck, BrokenRelationsAreReported) {
 TEST(StoryCheck, ProblemsInSceneFilesNameTheirLine) {
     const Problems out = checkAltered("X_9110", "ZScene1.scene", "Script.Mes(\"2\")", "Script.Mes(\"two\")");
     const bool found = std::any_of(out.begin(), out.end(), [](const Diagnostic& d) {
-        return d.str().find("ZScene1.scene:8:1: ZScene1: text ids are numbers") != std::string::npos;
+        return d.str().find("ZScene1.scene:8:1: ZScene1: a text id must be a number from \"1\" up: found \"two\"") != std::string::npos;
     });
     EXPECT_TRUE(found);
 }

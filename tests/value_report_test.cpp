@@ -127,10 +127,10 @@ TEST(ValueReport, RelationsAreHeldBackOnlyWhereTheyReadAReplacedValue) {
     const Case cases[] = {
         {{{"bgm = 4", "bgm = 12"}, {"boss_bgm = 5", "boss_bgm = 99"}, {"[9, 1500, 1000, -1]", "[9, 6500, 1000, -1]"}},
          {"5:7: bgm must be between 0 and 8, not 12", "6:12: boss_bgm must be between 0 and 8, not 99",
-          "21:7: spawn 2 at [6500, 1000] stands outside the scroll rectangle [0, 0, 6000, 2000]: x 6500 lies right of 6000"}},
+          "21:7: spawn 2 at [6500, 1000] must lie inside the scroll rectangle [0, 0, 6000, 2000]: its x 6500 lies right of 6000"}},
         // The boss-death BGM is related to the stage BGM, which was replaced: not judged.
         {{{"bgm = 4", "bgm = 12"}, {"boss_death_bgm = 4", "boss_death_bgm = 5"}}, {"5:7: bgm must be between 0 and 8, not 12"}},
-        {{{"boss_death_bgm = 4", "boss_death_bgm = 5"}}, {"7:18: the boss-death BGM equals the stage BGM (4); found 5"}},
+        {{{"boss_death_bgm = 4", "boss_death_bgm = 5"}}, {"7:18: the boss-death BGM must equal the stage BGM: the stage BGM is 4, the boss-death BGM 5"}},
         // A value of the wrong shape leaves the definition without its shape: no relation is judged.
         {{{"scroll = [0, 0, 6000, 2000]", "scroll = [0, 0, 6000]"}, {"[9, 1500, 1000, -1]", "[9, 6500, 1000, -1]"}},
          {"9:10: scroll must hold 4 integers, not 3"}},
