@@ -307,144 +307,6 @@ constexpr std::string_view kRelations[] = {
     "each monster set: no regular monster on the boss's code; two second specials, code 1701 plus the day code; common, rare and boss codes one run",
 };
 
-void dayCoverage(const Reader& r, const DayBossDef& d, const Family&, Problems& out);
-void variantCounting(const Reader& r, const DayBossDef& d, const Family&, Problems& out);
-void variantScroll(const Reader& r, const DayBossDef& d, const Family&, Problems& out);
-void variantSlots(const Reader& r, const DayBossDef& d, const Family&, Problems& out);
-void variantDoor(const Reader& r, const DayBossDef& d, const Family&, Problems& out);
-void variantBossScene(const Reader& r, const DayBossDef& d, const Family& fam, Problems& out);
-void monsterSets(const Reader& r, const DayBossDef& d, const Family&, Problems& out);
-constexpr FamilyOf<DayBossDef>::Check kChecks[] = {dayCoverage, variantCounting, variantScroll, variantSlots, variantDoor, variantBossScene, monsterSets};
-
-// The boss scenes may place the players 1 px off the boss's y.
-constexpr Limits kLimits = [] {
-    Limits l;
-    l.effect2OffBoss = 0;
-    l.playersOffBossY = 1;
-    return l;
-}();
-
-constexpr FamilyOf<DayBossDef> kFamily{
-    .row = {.name = "day_boss", .meaning = "a single boss on map variants and monster sets picked by the day code", .limits = kLimits,
-            .exceptions = {}, .relations = kRelations},
-    .checks = kChecks,
-};
-
-class DayBoss {
-public:
-    using Def = DayBossDef;
-    using State = DayBossState;
-
-    std::string_view name() const { return "day_boss"; }
-
-    Keys keys() const { return kKeys; }
-
-    std::unique_ptr<StageDef> parse(const Reader& r) const {
-        const auto& t = r.root();
-        auto d = std::make_unique<DayBossDef>();
-        d->byDay = r.choice(t, kDispatch) == 0;
-        d->dirFirst = r.choice(t, kLoadOrder) == 1;
-        d->finalBossAfterBoss = r.choice(t, kFinalBossKey) == 1;
-        d->loadReturnsNothing = r.has(t, kLoadResult) && r.choice(t, kLoadResult) == 0;
-        d->regularFourth = r.integer(t, kRegularFourth);
-        const bool needsDoor = r.boolean(t, kTriggerNeedsDoor);
-
-        const auto& vs = r.array(t, kVariantsKey);
-        const std::size_t want = d->byDay ? kVariants : 1;
-        if (vs.size() != want && !Reader::standIn(vs))
-            r.problem(&vs, d->byDay ? "a stage dispatched by day code has three map variants (A, B, C)"
-                                    : "a stage on a fixed map has one map variant");
-        for (const auto& n : vs) {
-            const auto& vt = r.table(n, "variant");
-            if (Reader::standIn(vt)) continue;
-            d->variants.push_back(readVariant(r, vt));
-            d->variants.back().bosses[0].triggerNeedsDoor = needsDoor;
-        }
-        // Taken once the variants stand where they stay.
-        for (const auto& v : d->variants) d->encounters.emplace_back(v.bosses);
-        // The day code modulo 3 picks the map variant, the exact day code the monster set.
-        if (d->byDay) {
-            d->maps = {Selection::By::DayModulo, 0, kVariants, {}};
-            d->sets = {Selection::By::DayExact, 0, 1, std::vector<int>(kDays, kNoChoice)};
-        }
-        const auto& ds = r.array(t, kDaysKey);
-        for (const auto& n : ds) {
-            const auto& st = r.table(n, "monster set");
-            if (Reader::standIn(st)) continue;
-            d->monsterSets.push_back(readSet(r, st, *d));
-            const int day = d->monsterSets.back().day;
-            if (!d->byDay) continue;
-            int& slot = d->sets.ofDay[static_cast<std::size_t>(day)];
-            if (slot >= 0) r.problem(&n, "day code " + std::to_string(day) + " has a second monster set");
-            else slot = static_cast<int>(d->monsterSets.size()) - 1;
-        }
-        if (!d->byDay && d->monsterSets.size() != 1 && !Reader::standIn(ds)) r.problem(&ds, "a stage on a fixed map has exactly one monster set");
-        return d;
-    }
-
-    std::vector<StartedScene> startedScenes(const DayBossDef& d) const {
-        std::vector<StartedScene> out;
-        for (std::size_t i = 0; i < d.variants.size(); ++i) {
-            const std::string at = "variants[" + std::to_string(i) + "].";
-            out.push_back({d.boss(i).doorScene, at + std::string(kDoorScene.name)});
-            out.push_back({d.boss(i).bossScene, at + std::string(kBossScene.name)});
-        }
-        return out;
-    }
-
-    EntryResult Load(const DayBossDef& d, const Choice& pick, DayBossState&, Host& h, double) const {
-        const DayVariant* var = pick.map >= 0 ? &d.variants[static_cast<std::size_t>(pick.map)] : nullptr;
-        if (d.dirFirst || !var) {
-            h.script.SetScriptDir(d.name);
-            h.script.SetLocationName("1");
-            if (var) {
-                h.script.LoadMap(var->look.map);
-                h.script.SetStartPos(var->look.start.x, var->look.start.y, var->look.startFacing);
-                emitBackground(var->look, h.script);
-            }
-        } else {
-            emitLook(var->look, d.name, h.script);
-        }
-        if (pick.set >= 0) {
-            const MonsterSet* m = &d.monsterSets[static_cast<std::size_t>(pick.set)];
-            h.script.CreateMon(m->spawns[0].code, m->spawns[0].x, m->spawns[0].y, m->spawns[0].fourth);
-            if (d.finalBossAfterBoss) h.script.SetFinalBoss(m->bossCode);
-            for (std::size_t i = 1; i < m->spawns.size(); ++i) {
-                const Spawn& s = m->spawns[i];
-                h.script.CreateMon(s.code, s.x, s.y, s.fourth);
-            }
-            if (var) emitSpawns(var->chests, h.script);
-            if (!d.finalBossAfterBoss) h.script.SetFinalBoss(m->bossCode);
-        } else if (var) {
-            emitSpawns(var->chests, h.script);
-        }
-        if (d.loadReturnsNothing) return EntryResult::none();
-        return 0;
-    }
-
-    EntryResult Load2(const DayBossDef& d, const Choice& pick, DayBossState&, Host& h, double) const {
-        if (pick.map < 0) return 0;
-        const DayVariant& v = d.variants[static_cast<std::size_t>(pick.map)];
-        h.script.SetScrollRect(v.scroll.x1, v.scroll.y1, v.scroll.x2, v.scroll.y2);
-        h.script.SetObjectAction(SPAWN_HOLD.kind, kFinalBoss, SPAWN_HOLD.a, SPAWN_HOLD.b);
-        h.script.SetEnemyDirection(kFinalBoss, v.bossFacing);
-        return 0;
-    }
-
-    EntryResult Update(const DayBossDef& d, const Choice& pick, DayBossState& st, Host& h, double dt) const {
-        if (pick.map >= 0) encounterTick(d.variants[static_cast<std::size_t>(pick.map)].bosses, st, h, dt);
-        return 0;
-    }
-
-    EntryResult EventCall(const DayBossDef& d, const Choice& pick, DayBossState& st, Host& h, std::int64_t event, std::int64_t,
-                          std::int64_t parm1, std::int64_t) const {
-        if (pick.map >= 0) encounterEvent(d.variants[static_cast<std::size_t>(pick.map)].bosses, st, h, event, parm1);
-        return 0;
-    }
-
-    void check(const Reader& r, const DayBossDef& d, Problems& out) const;
-};
-
 // Where a variant's problems are reported, and how its reports name it.
 struct VariantAt {
     const DayVariant& v;
@@ -628,6 +490,137 @@ void monsterSets(const Reader& r, const DayBossDef& d, const Family&, Problems& 
         if (!m.rareSpawns.empty()) setRareCodes(r, m, at, tag, out);
     }
 }
+
+constexpr FamilyOf<DayBossDef>::Check kChecks[] = {dayCoverage, variantCounting, variantScroll, variantSlots, variantDoor, variantBossScene, monsterSets};
+
+// The boss scenes may place the players 1 px off the boss's y.
+constexpr Limits kLimits = [] {
+    Limits l;
+    l.effect2OffBoss = 0;
+    l.playersOffBossY = 1;
+    return l;
+}();
+
+constexpr FamilyOf<DayBossDef> kFamily{
+    .row = {.name = "day_boss", .meaning = "a single boss on map variants and monster sets picked by the day code", .limits = kLimits,
+            .exceptions = {}, .relations = kRelations},
+    .checks = kChecks,
+};
+
+class DayBoss {
+public:
+    using Def = DayBossDef;
+    using State = DayBossState;
+
+    std::string_view name() const { return "day_boss"; }
+
+    Keys keys() const { return kKeys; }
+
+    std::unique_ptr<StageDef> parse(const Reader& r) const {
+        const auto& t = r.root();
+        auto d = std::make_unique<DayBossDef>();
+        d->byDay = r.choice(t, kDispatch) == 0;
+        d->dirFirst = r.choice(t, kLoadOrder) == 1;
+        d->finalBossAfterBoss = r.choice(t, kFinalBossKey) == 1;
+        d->loadReturnsNothing = r.has(t, kLoadResult) && r.choice(t, kLoadResult) == 0;
+        d->regularFourth = r.integer(t, kRegularFourth);
+        const bool needsDoor = r.boolean(t, kTriggerNeedsDoor);
+
+        const auto& vs = r.array(t, kVariantsKey);
+        const std::size_t want = d->byDay ? kVariants : 1;
+        if (vs.size() != want && !Reader::standIn(vs))
+            r.problem(&vs, d->byDay ? "a stage dispatched by day code has three map variants (A, B, C)"
+                                    : "a stage on a fixed map has one map variant");
+        for (const auto& n : vs) {
+            const auto& vt = r.table(n, "variant");
+            if (Reader::standIn(vt)) continue;
+            d->variants.push_back(readVariant(r, vt));
+            d->variants.back().bosses[0].triggerNeedsDoor = needsDoor;
+        }
+        // Taken once the variants stand where they stay.
+        for (const auto& v : d->variants) d->encounters.emplace_back(v.bosses);
+        // The day code modulo 3 picks the map variant, the exact day code the monster set.
+        if (d->byDay) {
+            d->maps = {Selection::By::DayModulo, 0, kVariants, {}};
+            d->sets = {Selection::By::DayExact, 0, 1, std::vector<int>(kDays, kNoChoice)};
+        }
+        const auto& ds = r.array(t, kDaysKey);
+        for (const auto& n : ds) {
+            const auto& st = r.table(n, "monster set");
+            if (Reader::standIn(st)) continue;
+            d->monsterSets.push_back(readSet(r, st, *d));
+            const int day = d->monsterSets.back().day;
+            if (!d->byDay) continue;
+            int& slot = d->sets.ofDay[static_cast<std::size_t>(day)];
+            if (slot >= 0) r.problem(&n, "day code " + std::to_string(day) + " has a second monster set");
+            else slot = static_cast<int>(d->monsterSets.size()) - 1;
+        }
+        if (!d->byDay && d->monsterSets.size() != 1 && !Reader::standIn(ds)) r.problem(&ds, "a stage on a fixed map has exactly one monster set");
+        return d;
+    }
+
+    std::vector<StartedScene> startedScenes(const DayBossDef& d) const {
+        std::vector<StartedScene> out;
+        for (std::size_t i = 0; i < d.variants.size(); ++i) {
+            const std::string at = "variants[" + std::to_string(i) + "].";
+            out.push_back({d.boss(i).doorScene, at + std::string(kDoorScene.name)});
+            out.push_back({d.boss(i).bossScene, at + std::string(kBossScene.name)});
+        }
+        return out;
+    }
+
+    EntryResult Load(const DayBossDef& d, const Choice& pick, DayBossState&, Host& h, double) const {
+        const DayVariant* var = pick.map >= 0 ? &d.variants[static_cast<std::size_t>(pick.map)] : nullptr;
+        if (d.dirFirst || !var) {
+            h.script.SetScriptDir(d.name);
+            h.script.SetLocationName("1");
+            if (var) {
+                h.script.LoadMap(var->look.map);
+                h.script.SetStartPos(var->look.start.x, var->look.start.y, var->look.startFacing);
+                emitBackground(var->look, h.script);
+            }
+        } else {
+            emitLook(var->look, d.name, h.script);
+        }
+        if (pick.set >= 0) {
+            const MonsterSet* m = &d.monsterSets[static_cast<std::size_t>(pick.set)];
+            h.script.CreateMon(m->spawns[0].code, m->spawns[0].x, m->spawns[0].y, m->spawns[0].fourth);
+            if (d.finalBossAfterBoss) h.script.SetFinalBoss(m->bossCode);
+            for (std::size_t i = 1; i < m->spawns.size(); ++i) {
+                const Spawn& s = m->spawns[i];
+                h.script.CreateMon(s.code, s.x, s.y, s.fourth);
+            }
+            if (var) emitSpawns(var->chests, h.script);
+            if (!d.finalBossAfterBoss) h.script.SetFinalBoss(m->bossCode);
+        } else if (var) {
+            emitSpawns(var->chests, h.script);
+        }
+        if (d.loadReturnsNothing) return EntryResult::none();
+        return 0;
+    }
+
+    EntryResult Load2(const DayBossDef& d, const Choice& pick, DayBossState&, Host& h, double) const {
+        if (pick.map < 0) return 0;
+        const DayVariant& v = d.variants[static_cast<std::size_t>(pick.map)];
+        h.script.SetScrollRect(v.scroll.x1, v.scroll.y1, v.scroll.x2, v.scroll.y2);
+        h.script.SetObjectAction(SPAWN_HOLD.kind, kFinalBoss, SPAWN_HOLD.a, SPAWN_HOLD.b);
+        h.script.SetEnemyDirection(kFinalBoss, v.bossFacing);
+        return 0;
+    }
+
+    EntryResult Update(const DayBossDef& d, const Choice& pick, DayBossState& st, Host& h, double dt) const {
+        if (pick.map >= 0) encounterTick(d.variants[static_cast<std::size_t>(pick.map)].bosses, st, h, dt);
+        return 0;
+    }
+
+    EntryResult EventCall(const DayBossDef& d, const Choice& pick, DayBossState& st, Host& h, std::int64_t event, std::int64_t,
+                          std::int64_t parm1, std::int64_t) const {
+        if (pick.map >= 0) encounterEvent(d.variants[static_cast<std::size_t>(pick.map)].bosses, st, h, event, parm1);
+        return 0;
+    }
+
+    void check(const Reader& r, const DayBossDef& d, Problems& out) const;
+};
 
 void DayBoss::check(const Reader& r, const DayBossDef& d, Problems& out) const { kFamily.check(r, d, out); }
 

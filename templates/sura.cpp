@@ -77,11 +77,83 @@ constexpr std::string_view kRelations[] = {
     "only SceneBoss5, declared so, sets an arena scroll rectangle",
 };
 
-void suraSpawns(const Reader& r, const SuraDef& d, const Family&, Problems& out);
-void suraMusic(const Reader& r, const SuraDef& d, const Family&, Problems& out);
-void suraStart(const Reader& r, const SuraDef& d, const Family&, Problems& out);
-void suraSections(const Reader& r, const SuraDef& d, const Family&, Problems& out);
-void suraBossScenes(const Reader& r, const SuraDef& d, const Family& f, Problems& out);
+// Half boss i takes the final boss's code minus 5 - i; every boss passes -1 and stands on one y.
+void suraSpawns(const Reader& r, const SuraDef& d, const Family&, Problems& out) {
+    const Spawn& fin = d.spawns[kFinalBoss];
+    for (std::size_t i = 1; i < kSections; ++i)
+        mustEqual(out, keyAt(r, spawnAt(i)),
+                  "half boss " + std::to_string(i) + "'s code, the final boss's minus " + std::to_string(kSections - static_cast<int>(i)) + ",",
+                  d.spawns[i].code, fin.code - kSections + static_cast<int>(i));
+    for (std::size_t i = 0; i < d.spawns.size(); ++i) {
+        mustEqual(out, keyAt(r, spawnAt(i)), "spawn " + std::to_string(i) + "'s fourth value, as every boss's,", d.spawns[i].fourth, SPAWN_PLAIN);
+        mustEqual(out, keyAt(r, spawnAt(i)), "spawn " + std::to_string(i) + "'s y, the final boss's,", d.spawns[i].y, fin.y);
+    }
+}
+
+void suraMusic(const Reader& r, const SuraDef& d, const Family&, Problems& out) {
+    static constexpr int kStageBgm[] = {5, 6};
+    mustBeOneOf(out, keyAt(r, "bgm"), "a Sura dungeon's stage BGM", d.look.bgm, kStageBgm);
+    mustEqual(out, keyAt(r, "boss_bgm"), "the boss BGM", d.bossBgm, 1);
+    mustEqual(out, keyAt(r, "boss_death_bgm"), "the boss-death BGM", d.bossDeathBgm, 4);
+}
+
+// The way into the dungeon runs from the start past half boss 1.
+bool goesRight(const SuraDef& d) { return d.look.start.x < d.spawns[1].x; }
+
+// The bosses face the start, the start faces the way in, the scroll rectangle holds it.
+void suraStart(const Reader& r, const SuraDef& d, const Family&, Problems& out) {
+    const int bossX = d.spawns[1].x;
+    mustFace(out, keyAt(r, "boss_facing"), "each boss", "the start", d.bossFacing, bossX, d.look.start.x);
+    mustFace(out, keyAt(r, "start"), "the start", "half boss 1", d.look.startFacing, d.look.start.x, bossX);
+    mustHoldPoint(r, out, d.scroll, "the scroll rectangle", d.look.start, "the start", "start", 0);
+}
+
+// Along the way from the start: section n's boss beyond section n - 1's, its rectangle after
+// the one before without overlapping it, and the boss inside its rectangle's x range (the final
+// boss beyond rectangle 5 where the stage declares it so).
+void suraSections(const Reader& r, const SuraDef& d, const Family&, Problems& out) {
+    const bool right = goesRight(d);
+    const int sign = right ? 1 : -1;
+    for (int n = 1; n <= kSections; ++n) {
+        const std::size_t bi = static_cast<std::size_t>(bossOf(n));
+        const Spawn& boss = d.spawns[bi];
+        const Rect& trig = d.triggers[static_cast<std::size_t>(n - 1)];
+        const std::string key = "triggers[" + std::to_string(n - 1) + "]", sn = std::to_string(n), prevN = std::to_string(n - 1);
+        if (n > 1) {
+            const Spawn& prev = d.spawns[static_cast<std::size_t>(bossOf(n - 1))];
+            const Rect& pt = d.triggers[static_cast<std::size_t>(n - 2)];
+            must(out, sign * (boss.x - prev.x) > 0, keyAt(r, spawnAt(bi)),
+                 "the boss of section " + sn + " must stand beyond that of section " + prevN + ", at x " + std::to_string(prev.x) + ": found x " +
+                     std::to_string(boss.x));
+            must(out, right ? pt.x2 < trig.x1 : trig.x2 < pt.x1, keyAt(r, key),
+                 "rectangle " + sn + " must follow rectangle " + prevN + " (" + std::to_string(pt.x1) + " to " + std::to_string(pt.x2) +
+                     ") without overlapping it: found " + std::to_string(trig.x1) + " to " + std::to_string(trig.x2));
+        }
+        if (n < kSections || !d.exceptions.has(SuraException::FinalTriggerShortOfBoss))
+            bossInsideTrigger(out, keyAt(r, spawnAt(bi)), boss.x, trig);
+        else
+            must(out, sign * (boss.x - (right ? trig.x2 : trig.x1)) > 0, keyAt(r, key),
+                 "rectangle 5, declared to end short of the final boss at x " + std::to_string(boss.x) + ", must end before it: found " +
+                     std::to_string(trig.x1) + " to " + std::to_string(trig.x2));
+    }
+}
+
+// Each section's boss scene; only the final boss's, declared so, sets an arena scroll rectangle.
+void suraBossScenes(const Reader& r, const SuraDef& d, const Family& f, Problems& out) {
+    for (int n = 1; n <= kSections; ++n) {
+        const std::string_view scene = kBossScenes[static_cast<std::size_t>(n - 1)];
+        const BossForm* b = bossFormOf(r, out, d, scene, n, bossOf(n));
+        if (!b) continue;
+        bossSceneRelations(r, out, d, scene, *b, d.spawns[static_cast<std::size_t>(bossOf(n))].pos(), !goesRight(d), f.limits, "a Sura dungeon");
+        const bool mayScroll = n == kSections && d.exceptions.has(SuraException::FinalArenaScroll);
+        must(out, !b->arenaScroll || mayScroll, keyAt(r, "scenes." + std::string(scene) + ".arena_scroll"),
+             "only a final boss scene declared so may set an arena scroll rectangle: " + std::string(scene) + " sets " + str(b->arenaScroll.value_or(Rect{})));
+        if (mayScroll)
+            must(out, b->arenaScroll.has_value(), keyAt(r, "exceptions"),
+                 "with final_arena_scroll declared, SceneBoss5 must set an arena scroll rectangle: it sets none");
+    }
+}
+
 constexpr FamilyOf<SuraDef>::Check kChecks[] = {suraSpawns, suraMusic, suraStart, suraSections, suraBossScenes};
 
 constexpr Limits kLimits = [] {
@@ -164,83 +236,6 @@ public:
 
     void check(const Reader& r, const SuraDef& d, Problems& out) const;
 };
-
-// Half boss i takes the final boss's code minus 5 - i; every boss passes -1 and stands on one y.
-void suraSpawns(const Reader& r, const SuraDef& d, const Family&, Problems& out) {
-    const Spawn& fin = d.spawns[kFinalBoss];
-    for (std::size_t i = 1; i < kSections; ++i)
-        mustEqual(out, keyAt(r, spawnAt(i)),
-                  "half boss " + std::to_string(i) + "'s code, the final boss's minus " + std::to_string(kSections - static_cast<int>(i)) + ",",
-                  d.spawns[i].code, fin.code - kSections + static_cast<int>(i));
-    for (std::size_t i = 0; i < d.spawns.size(); ++i) {
-        mustEqual(out, keyAt(r, spawnAt(i)), "spawn " + std::to_string(i) + "'s fourth value, as every boss's,", d.spawns[i].fourth, SPAWN_PLAIN);
-        mustEqual(out, keyAt(r, spawnAt(i)), "spawn " + std::to_string(i) + "'s y, the final boss's,", d.spawns[i].y, fin.y);
-    }
-}
-
-void suraMusic(const Reader& r, const SuraDef& d, const Family&, Problems& out) {
-    static constexpr int kStageBgm[] = {5, 6};
-    mustBeOneOf(out, keyAt(r, "bgm"), "a Sura dungeon's stage BGM", d.look.bgm, kStageBgm);
-    mustEqual(out, keyAt(r, "boss_bgm"), "the boss BGM", d.bossBgm, 1);
-    mustEqual(out, keyAt(r, "boss_death_bgm"), "the boss-death BGM", d.bossDeathBgm, 4);
-}
-
-// The way into the dungeon runs from the start past half boss 1.
-bool goesRight(const SuraDef& d) { return d.look.start.x < d.spawns[1].x; }
-
-// The bosses face the start, the start faces the way in, the scroll rectangle holds it.
-void suraStart(const Reader& r, const SuraDef& d, const Family&, Problems& out) {
-    const int bossX = d.spawns[1].x;
-    mustFace(out, keyAt(r, "boss_facing"), "each boss", "the start", d.bossFacing, bossX, d.look.start.x);
-    mustFace(out, keyAt(r, "start"), "the start", "half boss 1", d.look.startFacing, d.look.start.x, bossX);
-    mustHoldPoint(r, out, d.scroll, "the scroll rectangle", d.look.start, "the start", "start", 0);
-}
-
-// Along the way from the start: section n's boss beyond section n - 1's, its rectangle after
-// the one before without overlapping it, and the boss inside its rectangle's x range (the final
-// boss beyond rectangle 5 where the stage declares it so).
-void suraSections(const Reader& r, const SuraDef& d, const Family&, Problems& out) {
-    const bool right = goesRight(d);
-    const int sign = right ? 1 : -1;
-    for (int n = 1; n <= kSections; ++n) {
-        const std::size_t bi = static_cast<std::size_t>(bossOf(n));
-        const Spawn& boss = d.spawns[bi];
-        const Rect& trig = d.triggers[static_cast<std::size_t>(n - 1)];
-        const std::string key = "triggers[" + std::to_string(n - 1) + "]", sn = std::to_string(n), prevN = std::to_string(n - 1);
-        if (n > 1) {
-            const Spawn& prev = d.spawns[static_cast<std::size_t>(bossOf(n - 1))];
-            const Rect& pt = d.triggers[static_cast<std::size_t>(n - 2)];
-            must(out, sign * (boss.x - prev.x) > 0, keyAt(r, spawnAt(bi)),
-                 "the boss of section " + sn + " must stand beyond that of section " + prevN + ", at x " + std::to_string(prev.x) + ": found x " +
-                     std::to_string(boss.x));
-            must(out, right ? pt.x2 < trig.x1 : trig.x2 < pt.x1, keyAt(r, key),
-                 "rectangle " + sn + " must follow rectangle " + prevN + " (" + std::to_string(pt.x1) + " to " + std::to_string(pt.x2) +
-                     ") without overlapping it: found " + std::to_string(trig.x1) + " to " + std::to_string(trig.x2));
-        }
-        if (n < kSections || !d.exceptions.has(SuraException::FinalTriggerShortOfBoss))
-            bossInsideTrigger(out, keyAt(r, spawnAt(bi)), boss.x, trig);
-        else
-            must(out, sign * (boss.x - (right ? trig.x2 : trig.x1)) > 0, keyAt(r, key),
-                 "rectangle 5, declared to end short of the final boss at x " + std::to_string(boss.x) + ", must end before it: found " +
-                     std::to_string(trig.x1) + " to " + std::to_string(trig.x2));
-    }
-}
-
-// Each section's boss scene; only the final boss's, declared so, sets an arena scroll rectangle.
-void suraBossScenes(const Reader& r, const SuraDef& d, const Family& f, Problems& out) {
-    for (int n = 1; n <= kSections; ++n) {
-        const std::string_view scene = kBossScenes[static_cast<std::size_t>(n - 1)];
-        const BossForm* b = bossFormOf(r, out, d, scene, n, bossOf(n));
-        if (!b) continue;
-        bossSceneRelations(r, out, d, scene, *b, d.spawns[static_cast<std::size_t>(bossOf(n))].pos(), !goesRight(d), f.limits, "a Sura dungeon");
-        const bool mayScroll = n == kSections && d.exceptions.has(SuraException::FinalArenaScroll);
-        must(out, !b->arenaScroll || mayScroll, keyAt(r, "scenes." + std::string(scene) + ".arena_scroll"),
-             "only a final boss scene declared so may set an arena scroll rectangle: " + std::string(scene) + " sets " + str(b->arenaScroll.value_or(Rect{})));
-        if (mayScroll)
-            must(out, b->arenaScroll.has_value(), keyAt(r, "exceptions"),
-                 "with final_arena_scroll declared, SceneBoss5 must set an arena scroll rectangle: it sets none");
-    }
-}
 
 void Sura::check(const Reader& r, const SuraDef& d, Problems& out) const { kFamily.check(r, d, out); }
 

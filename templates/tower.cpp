@@ -74,110 +74,6 @@ constexpr std::string_view kRelations[] = {
     "each boss stands inside its rectangle and the scroll rectangle; its scene places the players inside the rectangle, on the start's side, facing the boss as the start faces; no weather, no arena scroll",
 };
 
-void towerCounting(const Reader& r, const TowerDef& d, const Family&, Problems& out);
-void towerCodes(const Reader& r, const TowerDef& d, const Family&, Problems& out);
-void towerFourths(const Reader& r, const TowerDef& d, const Family&, Problems& out);
-void towerMusicAndWeather(const Reader& r, const TowerDef& d, const Family&, Problems& out);
-void towerStart(const Reader& r, const TowerDef& d, const Family&, Problems& out);
-void towerDoors(const Reader& r, const TowerDef& d, const Family& f, Problems& out);
-void towerBosses(const Reader& r, const TowerDef& d, const Family& f, Problems& out);
-constexpr FamilyOf<TowerDef>::Check kChecks[] = {towerCounting, towerCodes, towerFourths, towerMusicAndWeather, towerStart, towerDoors, towerBosses};
-
-constexpr Limits kLimits = [] {
-    Limits l;
-    l.doorBeyond = Span{58, 132};
-    l.focusAbove = Span{170, 234};
-    l.effect2OffBoss = 0;
-    l.playersDistance = Span{254, 437};
-    return l;
-}();
-
-constexpr FamilyOf<TowerDef> kFamily{
-    .row = {.name = "tower", .meaning = "a floor of three counted sections under a boss time attack", .limits = kLimits,
-            .exceptions = kExceptionList, .relations = kRelations},
-    .checks = kChecks,
-};
-
-class Tower {
-public:
-    using Def = TowerDef;
-    using State = TowerState;
-
-    std::string_view name() const { return "tower"; }
-
-    Keys keys() const { return kKeys; }
-    std::span<const Named> exceptions() const { return kExceptions; }
-
-    std::unique_ptr<StageDef> parse(const Reader& r) const {
-        const auto& t = r.root();
-        auto d = std::make_unique<TowerDef>();
-        d->look = readLook(r);
-        d->bossFacing = r.facing(t, keys::kBossFacing);
-        d->weather = r.integer(t, kWeather);
-        d->spawns = readSpawns(r, t, keys::kSpawns);
-        if (d->spawns.size() <= kBosses) r.problem(&r.need(t, keys::kSpawns), "a floor has its three bosses and its regular monsters");
-        const int last = static_cast<int>(d->spawns.size()) - 1;
-        d->scroll = r.rect(t, keys::kScroll);
-        const auto& secs = r.array(t, kSectionsKey);
-        if (secs.size() != kSections && !Reader::standIn(secs)) r.problem(&secs, "a floor has three [[sections]], section 1 first");
-        for (std::size_t i = 0; i < kSections && i < secs.size(); ++i) {
-            const auto& s = r.table(*secs.get(i), "section");
-            r.onlyKeys(s, kSectionFields);
-            const SectionRule& rule = kRules[i];
-            Encounter& e = d->sections[i];
-            readCounting(r, s, last, e);
-            e.spawn = e.hpBar = rule.boss;
-            e.door = rule.door;
-            e.bossBgm = rule.bossBgm;
-            e.doorScene = rule.doorScene;
-            e.bossScene = rule.bossScene;
-            e.opensOnDeath = rule.nextDoor;
-            // A half boss is fought under a boss BGM; the floor's own comes back at its death.
-            if (rule.nextDoor != 0) e.deathBgm = d->look.bgm;
-        }
-        d->encounters = {d->sections};
-        d->exceptions = readExceptions(r, t, keys::kExceptions, kFamily.row);
-        readSameScenesAs(r, *d);
-        return d;
-    }
-
-    std::vector<std::string> startedScenes(const TowerDef&) const {
-        std::vector<std::string> out;
-        for (const auto& s : kRules) out.emplace_back(s.doorScene);
-        for (const auto& s : kRules) out.emplace_back(s.bossScene);
-        return out;
-    }
-
-    EntryResult Load(const TowerDef& d, const Choice&, TowerState&, Host& h, double) const {
-        emitLook(d.look, d.name, h.script);
-        emitSpawns(d.spawns, h.script);
-        h.script.SetFinalBoss(d.spawns[0].code);
-        return 0;
-    }
-
-    EntryResult Load2(const TowerDef& d, const Choice&, TowerState&, Host& h, double) const {
-        const Rect& s = d.scroll;
-        h.script.SetScrollRect(s.x1, s.y1, s.x2, s.y2);
-        holdBosses(h.script, kBosses);
-        faceBosses(h.script, kBosses, d.bossFacing);
-        h.script.WeatherEffect(d.weather, 0);
-        return 0;
-    }
-
-    EntryResult Update(const TowerDef& d, const Choice&, TowerState& st, Host& h, double dt) const {
-        encounterTick(d.sections, st, h, dt);
-        return 0;
-    }
-
-    EntryResult EventCall(const TowerDef& d, const Choice&, TowerState& st, Host& h, std::int64_t event, std::int64_t,
-                          std::int64_t parm1, std::int64_t) const {
-        encounterEvent(d.sections, st, h, event, parm1);
-        return 0;
-    }
-
-    void check(const Reader& r, const TowerDef& d, Problems& out) const;
-};
-
 // The spawn count, the sections' counted ranges and thresholds, from the first regular monster
 // to the last spawn, one section after the other.
 void towerCounting(const Reader& r, const TowerDef& d, const Family&, Problems& out) {
@@ -313,6 +209,103 @@ void towerBosses(const Reader& r, const TowerDef& d, const Family& f, Problems& 
              "a floor's boss scene must set no arena scroll rectangle: " + std::string(rule.bossScene) + " sets " + str(b->arenaScroll.value_or(Rect{})));
     }
 }
+
+constexpr FamilyOf<TowerDef>::Check kChecks[] = {towerCounting, towerCodes, towerFourths, towerMusicAndWeather, towerStart, towerDoors, towerBosses};
+
+constexpr Limits kLimits = [] {
+    Limits l;
+    l.doorBeyond = Span{58, 132};
+    l.focusAbove = Span{170, 234};
+    l.effect2OffBoss = 0;
+    l.playersDistance = Span{254, 437};
+    return l;
+}();
+
+constexpr FamilyOf<TowerDef> kFamily{
+    .row = {.name = "tower", .meaning = "a floor of three counted sections under a boss time attack", .limits = kLimits,
+            .exceptions = kExceptionList, .relations = kRelations},
+    .checks = kChecks,
+};
+
+class Tower {
+public:
+    using Def = TowerDef;
+    using State = TowerState;
+
+    std::string_view name() const { return "tower"; }
+
+    Keys keys() const { return kKeys; }
+    std::span<const Named> exceptions() const { return kExceptions; }
+
+    std::unique_ptr<StageDef> parse(const Reader& r) const {
+        const auto& t = r.root();
+        auto d = std::make_unique<TowerDef>();
+        d->look = readLook(r);
+        d->bossFacing = r.facing(t, keys::kBossFacing);
+        d->weather = r.integer(t, kWeather);
+        d->spawns = readSpawns(r, t, keys::kSpawns);
+        if (d->spawns.size() <= kBosses) r.problem(&r.need(t, keys::kSpawns), "a floor has its three bosses and its regular monsters");
+        const int last = static_cast<int>(d->spawns.size()) - 1;
+        d->scroll = r.rect(t, keys::kScroll);
+        const auto& secs = r.array(t, kSectionsKey);
+        if (secs.size() != kSections && !Reader::standIn(secs)) r.problem(&secs, "a floor has three [[sections]], section 1 first");
+        for (std::size_t i = 0; i < kSections && i < secs.size(); ++i) {
+            const auto& s = r.table(*secs.get(i), "section");
+            r.onlyKeys(s, kSectionFields);
+            const SectionRule& rule = kRules[i];
+            Encounter& e = d->sections[i];
+            readCounting(r, s, last, e);
+            e.spawn = e.hpBar = rule.boss;
+            e.door = rule.door;
+            e.bossBgm = rule.bossBgm;
+            e.doorScene = rule.doorScene;
+            e.bossScene = rule.bossScene;
+            e.opensOnDeath = rule.nextDoor;
+            // A half boss is fought under a boss BGM; the floor's own comes back at its death.
+            if (rule.nextDoor != 0) e.deathBgm = d->look.bgm;
+        }
+        d->encounters = {d->sections};
+        d->exceptions = readExceptions(r, t, keys::kExceptions, kFamily.row);
+        readSameScenesAs(r, *d);
+        return d;
+    }
+
+    std::vector<std::string> startedScenes(const TowerDef&) const {
+        std::vector<std::string> out;
+        for (const auto& s : kRules) out.emplace_back(s.doorScene);
+        for (const auto& s : kRules) out.emplace_back(s.bossScene);
+        return out;
+    }
+
+    EntryResult Load(const TowerDef& d, const Choice&, TowerState&, Host& h, double) const {
+        emitLook(d.look, d.name, h.script);
+        emitSpawns(d.spawns, h.script);
+        h.script.SetFinalBoss(d.spawns[0].code);
+        return 0;
+    }
+
+    EntryResult Load2(const TowerDef& d, const Choice&, TowerState&, Host& h, double) const {
+        const Rect& s = d.scroll;
+        h.script.SetScrollRect(s.x1, s.y1, s.x2, s.y2);
+        holdBosses(h.script, kBosses);
+        faceBosses(h.script, kBosses, d.bossFacing);
+        h.script.WeatherEffect(d.weather, 0);
+        return 0;
+    }
+
+    EntryResult Update(const TowerDef& d, const Choice&, TowerState& st, Host& h, double dt) const {
+        encounterTick(d.sections, st, h, dt);
+        return 0;
+    }
+
+    EntryResult EventCall(const TowerDef& d, const Choice&, TowerState& st, Host& h, std::int64_t event, std::int64_t,
+                          std::int64_t parm1, std::int64_t) const {
+        encounterEvent(d.sections, st, h, event, parm1);
+        return 0;
+    }
+
+    void check(const Reader& r, const TowerDef& d, Problems& out) const;
+};
 
 void Tower::check(const Reader& r, const TowerDef& d, Problems& out) const { kFamily.check(r, d, out); }
 
