@@ -303,7 +303,9 @@ constexpr std::string_view kRelations[] = {
     "each variant: the scroll rectangle holds the start, the boss, every spawn and chest, and the trigger's x range; chests take the fourth value -1",
     "each variant: a spawn of code slot 5 takes the second special on every day",
     "each variant: the boss faces its door, and the start lies on the door's side",
-    "each boss scene: door 1 and spawn 0; the effect 2 point and the focus on the boss spot; the players on the boss's y, on the start's side inside the trigger, facing the boss; no weather; an arena scroll rectangle holds the boss and the players",
+    "each boss scene: door 1 and spawn 0; the effect 2 point and the focus on the boss spot; the players on the boss's y, on "
+    "the start's side inside the trigger, facing the boss; no weather; an arena scroll rectangle holds the boss and the "
+    "players",
     "each monster set: no regular monster on the boss's code; two second specials, code 1701 plus the day code; common, rare and boss codes one run",
 };
 
@@ -494,16 +496,12 @@ void monsterSets(const Reader& r, const DayBossDef& d, const Family&, Problems& 
 constexpr FamilyOf<DayBossDef>::Check kChecks[] = {dayCoverage, variantCounting, variantScroll, variantSlots, variantDoor, variantBossScene, monsterSets};
 
 // The boss scenes may place the players 1 px off the boss's y.
-constexpr Limits kLimits = [] {
-    Limits l;
-    l.effect2OffBoss = 0;
-    l.playersOffBossY = 1;
-    return l;
-}();
-
 constexpr FamilyOf<DayBossDef> kFamily{
-    .row = {.name = "day_boss", .meaning = "a single boss on map variants and monster sets picked by the day code", .limits = kLimits,
-            .exceptions = {}, .relations = kRelations},
+    .row = {.name = "day_boss",
+            .meaning = "a single boss on map variants and monster sets picked by the day code",
+            .limits = {.effect2OffBoss = 0, .playersOffBossY = 1},
+            .exceptions = {},
+            .relations = kRelations},
     .checks = kChecks,
 };
 

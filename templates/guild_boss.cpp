@@ -65,21 +65,17 @@ void guildBossScene(const Reader& r, const GuildBossDef& d, const Family& f, Pro
 
 constexpr std::string_view kRelations[] = {
     "the boss takes the fourth value -1 and stands in its trigger's x range; the scroll rectangle holds the start and the boss",
-    "SceneBoss1 starts the mission countdown; its effect 2 point is the boss, the focus 133 to 300 px straight above it, the players within 1 px of the boss's y inside the trigger's x range, facing the boss; no weather, no arena scroll",
+    "SceneBoss1 starts the mission countdown; its effect 2 point is the boss, the focus 133 to 300 px straight above it, the "
+    "players within 1 px of the boss's y inside the trigger's x range, facing the boss; no weather, no arena scroll",
 };
 constexpr FamilyOf<GuildBossDef>::Check kChecks[] = {guildSpawn, guildBossScene};
 
 // The boss scene may place the players 1 px above or below the boss's y.
-constexpr Limits kLimits = [] {
-    Limits l;
-    l.focusAbove = Span{133, 300};
-    l.effect2OffBoss = 0;
-    l.playersOffBossY = 1;
-    return l;
-}();
-
 constexpr FamilyOf<GuildBossDef> kFamily{
-    .row = {.name = "guild_boss", .meaning = "one boss fought under the host's mission mode", .limits = kLimits, .exceptions = {},
+    .row = {.name = "guild_boss",
+            .meaning = "one boss fought under the host's mission mode",
+            .limits = {.focusAbove = Span{133, 300}, .effect2OffBoss = 0, .playersOffBossY = 1},
+            .exceptions = {},
             .relations = kRelations},
     .checks = kChecks,
 };

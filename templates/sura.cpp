@@ -61,6 +61,7 @@ constexpr Key kTriggers{.name = "triggers", .type = KeyType::List, .meaning = "t
 constexpr const Key* kKeys[] = {&kTemplateKey,        &kScenesKey,     &kTimeAttackKey,     &keys::kSameScenesAs, &keys::kMap,    &keys::kStart,
                                 &keys::kLayers,       &keys::kColors,  &keys::kBgm,          &keys::kBossBgm, &keys::kBossDeathBgm,
                                 &keys::kBossFacing,   &keys::kSpawns,  &keys::kScroll,       &kTriggers,     &keys::kExceptions};
+
 enum class SuraException { FinalTriggerShortOfBoss, FinalArenaScroll };
 constexpr Exception kExceptionList[] = {
     exception(SuraException::FinalTriggerShortOfBoss, "final_trigger_short_of_boss", "rectangle 5 ends short of the final boss"),
@@ -156,18 +157,10 @@ void suraBossScenes(const Reader& r, const SuraDef& d, const Family& f, Problems
 
 constexpr FamilyOf<SuraDef>::Check kChecks[] = {suraSpawns, suraMusic, suraStart, suraSections, suraBossScenes};
 
-constexpr Limits kLimits = [] {
-    Limits l;
-    l.focusAbove = Span{1, 1000};
-    l.effect2OffBoss = 0;
-    l.playersDistance = Span{1, 1000};
-    return l;
-}();
-
 constexpr FamilyOf<SuraDef> kFamily{
     .row = {.name = "sura",
             .meaning = "five bosses in a row on one map",
-            .limits = kLimits,
+            .limits = {.focusAbove = Span{1, 1000}, .effect2OffBoss = 0, .playersDistance = Span{1, 1000}},
             .exceptions = kExceptionList,
             .relations = kRelations},
     .checks = kChecks,
