@@ -209,8 +209,8 @@ const BossForm* bossFormOf(const Reader& r, Problems& out, const StageDef& d, st
     const BossForm& b = *s->boss();
     if (b.door != door || b.spawn != spawn)
         out.push_back(sceneAt(r, d, scene, b.door != door ? "door" : "spawn",
-                              std::string(scene) + " closes door " + std::to_string(door) + " and releases spawn " + std::to_string(spawn) +
-                                  "; found door " + std::to_string(b.door) + " and spawn " + std::to_string(b.spawn)));
+                              std::string(scene) + " must close door " + std::to_string(door) + " and release spawn " + std::to_string(spawn) +
+                                  ": found door " + std::to_string(b.door) + " and spawn " + std::to_string(b.spawn)));
     return &b;
 }
 

@@ -26,7 +26,7 @@ Place keyAt(const Reader& r, std::string_view key);
 // `nth` counts the calls `op` before the one meant.
 Place sceneValueAt(const Reader& r, const StageDef& d, std::string_view scene, std::string_view key, Op op, int nth = 0);
 
-// Adds `message` at `at` unless `ok`; returns `ok`.
+// The one way a relation reports: `message` goes out only when it does not hold.
 bool must(Problems& out, bool ok, const Place& at, std::string message);
 
 // "right (1)" / "left (0)".
@@ -53,7 +53,8 @@ bool mustHoldPoint(const Reader& r, Problems& out, const Rect& area, std::string
 // The same for a point a scene holds, reported where the scene holds it.
 bool mustHoldPoint(Problems& out, const Place& at, const Rect& area, std::string_view areaName, Pos p, std::string_view pointName);
 
-// The boss stands inside its trigger's x range.
+// "the boss must stand inside the boss-trigger rectangle's x range 4500 to 5500: its x 4400 lies
+// left of 4500".
 bool bossInsideTrigger(Problems& out, const Place& at, int bossX, const Rect& trigger);
 
 // The counted range covers exactly the spawns lo..hi (the regular monsters).
@@ -72,7 +73,8 @@ struct BossSceneAt {
 };
 // The effect 2 point within `near` px of `want` (the boss position, or where an exception puts it).
 bool effect2OnBoss(Problems& out, const BossSceneAt& at, const BossForm& b, Pos want, int near);
-// The boss focus point straight above the effect 2 point (or the boss, `above` measured from `base`).
+// The boss focus point `bound` px above `baseY` (the effect 2 point's or the boss's, named
+// `baseName`), and unless `straight` is false on the effect 2 point's x.
 bool focusAbove(Problems& out, const BossSceneAt& at, const BossForm& b, std::string_view baseName, int baseY, const Span& bound,
                 bool straight = true);
 // The placed players within `tolerance` px of the boss's y.
@@ -81,7 +83,7 @@ bool playersOnBossY(Problems& out, const BossSceneAt& at, const BossForm& b, int
 // greater than the boss's when `right`), `bound` px from it in x.
 bool playersBesideBoss(Problems& out, const BossSceneAt& at, const BossForm& b, int bossX, bool right, std::string_view side,
                        const Span& bound);
-// The placed players face the boss.
+// "the players must face the boss: they face left (0), the boss is 300 px to their right".
 bool playersFaceBoss(Problems& out, const BossSceneAt& at, const BossForm& b, int bossX);
 // No weather in the boss scene, for a family (named in `whose`) that sets none.
 bool noSceneWeather(Problems& out, const BossSceneAt& at, const BossForm& b, std::string_view whose);

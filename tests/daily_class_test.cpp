@@ -157,6 +157,10 @@ TEST(DailyClass, CheckHoldsEachRunToItsRelations) {
         {"X_3033", "boss_death_bgm = 2", "boss_death_bgm = 5", "X_3033.toml:11:18", "the boss-death BGM must equal the stage BGM: the stage BGM is 2, the boss-death BGM 5"},
         {"X_3010", "boss_trigger = [12045, 12883, 13040, 13119]", "boss_trigger = [12045, 12883, 13040, 13100]", "X_3010.toml:13:16",
          "the boss spot must lie 0 to 22 px below the boss-trigger rectangle's bottom edge y 13100: found 32"},
+        // One past each bound.
+        {"X_3010", "boss_trigger = [12045, 12883, 13040, 13119]", "boss_trigger = [12045, 12883, 13040, 13109]", "X_3010.toml:13:16", "the boss spot must lie 0 to 22 px below the boss-trigger rectangle's bottom edge y 13109: found 23"},
+        {"X_3010", "boss_trigger = [12045, 12883, 13040, 13119]", "boss_trigger = [12045, 12883, 13040, 13133]", "X_3010.toml:13:16", "the boss spot must lie 0 to 22 px below the boss-trigger rectangle's bottom edge y 13133: found -1"},
+        {"X_3000", "focus = [5344, 12951]", "focus = [5344, 12950]", "X_3000.toml:73:9", "the boss focus point must lie 177 px straight above the effect 2 point: found 178 px"},
         // Values a stage shares with the one it is like: its run's, and on one map its map's.
         {"X_3005", "[1162, 13811, 13317, -1],", "[1162, 13812, 13317, -1],", "X_3005.toml:6:8", "the regular monsters' positions must equal X_3003's"},
         {"X_3026", "[1204, 10199, 17931, -1],", "[1204, 10198, 17931, -1],", "X_3026.toml:7:8", "the regular monsters' positions must equal X_3020's"},

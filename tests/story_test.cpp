@@ -326,6 +326,9 @@ TEST(StoryCheck, BrokenRelationsAreReported) {
         {"X_9110", "door_threshold = 13", "door_threshold = 16", "X_9110.toml:12:18", "with the story layer the door threshold must lie below the number of regular monsters, 16: found 16"},
         {"X_9100", "door_threshold = 14", "door_threshold = 13", "X_9100.toml:12:18", "the door threshold must equal the number of regular monsters, 14: found 13"},
         // Ahead of the start, but past the farthest a story NPC stands.
+        // One past each end of the span.
+        {"X_9110", "[30008, 1400, 1000]", "[30008, 1533, 1000]", "X_9110.toml:39:30", "story NPC 30008 must stand 149 to 532 px ahead of the start, on the side it faces (its x 1533, the start's 1000): found 533"},
+        {"X_9110", "[30000, 1200, 1000]", "[30000, 1148, 1000]", "X_9110.toml:39:9", "story NPC 30000 must stand 149 to 532 px ahead of the start, on the side it faces (its x 1148, the start's 1000): found 148"},
         {"X_9110", "[30008, 1400, 1000]", "[30008, 1600, 1000]", "X_9110.toml:39:30", "story NPC 30008 must stand 149 to 532 px ahead of the start, on the side it faces (its x 1600, the start's 1000): found 600"},
         {"X_9111", "[30000, 1300, 1000]", "[30000, 900, 1000]", "X_9111.toml:39:9", "story NPC 30000 must stand 149 to 532 px ahead of the start, on the side it faces (its x 900, the start's 1000): found -100"},
         {"X_9110", "NPC.SetDirection(30008, 0)", "NPC.SetDirection(30008, 1)", "ZScene1.scene:4:1", "every story NPC the story scene turns must face the start: NPC 30008 is turned right (1), the start at x 1000", "ZScene1.scene"},
