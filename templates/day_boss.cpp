@@ -416,9 +416,9 @@ void variantBossScene(const Reader& r, const DayBossDef& d, const Family& fam, P
         const BossForm& b = *scene->boss();
         const std::string& name = f.bossScene;
         BossSceneAt at = bossSceneAt(r, d, name);
-        const Place whole = keyAt(r, "scenes." + name);
-        mustIn(out, w, b.door == f.door && b.spawn == kFinalBoss, whole,
-               name + " must close door 1 and release spawn 0: it closes door " + std::to_string(b.door) + " and releases spawn " + std::to_string(b.spawn));
+        const Place doorOrSpawn = keyAt(r, "scenes." + name + (b.door != f.door ? ".door" : ".spawn"));
+        mustIn(out, w, b.door == f.door && b.spawn == kFinalBoss, doorOrSpawn,
+               name + " must close door 1 and release spawn 0: found door " + std::to_string(b.door) + " and spawn " + std::to_string(b.spawn));
         Problems mine;
         effect2OnBoss(mine, at, b, v.boss, fam.limits.effect2OffBoss.value_or(0));
         must(mine, b.focus.x == v.boss.x && b.focus.y < v.boss.y, at.focus,

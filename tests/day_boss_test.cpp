@@ -545,7 +545,7 @@ TEST(DayBossCheck, ABrokenCopyPerRelation) {
         {"X_9601", "boss_facing = 0", "boss_facing = 1", "X_9601.toml:16:15", "the boss must face its door: it faces right (1), its door is 400 px to its left"},
         {"X_9601", "start = [100, 1000, 1]", "start = [2100, 1000, 1]", "X_9601.toml:11:9",
          "the start must lie on the door's side of the boss, to its left: the start is at x 2100, the boss at x 2000"},
-        {"X_9601", "spawn = 0", "spawn = 1", "X_9601.toml:37:1", "SceneBoss1 must close door 1 and release spawn 0: it closes door 1 and releases spawn 1"},
+        {"X_9601", "spawn = 0", "spawn = 1", "X_9601.toml:40:9", "SceneBoss1 must close door 1 and release spawn 0: found door 1 and spawn 1"},
         {"X_9601", "effect2 = [2000, 1000]", "effect2 = [2000, 999]", "X_9601.toml:43:11", "the effect 2 point must be [2000, 1000]: SceneBoss1 has [2000, 999]"},
         {"X_9601", "focus = [2000, 800]", "focus = [2001, 800]", "X_9601.toml:42:9",
          "the boss focus point must stand straight above the boss spot [2000, 1000]: SceneBoss1 has [2001, 800]"},

@@ -16,7 +16,7 @@ TEST(GuildBossCheck, ABrokenCopyPerRelation) {
          "the boss at [2200, 2501] must lie inside the scroll rectangle [500, 1000, 3000, 2500]: its y 2501 lies below 2500"},
         {"X_9710", "boss_trigger = [1800, 1800, 2600, 2100]", "boss_trigger = [1800, 1800, 2199, 2100]", "X_9710.toml:7:16",
          "the boss must stand inside the boss-trigger rectangle's x range 1800 to 2199: its x 2200 lies right of 2199"},
-        {"X_9710", "door = 1", "door = 2", "X_9710.toml:15:8", "SceneBoss1 closes door 1 and releases spawn 0; found door 2 and spawn 0"},
+        {"X_9710", "door = 1", "door = 2", "X_9710.toml:15:8", "SceneBoss1 must close door 1 and release spawn 0: found door 2 and spawn 0"},
         {"X_9710", "\ncountdown = 10000", "", "X_9710.toml:13:1", "SceneBoss1 must start the mission countdown (countdown = ms): it starts none"},
         {"X_9710", "effect2 = [2200, 2100]", "effect2 = [2200, 2101]", "X_9710.toml:19:11", "the effect 2 point must be [2200, 2100]: SceneBoss1 has [2200, 2101]"},
         {"X_9710", "focus = [2200, 1900]", "focus = [2200, 1799]", "X_9710.toml:18:9",

@@ -166,7 +166,7 @@ TEST(SuraCheck, RelationsAndTheirNamedExceptions) {
          "the boss must stand inside the boss-trigger rectangle's x range 1100 to 1400: its x 1000 lies left of 1100"},
         {"X_9202", "[1100, 800, 1400, 1000]", "[1000, 800, 1400, 1000]", "X_9202.toml:18:3",
          "rectangle 5, declared to end short of the final boss at x 1000, must end before it: found 1000 to 1400"},
-        {"X_9200", "door = 2", "door = 3", "X_9200.toml:37:8", "SceneBoss2 closes door 2 and releases spawn 2; found door 3 and spawn 2"},
+        {"X_9200", "door = 2", "door = 3", "X_9200.toml:37:8", "SceneBoss2 must close door 2 and release spawn 2: found door 3 and spawn 2"},
         {"X_9200", "effect2 = [3000, 1000]", "effect2 = [3000, 999]", "X_9200.toml:41:11", "the effect 2 point must be [3000, 1000]: SceneBoss2 has [3000, 999]"},
         {"X_9200", "focus = [3000, 800]", "focus = [3000, 1000]", "X_9200.toml:40:9",
          "the boss focus point must lie 1 to 1000 px straight above the effect 2 point: found 0 px"},

@@ -214,7 +214,7 @@ TEST(TowerCheck, RelationsAndTheirNamedExceptions) {
          "the boss must stand inside the boss-trigger rectangle's x range 6100 to 6900: its x 6901 lies right of 6900"},
         {"X_9500", "[16, 8500, 1000, -1]", "[16, 8500, 2001, -1]", "X_9500.toml:14:3",
          "section 3's boss at [8500, 2001] must lie inside the scroll rectangle [0, 0, 9500, 2000]: its y 2001 lies below 2000"},
-        {"X_9500", "door = 3", "door = 4", "X_9500.toml:96:8", "SceneBoss2 closes door 3 and releases spawn 2; found door 4 and spawn 2"},
+        {"X_9500", "door = 3", "door = 4", "X_9500.toml:96:8", "SceneBoss2 must close door 3 and release spawn 2: found door 4 and spawn 2"},
         {"X_9500", "focus = [6500, 800]", "focus = [6500, 765]", "X_9500.toml:99:9",
          "the boss focus point must lie 170 to 234 px straight above the effect 2 point: found 235 px"},
         {"X_9500", "focus = [6500, 800]", "focus = [6500, 831]", "X_9500.toml:99:9",
