@@ -4,6 +4,7 @@
 #include <chrono>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -175,14 +176,14 @@ void tickPerTemplate(benchmark::State& state, const std::string& stage) {
     state.counters["host_calls"] = static_cast<double>(counting.calls) / kCountedTicks;
 }
 
+// In the order the stages list their templates, as the catalog knows only what runs a stage.
 const bool kPerTemplateRegistered = [] {
-    const std::vector<std::string> stages = catalog().stageNames();
-    for (const Template* t : templateRegistry().all())
-        for (const std::string& stage : stages)
-            if (catalog().get(stage)->rules == t) {
-                benchmark::RegisterBenchmark(("BM_TickPerTemplate/" + std::string(t->name())).c_str(), tickPerTemplate, stage);
-                break;
-            }
+    std::set<const EntryPoints*> seen;
+    for (const std::string& stage : catalog().stageNames()) {
+        const EntryPoints* t = catalog().get(stage)->rules;
+        if (seen.insert(t).second)
+            benchmark::RegisterBenchmark(("BM_TickPerTemplate/" + std::string(t->name())).c_str(), tickPerTemplate, stage);
+    }
     return true;
 }();
 

@@ -9,6 +9,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "datafile/reader.hpp"
 #include "sim/autopilot.hpp"
 #include "sim/scenario.hpp"
 #include "sim/session.hpp"

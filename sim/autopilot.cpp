@@ -25,15 +25,6 @@ const Encounter* nextBoss(std::span<const Encounter> rows, const World& w) {
     return nullptr;
 }
 
-// Where a mission sends the players next: the next star stone, else into the goal the stage
-// last asked about, else nowhere.
-Pos missionTarget(const World& w) {
-    for (const StoneSim& st : w.stones)
-        if (!st.collected) return st.pos;
-    if (w.askedRect) return {(w.askedRect->x1 + w.askedRect->x2) / 2, (w.askedRect->y1 + w.askedRect->y2) / 2};
-    return w.players;
-}
-
 // A MissionProcess outcome, in words.
 std::string outcomeText(int outcome) {
     switch (outcome) {
@@ -215,9 +206,9 @@ PlayResult play(StagePtr stage, const PlayOptions& opt, const LineSink& out) {
             // A mission still running: waiting for its clock is not a stall.
             idle = 0;
             if (!opt.timeOut) {
-                const Pos target = missionTarget(w);
-                if (!(target == w.players)) {
-                    w.players = target;
+                const std::optional<Pos> target = h.missionAim();
+                if (target && !(*target == w.players)) {
+                    w.players = *target;
                     continue;
                 }
             }

@@ -36,37 +36,28 @@ std::string callText(std::string_view origin, Op op, const A&... args) {
 
 std::string posText(Pos p) { return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")"; }
 
-// The mission mode a Game.Init code sets up, in words.
-std::string missionName(int code) {
-    switch (code) {
-        case MISSION_STAR_STONE: return "star stone mission";
-        case MISSION_BURNING: return "burning mission";
-        case MISSION_DEFENSE: return "defense mission";
-        case MISSION_SCRIPTED: return "scripted mission";
-        default: return "mission of code " + std::to_string(code);
-    }
-}
-
 std::string speakerText(std::optional<int> speaker) {
     if (!speaker) return "nobody named";
     return *speaker == 0 ? std::string("the player") : "NPC " + std::to_string(*speaker);
 }
 
-// What each countdown is: where the world keeps it, the timeline line of its expiry, and the
-// MissionProcess outcome its expiry hands the stage, where it has one.
+// What each countdown is: where the world keeps it, whether a mission hold keeps it still, the
+// timeline line of its expiry, and the MissionProcess outcome its expiry hands the stage, where
+// it has one.
 struct CountdownKind {
     Countdown countdown;
-    std::optional<double> World::*dueMs;
+    std::optional<std::int64_t> World::*leftMs;
     bool World::*expired;
+    bool heldWithMission;
     std::string_view ranOut;
     std::optional<std::int64_t> missionOutcome;
 };
 
 constexpr CountdownKind kCountdowns[] = {
     // Script.SetDeathTimer; the playthrough then ends the instance as lost.
-    {Countdown::BossTimeAttack, &World::deathTimerMs, &World::deathTimerExpired, "boss time attack ran out", std::nullopt},
+    {Countdown::BossTimeAttack, &World::deathTimerMs, &World::deathTimerExpired, false, "boss time attack ran out", std::nullopt},
     // Game.Init's mission time, or Game.StoryTimer's countdown: its expiry is the time-out.
-    {Countdown::Mission, &World::missionDueMs, &World::missionTimedOut, "mission time ran out", std::int64_t{TIME_OUT}},
+    {Countdown::Mission, &World::missionLeftMs, &World::missionTimedOut, true, "mission time ran out", std::int64_t{TIME_OUT}},
 };
 
 // A countdown's row is found by its enumerator.
@@ -76,19 +67,34 @@ constexpr bool countdownsInEnumOrder() {
     return true;
 }
 static_assert(countdownsInEnumOrder());
+static_assert(std::size(kCountdowns) == kCountdownCount);
 
 }  // namespace
 
 void SimHost::startCountdown(Countdown c, int ms) {
+    const auto i = static_cast<std::size_t>(c);
     // A countdown that already ran out stays run out: it expires once.
-    world_.*kCountdowns[static_cast<std::size_t>(c)].dueMs = world_.timeMs + ms;
+    world_.*kCountdowns[i].leftMs = std::max(ms, 0);
+    countdownRuns_[i] = CountdownRun{std::max(ms, 0)};
 }
 
-void SimHost::expireCountdowns() {
+void SimHost::runCountdowns(double ms) {
+    const MissionSim& m = world_.mission;
+    const bool missionHeld = m.active() && !m.outcome && m.held;
     for (const CountdownKind& k : kCountdowns) {
-        const std::optional<double>& due = world_.*k.dueMs;
+        std::optional<std::int64_t>& left = world_.*k.leftMs;
         bool& expired = world_.*k.expired;
-        if (!due || expired || world_.timeMs < *due) continue;
+        CountdownRun& run = countdownRuns_[static_cast<std::size_t>(k.countdown)];
+        if (!left || expired) continue;
+        // Time runs forward only. The ticks counted are summed apart from every other time, so a
+        // held tick, however long, takes nothing away, and the sum stays small enough to lose no
+        // millisecond until it reaches the countdown's time.
+        if (run.sinceTickStart && !(k.heldWithMission && missionHeld) && ms > 0) {
+            run.countedMs += ms;
+            const double total = static_cast<double>(run.totalMs);
+            *left = run.countedMs >= total ? 0 : run.totalMs - static_cast<std::int64_t>(run.countedMs);
+        }
+        if (*left > 0) continue;
         expired = true;
         note(std::string(k.ranOut));
         if (k.missionOutcome) missionOutcome_ = k.missionOutcome;
@@ -359,31 +365,197 @@ void SimHost::on(OpTag<Op::SetStartPos2>, int x, int y, int) { world_.secondStar
 
 // ---- Game: the mission mode
 
-void SimHost::on(OpTag<Op::GameInitScripted>, int code) {
-    world_.mission = MissionSim{};
-    world_.mission.code = code;
-    note(missionName(code) + ": the stage runs its own countdown and declares the win");
-}
-void SimHost::on(OpTag<Op::GameInitJudged>, int code, int, int a, int b, int ms) {
-    MissionSim& m = world_.mission = MissionSim{};
-    m.code = code;
-    startCountdown(Countdown::Mission, ms);
-    if (code == MISSION_BURNING) {
-        m.killCode = a;
-        m.killQuota = b;
-        note(missionName(code) + ": kill " + std::to_string(b) + " of monster " + std::to_string(a) + " within " + std::to_string(ms) + " ms");
-    } else {
-        m.stoneQuota = a;
-        note(missionName(code) + ": collect " + std::to_string(a) + " star stones within " + std::to_string(ms) + " ms");
+// Which Game.Init a mission code comes with: the code alone; (code, 0, a, b, ms); or (code, the
+// zone's corners, a count, ms).
+enum class MissionInit : std::uint8_t { CodeAlone, Judged, ZoneAndCount };
+
+// What the host has counted of a mission's actors, for its row to judge.
+struct MissionTally {
+    int actors = 0;
+    int dead = 0;
+    int inZone = 0;
+};
+
+// One mission mode of our host, a row for each mission code: how Game.Init sets it up, what the
+// host counts as its actors, how it moves on each tick, how it is judged, and where the
+// playthrough aims in it.
+struct MissionMode {
+    int code;
+    MissionInit form;
+    std::string_view name;  // empty: "mission of code N"
+    // Keeps Game.Init's values after the code in the record; says what the mission asks.
+    std::string (*setUp)(MissionSim& m, std::span<const int> values);
+    // Which spawns the host counts as the mission's actors; nullptr: none.
+    bool (*isActor)(const MissionSim& m, const SpawnSim& s);
+    // By the tick's mission time, 0 while the mission is held; nullptr: nothing moves.
+    void (*advance)(SimHost& h, double missionMs);
+    bool (*won)(const World& w, const MissionTally& t);
+    // nullptr: the mission is never failed, only timed out.
+    bool (*failed)(const World& w, const MissionTally& t);
+    // nullptr: the playthrough is sent nowhere.
+    std::optional<Pos> (*aim)(const World& w);
+};
+
+namespace {
+
+// A defense wave: a spawn whose fourth value is its walk to the zone, in mission milliseconds.
+bool isWave(const MissionSim&, const SpawnSim& s) { return s.fourth > 0; }
+
+// Released and unheld, every wave walks on; one that has walked its fourth value is in the zone.
+void walkToZone(SimHost& h, double ms) {
+    World& w = h.world();
+    for (std::size_t i = 0; i < w.spawns.size(); ++i) {
+        SpawnSim& s = w.spawns[i];
+        if (!isWave(w.mission, s) || s.held || s.dead || s.inZone) continue;
+        s.walkedMs += ms;
+        if (s.walkedMs < s.fourth) continue;
+        s.inZone = true;
+        h.note("spawn", static_cast<int>(i), "reached the defense zone");
     }
 }
-void SimHost::on(OpTag<Op::GameInitDefense>, int code, int x1, int y1, int x2, int y2, int count, int ms) {
-    MissionSim& m = world_.mission = MissionSim{};
+
+// The players pick up every star stone within reach of where they stand.
+void pickUpStones(SimHost& h, double) {
+    World& w = h.world();
+    for (std::size_t i = 0; i < w.stones.size(); ++i) {
+        StoneSim& st = w.stones[i];
+        if (st.collected || std::abs(st.pos.x - w.players.x) > kStoneReach || std::abs(st.pos.y - w.players.y) > kStoneReach) continue;
+        st.collected = true;
+        ++w.stonesCollected;
+        // Numbered from 1 in the order the stage created them.
+        h.note("star stone", static_cast<int>(i) + 1, "picked up");
+    }
+}
+
+std::optional<Pos> nextStone(const World& w) {
+    for (const StoneSim& st : w.stones)
+        if (!st.collected) return st.pos;
+    return std::nullopt;
+}
+
+// The middle of the last rectangle the stage asked Script.CheckRect about: its goal.
+std::optional<Pos> askedGoal(const World& w) {
+    if (!w.askedRect) return std::nullopt;
+    return Pos{(w.askedRect->x1 + w.askedRect->x2) / 2, (w.askedRect->y1 + w.askedRect->y2) / 2};
+}
+
+std::string msText(int ms) { return std::to_string(ms) + " ms"; }
+
+constexpr MissionMode kMissionModes[] = {
+    {.code = MISSION_SCRIPTED,
+     .form = MissionInit::CodeAlone,
+     .name = "scripted mission",
+     .setUp = [](MissionSim&, std::span<const int>) { return std::string("the stage runs its own countdown and declares the win"); },
+     .isActor = nullptr,
+     .advance = nullptr,
+     .won = [](const World& w, const MissionTally&) { return w.mission.successDeclared; },
+     .failed = nullptr,
+     .aim = askedGoal},
+    {.code = MISSION_DEFENSE,
+     .form = MissionInit::ZoneAndCount,
+     .name = "defense mission",
+     .setUp =
+         [](MissionSim& m, std::span<const int> v) {
+             m.zone = Rect{v[0], v[1], v[2], v[3]};
+             m.count = v[4];
+             return "defeat every wave within " + msText(v[5]) + ", fewer than " + std::to_string(v[4]) + " in the zone";
+         },
+     .isActor = isWave,
+     .advance = walkToZone,
+     .won = [](const World&, const MissionTally& t) { return t.actors > 0 && t.dead == t.actors; },
+     .failed = [](const World& w, const MissionTally& t) { return t.inZone >= w.mission.count; },
+     .aim = nullptr},
+    {.code = MISSION_BURNING,
+     .form = MissionInit::Judged,
+     .name = "burning mission",
+     .setUp =
+         [](MissionSim& m, std::span<const int> v) {
+             m.killCode = v[1];
+             m.killQuota = v[2];
+             return "kill " + std::to_string(v[2]) + " of monster " + std::to_string(v[1]) + " within " + msText(v[3]);
+         },
+     .isActor = [](const MissionSim& m, const SpawnSim& s) { return s.code == m.killCode; },
+     .advance = nullptr,
+     .won = [](const World& w, const MissionTally& t) { return t.dead >= w.mission.killQuota; },
+     .failed = nullptr,
+     .aim = nullptr},
+    {.code = MISSION_STAR_STONE,
+     .form = MissionInit::Judged,
+     .name = "star stone mission",
+     .setUp =
+         [](MissionSim& m, std::span<const int> v) {
+             m.stoneQuota = v[1];
+             return "collect " + std::to_string(v[1]) + " star stones within " + msText(v[3]);
+         },
+     .isActor = nullptr,
+     .advance = pickUpStones,
+     .won = [](const World& w, const MissionTally&) { return w.stonesCollected >= w.mission.stoneQuota; },
+     .failed = nullptr,
+     .aim = nextStone},
+};
+
+// A code our host runs no mission for, or one given in another Game.Init than its own: only its
+// time, where Game.Init gives one, can end it.
+constexpr MissionMode kUnknownMission{
+    .code = -1,
+    .form = MissionInit::CodeAlone,
+    .name = "",
+    .setUp = [](MissionSim&, std::span<const int>) { return std::string("no mission our host judges; only its time can run out"); },
+    .isActor = nullptr,
+    .advance = nullptr,
+    .won = [](const World&, const MissionTally&) { return false; },
+    .failed = nullptr,
+    .aim = nullptr};
+
+const MissionMode& missionModeOf(MissionInit form, int code) {
+    for (const MissionMode& m : kMissionModes)
+        if (m.code == code && m.form == form) return m;
+    return kUnknownMission;
+}
+
+std::string missionName(const MissionSim& m) {
+    return m.mode->name.empty() ? "mission of code " + std::to_string(m.code) : std::string(m.mode->name);
+}
+
+MissionTally tallyOf(const World& w) {
+    MissionTally t;
+    const MissionSim& m = w.mission;
+    if (!m.mode->isActor) return t;
+    for (const SpawnSim& s : w.spawns) {
+        if (!m.mode->isActor(m, s)) continue;
+        ++t.actors;
+        t.dead += s.dead ? 1 : 0;
+        t.inZone += s.inZone ? 1 : 0;
+    }
+    return t;
+}
+
+}  // namespace
+
+void SimHost::setUpMission(const MissionMode& mode, int code, std::span<const int> values) {
+    MissionSim& m = world_.mission;
+    // One mission per instance, set up once: a later Game.Init changes nothing.
+    if (m.active()) {
+        note(missionName(m) + " set up already: Game.Init ignored");
+        return;
+    }
+    m = MissionSim{};
+    m.mode = &mode;
     m.code = code;
-    m.zone = Rect{x1, y1, x2, y2};
-    m.count = count;
-    startCountdown(Countdown::Mission, ms);
-    note(missionName(code) + ": defeat every wave within " + std::to_string(ms) + " ms, fewer than " + std::to_string(count) + " in the zone");
+    const std::string asks = mode.setUp(m, values);
+    // Every Game.Init but the code alone gives the mission time last.
+    if (!values.empty()) startCountdown(Countdown::Mission, values.back());
+    note(missionName(m) + ": " + asks);
+}
+
+void SimHost::on(OpTag<Op::GameInitScripted>, int code) { setUpMission(missionModeOf(MissionInit::CodeAlone, code), code, {}); }
+void SimHost::on(OpTag<Op::GameInitJudged>, int code, int zero, int a, int b, int ms) {
+    const int values[] = {zero, a, b, ms};
+    setUpMission(missionModeOf(MissionInit::Judged, code), code, values);
+}
+void SimHost::on(OpTag<Op::GameInitDefense>, int code, int x1, int y1, int x2, int y2, int count, int ms) {
+    const int values[] = {x1, y1, x2, y2, count, ms};
+    setUpMission(missionModeOf(MissionInit::ZoneAndCount, code), code, values);
 }
 void SimHost::on(OpTag<Op::GameHold>, int flag) {
     world_.mission.held = flag == 1;
@@ -391,7 +563,7 @@ void SimHost::on(OpTag<Op::GameHold>, int flag) {
 }
 void SimHost::on(OpTag<Op::GameStoryTimer>, int ms) {
     if (ms < 0) {
-        if (world_.missionDueMs && !world_.missionTimedOut) note("countdown stopped");
+        if (world_.missionLeftMs && !world_.missionTimedOut) note("countdown stopped");
         stopMissionClock();
         return;
     }
@@ -410,78 +582,38 @@ void SimHost::on(OpTag<Op::GameStorySetSuccess>, int flag) {
 void SimHost::on(OpTag<Op::GameCoinCreate>, int x, int y) { world_.stones.push_back({{x, y}}); }
 
 void SimHost::stopMissionClock() {
-    if (!world_.missionTimedOut) world_.missionDueMs.reset();
+    if (!world_.missionTimedOut) world_.missionLeftMs.reset();
 }
 
 void SimHost::advanceMission(double ms) {
-    MissionSim& m = world_.mission;
-    if (!m.active() || m.outcome) return;
-    // A held mission's clock stands still: its due time moves on with the tick.
-    if (m.held) {
-        if (world_.missionDueMs) *world_.missionDueMs += ms;
-        return;
-    }
-    if (m.code == MISSION_DEFENSE) {
-        for (std::size_t i = 0; i < world_.spawns.size(); ++i) {
-            SpawnSim& w = world_.spawns[i];
-            // A wave's fourth value is how long it walks from its release to the zone.
-            if (w.fourth <= 0 || w.held || w.dead || w.inZone) continue;
-            w.walkedMs += ms;
-            if (w.walkedMs < w.fourth) continue;
-            w.inZone = true;
-            ++m.wavesInZone;
-            note("spawn", static_cast<int>(i), "reached the defense zone");
-        }
-    }
-    for (std::size_t i = 0; i < world_.stones.size(); ++i) {
-        StoneSim& st = world_.stones[i];
-        if (st.collected || std::abs(st.pos.x - world_.players.x) > kStoneReach || std::abs(st.pos.y - world_.players.y) > kStoneReach)
-            continue;
-        st.collected = true;
-        ++world_.stonesCollected;
-        // Numbered from 1 in the order the stage created them.
-        note("star stone", static_cast<int>(i) + 1, "picked up");
-    }
+    const MissionSim& m = world_.mission;
+    if (!m.active() || m.outcome || !m.mode->advance) return;
+    // A hold stops the mission's time, not the players: what they pick up counts while it lasts.
+    // Mission time, as every countdown, runs forward only.
+    m.mode->advance(*this, m.held || !(ms > 0) ? 0 : ms);
 }
 
 void SimHost::spawnDied(std::int64_t spawn) {
-    if (!world_.validSpawn(spawn)) return;
-    SpawnSim& s = world_.spawns[static_cast<std::size_t>(spawn)];
-    MissionSim& m = world_.mission;
-    if (!s.dead && m.code == MISSION_BURNING && !m.outcome && s.code == m.killCode) ++m.kills;
-    s.dead = true;
+    if (world_.validSpawn(spawn)) world_.spawns[static_cast<std::size_t>(spawn)].dead = true;
 }
 
 bool SimHost::deathWouldWin(std::int64_t spawn) const {
     const MissionSim& m = world_.mission;
-    if (!world_.validSpawn(spawn) || m.outcome) return false;
+    if (!m.active() || m.outcome || !m.mode->isActor || !world_.validSpawn(spawn)) return false;
     const SpawnSim& s = world_.spawns[static_cast<std::size_t>(spawn)];
-    if (m.code == MISSION_BURNING) return s.code == m.killCode && m.kills + 1 >= m.killQuota;
-    if (m.code != MISSION_DEFENSE || s.fourth <= 0) return false;
-    int alive = 0;
-    for (const SpawnSim& w : world_.spawns) alive += w.fourth > 0 && !w.dead ? 1 : 0;
-    return alive == 1;
+    if (s.dead || !m.mode->isActor(m, s)) return false;
+    MissionTally t = tallyOf(world_);
+    ++t.dead;
+    return m.mode->won(world_, t);
 }
 
 std::optional<int> SimHost::dueOutcome() {
-    MissionSim& m = world_.mission;
+    const MissionSim& m = world_.mission;
     if (!m.active() || m.outcome) return std::nullopt;
+    const MissionTally t = tallyOf(world_);
     std::optional<int> o;
-    if (m.code == MISSION_SCRIPTED) {
-        if (m.successDeclared) o = MISSION_SUCCESS;
-    } else {
-        bool won = false;
-        if (m.code == MISSION_BURNING) won = m.kills >= m.killQuota;
-        if (m.code == MISSION_STAR_STONE) won = world_.stonesCollected >= m.stoneQuota;
-        if (m.code == MISSION_DEFENSE) {
-            int waves = 0, dead = 0;
-            for (const SpawnSim& w : world_.spawns)
-                if (w.fourth > 0) ++waves, dead += w.dead ? 1 : 0;
-            won = waves > 0 && dead == waves;
-        }
-        if (won) o = MISSION_SUCCESS;
-        else if (m.code == MISSION_DEFENSE && m.wavesInZone >= m.count) o = kMissionFailed;
-    }
+    if (m.mode->won(world_, t)) o = MISSION_SUCCESS;
+    else if (m.mode->failed && m.mode->failed(world_, t)) o = kMissionFailed;
     if (!o) return std::nullopt;
     missionEnded(*o);
     note(*o == MISSION_SUCCESS ? "mission won" : "mission failed");
@@ -493,6 +625,12 @@ void SimHost::missionEnded(int outcome) {
     if (!m.active() || m.outcome) return;
     m.outcome = outcome;
     stopMissionClock();
+}
+
+std::optional<Pos> SimHost::missionAim() const {
+    const MissionSim& m = world_.mission;
+    if (!m.active() || m.outcome || !m.mode->aim) return std::nullopt;
+    return m.mode->aim(world_);
 }
 
 NpcSim* SimHost::npcOrNote(int id, std::string_view what) {

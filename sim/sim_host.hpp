@@ -1,11 +1,13 @@
 #pragma once
 // Our host in place of the game runtime: records every call as a trace line, keeps the world
 // model, answers the queries by settings, and runs the scenes stages start.
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -49,6 +51,7 @@ struct Answers {
 
 // The countdowns our host keeps for the stages (sim_host.cpp lists what each is and does).
 enum class Countdown : std::uint8_t { BossTimeAttack, Mission };
+inline constexpr std::size_t kCountdownCount = 2;
 
 // A Script.Mes line holds its scene for this many scene steps.
 inline constexpr int kMesSteps = 30;
@@ -87,16 +90,18 @@ public:
 
     // One tick of our host, in two halves around the stage's Update (run by the session, perhaps
     // with those of other hosts): tick time advances; after Update one scene step runs, the
-    // mission moves on by the tick, and then every countdown the tick's summed time reached
-    // expires, once.
+    // mission moves on by the tick, and then the countdowns count it, and each one it brings to
+    // 0 expires, once.
     void beginTick(double ms) {
         world_.timeMs += ms;
         ++world_.ticks;
+        // Only the countdowns running now count this tick: one started during it counts from the next.
+        for (CountdownRun& c : countdownRuns_) c.sinceTickStart = true;
     }
     void endTick(double ms) {
         stepScenes();
         advanceMission(ms);
-        expireCountdowns();
+        runCountdowns(ms);
     }
     template <class Update>
     void tick(double ms, Update&& update) {
@@ -115,8 +120,8 @@ public:
     // Starts one of the stage's scenes directly, as `stagescript scene` does.
     void startScene(std::string_view scene);
 
-    // Mission mode, between entry points: the clock, the waves and the star stones move on by one
-    // tick of `ms` (none of it while the mission is held).
+    // Mission mode, between entry points: what the mission's row moves on by one tick of `ms`,
+    // the defense waves' walk (not while the mission is held) and the star stones picked up.
     void advanceMission(double ms);
     // A spawn's death as the host sees it, before the stage hears of it.
     void spawnDied(std::int64_t spawn);
@@ -127,6 +132,8 @@ public:
     std::optional<int> dueOutcome();
     // The mission counts as ended with this outcome, whoever reported it; its clock stops.
     void missionEnded(int outcome);
+    // Where the playthrough sends the players next for the mission; nullopt for nowhere.
+    std::optional<Pos> missionAim() const;
 
     // Every operation is recorded as a trace line; what it does to the world is `on` below.
 #define SS_SIM_OP(iface, op, name, answer, params) answer name params override;
@@ -141,6 +148,13 @@ private:
     };
     // Every scene still queued, with the call each waits at, for an error.
     std::string runningScenes() const;
+    // What the host keeps of a countdown beside its whole milliseconds left: the time it was
+    // started with, the tick time it has counted since, and whether it ran when the tick began.
+    struct CountdownRun {
+        int totalMs = 0;
+        double countedMs = 0;
+        bool sinceTickStart = false;
+    };
 
     // Records the call and does what it does to the world: an operation that answers is
     // recorded with its answer; one without an `on` overload changes nothing.
@@ -189,10 +203,12 @@ private:
     void on(OpTag<Op::GameStorySetSuccess>, int flag);
     void on(OpTag<Op::GameCoinCreate>, int x, int y);
 
-    // Counted in tick time from now.
+    // Counted in whole milliseconds of tick time, from the next tick on.
     void startCountdown(Countdown c, int ms);
     void stopMissionClock();
-    void expireCountdowns();
+    void runCountdowns(double ms);
+    // The first Game.Init: the mission of that row, with Game.Init's values after the code.
+    void setUpMission(const MissionMode& mode, int code, std::span<const int> values);
 
     // The NPC of that id, or nullptr (with a timeline note) when the map holds none.
     NpcSim* npcOrNote(int id, std::string_view what);
@@ -208,6 +224,7 @@ private:
     Running* current_ = nullptr;
     std::mt19937 rng_{12345};
     std::optional<std::int64_t> missionOutcome_;
+    std::array<CountdownRun, kCountdownCount> countdownRuns_{};
 };
 
 }  // namespace ss

@@ -1,5 +1,6 @@
 #pragma once
 // What our host knows of the game while a stage runs: the state its calls changed.
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -22,19 +23,22 @@ struct SpawnSim {
     bool inZone = false;
 };
 
+// The row of our host's mission modes that a Game.Init set up (sim_host.cpp).
+struct MissionMode;
+
 // The mission mode as the host runs it: what Game.Init set up and how far the mission got.
 struct MissionSim {
-    int code = -1;  // Game.Init's mission code; -1 while the stage has set up none
+    const MissionMode* mode = nullptr;  // nullptr while the stage has set up none
+    int code = -1;                      // Game.Init's mission code
     Rect zone;
     int count = 0;  // defense: waves in the zone that fail the mission
-    int killCode = 0, killQuota = 0, kills = 0;
+    int killCode = 0, killQuota = 0;
     int stoneQuota = 0;
     bool held = false;
-    int wavesInZone = 0;
     bool successDeclared = false;
     std::optional<int> outcome;  // reported through MissionProcess, once
     int scenesBeforeOutcome = 0;  // scenes started before it was reported
-    bool active() const { return code >= 0; }
+    bool active() const { return mode != nullptr; }
 };
 
 struct StoneSim {
@@ -81,11 +85,11 @@ struct World {
     std::vector<SpokenLine> spoken;
     std::vector<std::string> voices;
     std::vector<int> tutorialPages;
-    // Countdowns (sim_host.cpp): when each is due, in tick time, and whether it ran out, which
-    // is set once, on the tick whose time reaches it.
-    std::optional<double> deathTimerMs;  // the boss time attack
+    // Countdowns (sim_host.cpp): the whole milliseconds each has left, and whether it ran out,
+    // which is set once, on the tick that brings it to 0.
+    std::optional<std::int64_t> deathTimerMs;  // the boss time attack
     bool deathTimerExpired = false;
-    std::optional<double> missionDueMs;  // the mission's time or countdown; unset when stopped
+    std::optional<std::int64_t> missionLeftMs;  // the mission's time or countdown; unset when stopped
     bool missionTimedOut = false;
     double timeMs = 0;                   // tick time summed since Load2
     long long ticks = 0;

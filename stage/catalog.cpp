@@ -11,6 +11,7 @@
 #include "scene/forms.hpp"
 #include "scene/parser.hpp"
 #include "stage/names.hpp"
+#include "stage/template.hpp"
 
 namespace fs = std::filesystem;
 
@@ -127,6 +128,14 @@ void reportUnstarted(const Reader& r, const StageDef& def, const std::vector<Sta
     }
 }
 
+// The mission is set up once, in Load: a Game.Init in a scene, of any stage, is reported at its call.
+void reportSetUpInScenes(const StageDef& def, Problems& out) {
+    for (const auto& [name, scene] : def.scenes)
+        for (const SceneStep& st : scene->steps)
+            if (const OpInfo& op = info(st.call.op); op.iface == "Game" && op.name == "Init")
+                out.push_back({scene->file, st.line, st.column, "Game.Init sets the mission up once, in Load: scene " + name + " may not call it"});
+}
+
 }  // namespace
 
 std::optional<std::size_t> firstDifference(const Scene& a, const Scene& b) {
@@ -201,9 +210,9 @@ Reading readStage(const TemplateRegistry& templates, const Reader& r, const std:
 // a replaced number. The stage is read a second time with other stand-ins, and a relation counts
 // only where both readings find the same problem, with the same values.
 void judgeAroundStandIns(const TemplateRegistry& templates, const std::string& file, std::string_view text, const std::string& stage,
-                         const SceneFiles* sceneFiles, const Reader& first, const StageDef& def, Problems& out) {
+                         const SceneFiles* sceneFiles, const Reader& first, const Reading& read, Problems& out) {
     Problems mine;
-    def.rules->check(first, def, mine);
+    read.rules->check(first, *read.def, mine);
     if (mine.empty()) return;
     toml::table root = parseToml(file, text);
     Reader r(file, root, true);
@@ -240,8 +249,9 @@ StagePtr parseStageText(const TemplateRegistry& templates, const std::string& fi
     relations->insert(relations->end(), r.problems().begin(), r.problems().end());
     relations->insert(relations->end(), sceneCalls.begin(), sceneCalls.end());
     if (r.whole()) read.rules->check(r, *read.def, *relations);
-    else judgeAroundStandIns(templates, file, text, stage, sceneFiles, r, *read.def, *relations);
+    else judgeAroundStandIns(templates, file, text, stage, sceneFiles, r, read, *relations);
     reportUnstarted(r, *read.def, read.rules->startedScenes(*read.def), *relations);
+    reportSetUpInScenes(*read.def, *relations);
     fileOrder(*relations, from, file);
     // A definition with problems of reading, or scenes a run would stop at, is never kept for a run.
     if (!r.clean() || !sceneCalls.empty()) return nullptr;
@@ -415,7 +425,7 @@ void Catalog::checkCompared(const StageDef& def, Problems& out) {
         reportAt(def.comparedAt, "like names " + def.comparedWith + ", a stage of another template", out);
         return;
     }
-    def.rules->compare(def, *other, out);
+    templates_.of(def)->compare(def, *other, out);
 }
 
 }  // namespace ss

@@ -12,6 +12,8 @@
 
 namespace ss {
 
+class TemplateRegistry;
+
 // A directory as messages name the files under it: relative to the working directory when it lies
 // below it, as given otherwise.
 std::filesystem::path displayDir(const std::filesystem::path& dir);

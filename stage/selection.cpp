@@ -17,13 +17,14 @@ int dayExact(double num, const std::vector<int>& ofDay) {
     return ofDay[static_cast<std::size_t>(num)];
 }
 
-int choose(const Selection& s, Script& script, double num) {
+int choose(const Selection& s, Script& script, double num, int* drawn) {
     switch (s.by) {
         case Selection::By::Fixed: return s.fixed;
         case Selection::By::DayModulo: return dayModulo(num, s.count);
         case Selection::By::DayExact: return dayExact(num, s.ofDay);
         case Selection::By::Random: {
             const int r = script.GetRand(s.count);
+            if (drawn) *drawn = r;
             return r >= 0 && r < s.count ? r : kNoChoice;
         }
     }

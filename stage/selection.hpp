@@ -27,6 +27,9 @@ struct Selection {
 struct Choice {
     std::int8_t map = 0;
     std::int8_t set = 0;
+    // What Script.GetRand answered for the map, as the host gave it, whether it names a map or
+    // not; 0 where the map is not drawn.
+    std::int32_t drawnMap = 0;
 };
 
 // Floored modulo, so every whole day code, negative ones too, lands on an option; a day code with
@@ -34,7 +37,8 @@ struct Choice {
 int dayModulo(double num, int count);
 // A whole day code from 0 to ofDay's end names its option; every other code names none.
 int dayExact(double num, const std::vector<int>& ofDay);
-// The option of one selection; asks Script.GetRand only when the selection is by random number.
-int choose(const Selection& s, Script& script, double num);
+// The option of one selection; asks Script.GetRand only when the selection is by random number,
+// and then hands its answer, as given, to `drawn`.
+int choose(const Selection& s, Script& script, double num, int* drawn = nullptr);
 
 }  // namespace ss

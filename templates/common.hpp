@@ -11,7 +11,7 @@
 #include "scene/scene.hpp"
 #include "templates/encounter_flow.hpp"
 #include "templates/keys.hpp"
-#include "stage/stage.hpp"
+#include "stage/template.hpp"
 
 namespace ss {
 

@@ -21,37 +21,37 @@ constexpr int kSlots = 6;
 constexpr int kSecondSpecialSlot = 5;
 
 struct DayVariant {
-    Look look;
-    Pos boss;
-    int bossFacing = DIR_LEFT;
-    Rect scroll;
+    Look look;                  // the head of Load on this variant
+    Pos boss;                   // where spawn 0, the final boss, stands
+    int bossFacing = DIR_LEFT;  // the way the held boss faces from Load2 on
+    Rect scroll;                // the scroll rectangle Load2 sets
     // Counted range, door threshold, boss trigger, music and scenes of the variant's boss.
     Encounters<1> bosses;
     std::vector<Pos> positions;  // regular monsters, spawns 1..N
     std::vector<Spawn> chests;   // created after the monster set
     std::vector<int> slots;      // code slot of each regular spawn, where the stage has slots
-    std::vector<int> rareSpawns;
+    std::vector<int> rareSpawns;   // regular spawns taking the rare codes, where a set names none of its own
 };
 
 struct MonsterSet {
-    int day = -1;  // -1 on a fixed map
-    int variant = 0;
-    int bossCode = 0;
-    std::vector<Spawn> spawns;  // boss first, then the regular monsters
-    std::vector<int> regularCodes;
-    std::vector<int> rareSpawns;
-    std::vector<int> slotCodes;
-    std::vector<int> secondSpecial;
+    int day = -1;      // -1 on a fixed map
+    int variant = 0;   // the map variant it stands on, 0 for A
+    int bossCode = 0;  // the final boss's monster code
+    std::vector<Spawn> spawns;       // boss first, then the regular monsters
+    std::vector<int> regularCodes;   // the code of each regular spawn, spawn 1 first, slots and overrides applied
+    std::vector<int> rareSpawns;     // the regular spawns that take the rare codes: the set's own, else the variant's
+    std::vector<int> slotCodes;      // the six code slots' codes, where the set gives them by slot
+    std::vector<int> secondSpecial;  // the regular spawns that take slot 5's code
 };
 
 struct DayBossDef : StageDef {
-    bool byDay = true;
-    bool dirFirst = false;
-    bool finalBossAfterBoss = false;
-    bool loadReturnsNothing = false;
-    int regularFourth = -1;
-    std::vector<DayVariant> variants;
-    std::vector<MonsterSet> monsterSets;
+    bool byDay = true;                // the day code picks variant and set; false: one of each, whatever the day
+    bool dirFirst = false;            // Load names the script directory and location before it loads the map
+    bool finalBossAfterBoss = false;  // Script.SetFinalBoss right after the boss's creation, not after every spawn
+    bool loadReturnsNothing = false;  // Load returns nothing instead of 0
+    int regularFourth = -1;           // the fourth Script.CreateMon value of every regular spawn
+    std::vector<DayVariant> variants;     // A, B and C by the day code modulo 3, or the one fixed map
+    std::vector<MonsterSet> monsterSets;  // one per day code 0 to 8, or the one of a fixed map
 
     const Encounter& boss(std::size_t v) const { return variants[v].bosses[0]; }
 };
@@ -507,16 +507,9 @@ constexpr FamilyOf<DayBossDef> kFamily{
 
 class DayBoss {
 public:
-    using Def = DayBossDef;
-    using State = DayBossState;
+    static constexpr TemplateHead<DayBossDef, DayBossState> kHead{.name = "day_boss", .keys = kKeys};
 
-    std::string_view name() const { return "day_boss"; }
-
-    Keys keys() const { return kKeys; }
-
-    std::unique_ptr<StageDef> parse(const Reader& r) const {
-        const auto& t = r.root();
-        auto d = std::make_unique<DayBossDef>();
+    void parse(const Reader& r, const toml::table& t, DayBossDef* d) const {
         d->byDay = r.choice(t, kDispatch) == 0;
         d->dirFirst = r.choice(t, kLoadOrder) == 1;
         d->finalBossAfterBoss = r.choice(t, kFinalBossKey) == 1;
@@ -554,7 +547,6 @@ public:
             else slot = static_cast<int>(d->monsterSets.size()) - 1;
         }
         if (!d->byDay && d->monsterSets.size() != 1 && !Reader::standIn(ds)) r.problem(&ds, "a stage on a fixed map has exactly one monster set");
-        return d;
     }
 
     std::vector<StartedScene> startedScenes(const DayBossDef& d) const {

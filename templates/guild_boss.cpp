@@ -11,10 +11,10 @@ namespace ss {
 namespace {
 
 struct GuildBossDef : StageDef {
-    Look look;
-    Spawn boss;
-    Rect scroll;
-    int warpOutAfterMs = 0;
+    Look look;                            // the head of Load
+    Spawn boss;                           // the only spawn
+    Rect scroll;                          // the scroll rectangle Load2 sets
+    int warpOutAfterMs = 0;               // after a time-out, the tick time past which the players are taken out
     // One row: no door scene, no music of its own, the trigger met without waiting for a door.
     Encounters<1> bosses;
 };
@@ -90,15 +90,9 @@ struct WinOnBossDeath : NoFlowHooks {
 
 class GuildBoss {
 public:
-    using Def = GuildBossDef;
-    using State = GuildBossState;
+    static constexpr TemplateHead<GuildBossDef, GuildBossState> kHead{.name = "guild_boss", .keys = kKeys};
 
-    std::string_view name() const { return "guild_boss"; }
-    Keys keys() const { return kKeys; }
-
-    std::unique_ptr<StageDef> parse(const Reader& r) const {
-        const auto& t = r.root();
-        auto d = std::make_unique<GuildBossDef>();
+    void parse(const Reader& r, const toml::table& t, GuildBossDef* d) const {
         d->look = readLook(r);
         const auto spawns = readSpawns(r, t, keys::kSpawns);
         if (spawns.size() != 1) r.problem(&r.need(t, keys::kSpawns), "the boss is the only spawn");
@@ -110,7 +104,6 @@ public:
         e.triggerNeedsDoor = false;
         d->encounters = {d->bosses};
         d->warpOutAfterMs = r.integer(t, kWarpOutAfter);
-        return d;
     }
 
     std::vector<std::string> startedScenes(const GuildBossDef&) const { return {std::string(kBossScene)}; }

@@ -1,7 +1,9 @@
 // The mission stage: a mission played in the play area under the host's mission mode; when it
 // ends, the end scene of the outcome moves every player into the reward room, where the boss
 // chest and the treasure chests wait, held until a success. Four families fill the one template:
-// each family's differences are its row of kFamilies and the keys only its stages carry.
+// each family is a row of kFamilies, with its mission code, its rules and the keys only its
+// stages carry. A new family is a row here, a row of our host's mission modes for its code, and
+// a fixture.
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -19,39 +21,35 @@ constexpr std::string_view kTimeOut = "SceneTimeOut";
 constexpr int kStarStoneItem = 593;
 
 struct FamilyRules {
-    std::string_view name;
-    int missionCode;
-    int bgm;
-    std::string_view mapPrefix;
+    int bgm;                     // the stage BGM of every mission of the family
+    std::string_view mapPrefix;  // the map file is this, the level and ".map"
     int bossChestBase;   // the boss chest's code is this plus the level
     int firstChestCode;  // the first treasure chest's code; the second is 680 plus the level
     bool thirdChest = false;  // levels 2 to 4 add a third, 684 plus the level
     bool logsEvent = false;   // EventCall logs the event code instead of parm1
-    bool answersExitWarp = false;
+    bool answersExitWarp = false;  // EventCall answers the exit warp object with 1
     bool flagsBossChest = false;  // the boss chest's death sets the game flag before the gate opens
     bool turnsBossChest = false;  // Load2 turns the boss chest to DIR_LEFT before the hold
     bool replaysArea = false;     // both end scenes set the play area again before moving the players
+    bool countsDownInLoad = false;  // the stage times itself: Load starts its countdown last
 };
 
-constexpr std::array kFamilies{
-    FamilyRules{.name = "defense", .missionCode = MISSION_DEFENSE, .bgm = 5, .mapPrefix = "Day_Defense_", .bossChestBase = 393,
-                .firstChestCode = 685, .logsEvent = true, .answersExitWarp = true},
-    FamilyRules{.name = "survivor", .missionCode = MISSION_SCRIPTED, .bgm = 4, .mapPrefix = "Day_Survivor_", .bossChestBase = 397,
-                .firstChestCode = 693, .thirdChest = true},
-    FamilyRules{.name = "burning", .missionCode = MISSION_BURNING, .bgm = 7, .mapPrefix = "Day_Burning_", .bossChestBase = 393,
-                .firstChestCode = 685, .flagsBossChest = true, .turnsBossChest = true, .replaysArea = true},
-    FamilyRules{.name = "star_stone", .missionCode = MISSION_STAR_STONE, .bgm = 8, .mapPrefix = "Day_Star_", .bossChestBase = 397,
-                .firstChestCode = 693, .thirdChest = true, .answersExitWarp = true},
+struct MissionDef;
+
+// One mission family: the family key's choice, the mission code its Game.Init sets up, its rules,
+// and the keys only its stages carry, with how they are read, passed to Game.Init and checked.
+struct Family {
+    Named choice;
+    int missionCode;
+    FamilyRules rules;
+    Keys keys;
+    // Called once the spawns and the chests are read.
+    void (*read)(const Reader& r, const toml::table& t, MissionDef& d);
+    void (*init)(const MissionDef& d, Game& g);
+    // The family's monsters and quotas; `room` is the reward room's rectangle, when it was found.
+    void (*check)(const Reader& r, const MissionDef& d, const Rect* room, Problems& out);
 };
 
-constexpr Named kFamilyChoices[] = {
-    {"defense", "MISSION_DEFENSE: waves held until the opening scene, judged by the host from the zone and the time"},
-    {"survivor", "MISSION_SCRIPTED: the stage's own countdown, won on the first tick a player stands in the goal zone"},
-    {"burning", "MISSION_BURNING: a kill quota of one monster code, judged by the host"},
-    {"star_stone", "MISSION_STAR_STONE: star stones placed in Load2, a quota of them judged by the host"},
-};
-constexpr Key kFamily{.name = "family", .type = KeyType::Choice, .meaning = "the mission family, whose rules the stage follows",
-                      .choices = kFamilyChoices};
 constexpr Key kLevel{.name = "level", .type = KeyType::Integer, .meaning = "the mission level, the number in the map file's name", .lo = 1, .hi = 4};
 constexpr Key kPlayArea{.name = "play_area", .type = KeyType::Tuple, .meaning = "the scroll rectangle of the mission, set in Load2; it holds the start",
                         .fields = shape::kRect};
@@ -82,46 +80,188 @@ constexpr Key kStones{.name = "stones", .type = KeyType::List,
 constexpr Key kGoal{.name = "goal", .type = KeyType::Tuple,
                     .meaning = "survivor only: a player inside it (Script.CheckRect) stops the countdown and wins",
                     .presence = Presence::Optional, .absent = "not a survivor mission", .fields = shape::kRect};
-constexpr const Key* kKeys[] = {&kTemplateKey, &kFamily,      &kLevel,      &keys::kMap,  &keys::kStart,  &keys::kLayers,
-                                &keys::kColors, &keys::kBgm,  &kPlayArea,   &kChests,     &kTimeMs,       &keys::kSpawns,
-                                &kZone,         &kMonsterCount, &kWaveFacings, &kKillCode, &kKillQuota,  &kStoneQuota,
-                                &kStones,       &kGoal,       &keys::kExceptions};
 constexpr Named kExceptions[] = {{"chest_codes_swapped", "the second and third treasure chests carry each other's codes"}};
 
-// Keys that only one family's stages carry, with that family.
-struct FamilyKey {
-    const Key* key;
-    int missionCode;
-};
-constexpr std::array kFamilyKeys{
-    FamilyKey{&kZone, MISSION_DEFENSE},          FamilyKey{&kMonsterCount, MISSION_DEFENSE},
-    FamilyKey{&kWaveFacings, MISSION_DEFENSE},   FamilyKey{&kGoal, MISSION_SCRIPTED},
-    FamilyKey{&kKillCode, MISSION_BURNING},      FamilyKey{&kKillQuota, MISSION_BURNING},
-    FamilyKey{&kStoneQuota, MISSION_STAR_STONE}, FamilyKey{&kStones, MISSION_STAR_STONE},
-};
-
 struct MissionDef : StageDef {
-    const FamilyRules* family = nullptr;
-    int level = 1;
-    Look look;
+    const Family* family = nullptr;  // the row of kFamilies the stage's family key chose
+    int level = 1;                   // the mission level, 1 to 4
+    Look look;                       // the head of Load
     // Spawn 0 the boss chest, then the family's monsters, then the treasure chests.
     std::vector<Spawn> spawns;
-    int firstChest = 0;
-    Rect playArea;
-    int timeMs = 0;
-    Rect zone;
-    int monsterCount = 0;
+    int firstChest = 0;  // the spawn index of the first treasure chest
+    Rect playArea;       // the mission's scroll rectangle, set in Load2
+    int timeMs = 0;      // the mission time Game.Init gets, or the countdown a stage timing itself starts
+    Rect zone;             // defense: the zone Game.Init gets
+    int monsterCount = 0;  // defense: the monster count Game.Init gets
     // One facing per wave; waves are spawns 1 to the number of facings.
     std::vector<int> waveFacings;
-    int killCode = 0, killQuota = 0;
-    int stoneQuota = 0;
-    std::vector<Pos> stones;
-    std::optional<Rect> goal;
-    std::vector<std::string> exceptions;
+    int killCode = 0, killQuota = 0;  // burning: the monster code and the kills Game.Init asks for
+    int stoneQuota = 0;               // star stone: the stones Game.Init asks for
+    std::vector<Pos> stones;          // star stone: the stones Load2 places, in call order
+    std::optional<Rect> goal;         // survivor: a player inside it stops the countdown and wins
+    std::vector<std::string> exceptions;  // the deviations from the family's relations the stage names
 
     int chestEnd() const { return static_cast<int>(spawns.size()); }
     int waves() const { return static_cast<int>(waveFacings.size()); }
+    // Spawns 1 to the first treasure chest.
+    int monsters() const { return firstChest - 1; }
 };
+
+// Each of the family's monsters with its spawn index, and the name a message gives it.
+template <class Each>
+void forEachMonster(const MissionDef& d, Each&& each) {
+    for (int i = 1; i < d.firstChest; ++i) each(i, d.spawns[static_cast<std::size_t>(i)], "spawn " + std::to_string(i));
+}
+
+// ---- defense: waves held until the opening scene, judged by the host from the zone and the time
+
+constexpr const Key* kDefenseKeys[] = {&kZone, &kMonsterCount, &kWaveFacings};
+
+void readDefense(const Reader& r, const toml::table& t, MissionDef& d) {
+    if (!r.has(t, kZone)) return;
+    d.zone = r.rect(t, kZone);
+    d.monsterCount = r.optInteger(t, kMonsterCount).value_or(1);
+    for (const auto& n : r.array(t, kWaveFacings)) d.waveFacings.push_back(r.facing(n, kWaveFacing.name));
+    // A stage without spawns is reported once, at its spawns; its waves are not counted again.
+    const toml::array* spawns = t.get_as<toml::array>(keys::kSpawns.name);
+    if (d.waves() != d.monsters() && spawns && !spawns->empty()) {
+        r.problem(&r.need(t, kWaveFacings), "one facing for each wave, spawns 1 to " + std::to_string(d.monsters()));
+        d.waveFacings.resize(static_cast<std::size_t>(std::max(d.monsters(), 0)), DIR_LEFT);
+    }
+}
+
+void checkDefense(const Reader& r, const MissionDef& d, const Rect*, Problems& out) {
+    if (!d.waves()) return;
+    forEachMonster(d, [&](int i, const Spawn& m, const std::string& which) {
+        const int facing = d.waveFacings[static_cast<std::size_t>(i - 1)];
+        const bool ok = m.x < d.zone.x1 ? facing == DIR_RIGHT : m.x > d.zone.x2 && facing == DIR_LEFT;
+        relation(r, out, ok, "wave_facings[" + std::to_string(i - 1) + "]", which + ": a wave stands beside the defense zone, facing it");
+        relation(r, out, m.fourth > 0, spawnAt(static_cast<std::size_t>(i)), which + ": a wave's fourth value is its walk to the zone, above 0");
+    });
+}
+
+// ---- survivor: the stage's own countdown, won on the first tick a player stands in the goal zone
+
+constexpr const Key* kSurvivorKeys[] = {&kGoal};
+
+void readSurvivor(const Reader& r, const toml::table& t, MissionDef& d) {
+    if (r.has(t, kGoal)) d.goal = r.rect(t, kGoal);
+}
+
+void checkSurvivor(const Reader& r, const MissionDef& d, const Rect*, Problems& out) {
+    forEachMonster(d, [&](int i, const Spawn& m, const std::string& which) {
+        relation(r, out, m.fourth == 150000 && m.code != d.spawns[0].code, spawnAt(static_cast<std::size_t>(i)),
+                 which + ": a survivor monster takes the fourth value 150000");
+    });
+    if (d.goal) relation(r, out, d.goal->x1 >= d.playArea.x1 && d.goal->x2 <= d.playArea.x2, "goal", "the goal zone lies inside the play area");
+}
+
+// ---- burning: a kill quota of one monster code, judged by the host
+
+constexpr const Key* kBurningKeys[] = {&kKillCode, &kKillQuota};
+
+void readBurning(const Reader& r, const toml::table& t, MissionDef& d) {
+    d.killCode = r.optInteger(t, kKillCode).value_or(0);
+    d.killQuota = r.optInteger(t, kKillQuota).value_or(1);
+}
+
+void checkBurning(const Reader& r, const MissionDef& d, const Rect*, Problems& out) {
+    forEachMonster(d, [&](int i, const Spawn& m, const std::string& which) {
+        relation(r, out, m.code == d.killCode && inside(d.playArea, m.pos()), spawnAt(static_cast<std::size_t>(i)),
+                 which + ": a burning monster has the kill code and stands inside the play area");
+    });
+    relation(r, out, d.monsters() == d.killQuota, "kill_quota", "the stage places exactly as many burning monsters as the kill quota asks");
+}
+
+// ---- star stone: star stones placed in Load2, a quota of them judged by the host
+
+constexpr const Key* kStarStoneKeys[] = {&kStoneQuota, &kStones};
+
+void readStarStone(const Reader& r, const toml::table& t, MissionDef& d) {
+    if (!r.has(t, kStones)) return;
+    d.stoneQuota = r.optInteger(t, kStoneQuota).value_or(1);
+    for (const auto& n : r.array(t, kStones)) {
+        const auto v = r.ints(n, kStone.name, 2);
+        d.stones.push_back({v[0], v[1]});
+    }
+    if (d.stones.size() > 1000) r.problem(&r.need(t, kStones), "more than 1000 star stones");
+}
+
+void checkStarStone(const Reader& r, const MissionDef& d, const Rect* room, Problems& out) {
+    relation(r, out, d.monsters() == 0, "spawns", "a star-stone mission places no monsters");
+    for (std::size_t i = 0; i < d.stones.size(); ++i) {
+        const Pos p = d.stones[i];
+        const std::string at = "stones[" + std::to_string(i) + "]";
+        if (room)
+            relation(r, out, inside(d.playArea, p) && !inside(*room, p), at,
+                     "star stone " + std::to_string(i + 1) + " lies inside the play area and outside the reward room");
+        relation(r, out, std::find(d.stones.begin(), d.stones.begin() + static_cast<std::ptrdiff_t>(i), p) == d.stones.begin() + static_cast<std::ptrdiff_t>(i),
+                 at, "star stone " + std::to_string(i + 1) + " repeats an earlier point");
+    }
+    relation(r, out, static_cast<int>(d.stones.size()) >= d.stoneQuota, "stone_quota", "the stage places at least as many star stones as the quota");
+}
+
+constexpr std::array kFamilies{
+    Family{.choice = {"defense", "MISSION_DEFENSE: waves held until the opening scene, judged by the host from the zone and the time"},
+           .missionCode = MISSION_DEFENSE,
+           .rules = {.bgm = 5, .mapPrefix = "Day_Defense_", .bossChestBase = 393, .firstChestCode = 685, .logsEvent = true, .answersExitWarp = true},
+           .keys = kDefenseKeys,
+           .read = readDefense,
+           .init =
+               [](const MissionDef& d, Game& g) {
+                   g.Init(d.family->missionCode, d.zone.x1, d.zone.y1, d.zone.x2, d.zone.y2, d.monsterCount, d.timeMs);
+               },
+           .check = checkDefense},
+    Family{.choice = {"survivor", "MISSION_SCRIPTED: the stage's own countdown, won on the first tick a player stands in the goal zone"},
+           .missionCode = MISSION_SCRIPTED,
+           .rules = {.bgm = 4, .mapPrefix = "Day_Survivor_", .bossChestBase = 397, .firstChestCode = 693, .thirdChest = true,
+                     .countsDownInLoad = true},
+           .keys = kSurvivorKeys,
+           .read = readSurvivor,
+           .init = [](const MissionDef& d, Game& g) { g.Init(d.family->missionCode); },
+           .check = checkSurvivor},
+    Family{.choice = {"burning", "MISSION_BURNING: a kill quota of one monster code, judged by the host"},
+           .missionCode = MISSION_BURNING,
+           .rules = {.bgm = 7, .mapPrefix = "Day_Burning_", .bossChestBase = 393, .firstChestCode = 685, .flagsBossChest = true,
+                     .turnsBossChest = true, .replaysArea = true},
+           .keys = kBurningKeys,
+           .read = readBurning,
+           .init = [](const MissionDef& d, Game& g) { g.Init(d.family->missionCode, 0, d.killCode, d.killQuota, d.timeMs); },
+           .check = checkBurning},
+    Family{.choice = {"star_stone", "MISSION_STAR_STONE: star stones placed in Load2, a quota of them judged by the host"},
+           .missionCode = MISSION_STAR_STONE,
+           .rules = {.bgm = 8, .mapPrefix = "Day_Star_", .bossChestBase = 397, .firstChestCode = 693, .thirdChest = true, .answersExitWarp = true},
+           .keys = kStarStoneKeys,
+           .read = readStarStone,
+           .init = [](const MissionDef& d, Game& g) { g.Init(d.family->missionCode, 0, d.stoneQuota, kStarStoneItem, d.timeMs); },
+           .check = checkStarStone},
+};
+
+constexpr auto kFamilyChoices = [] {
+    std::array<Named, kFamilies.size()> out{};
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = kFamilies[i].choice;
+    return out;
+}();
+constexpr Key kFamily{.name = "family", .type = KeyType::Choice, .meaning = "the mission family, whose rules the stage follows",
+                      .choices = kFamilyChoices};
+
+// The template's keys: those of every stage, each family's own, then the exceptions.
+constexpr const Key* kCommonKeys[] = {&kTemplateKey, &kFamily,   &kLevel,   &keys::kMap, &keys::kStart,  &keys::kLayers,
+                                      &keys::kColors, &keys::kBgm, &kPlayArea, &kChests,    &kTimeMs,       &keys::kSpawns};
+constexpr std::size_t familyKeyCount() {
+    std::size_t n = 0;
+    for (const Family& f : kFamilies) n += f.keys.size();
+    return n;
+}
+constexpr auto kKeys = [] {
+    std::array<const Key*, std::size(kCommonKeys) + familyKeyCount() + 1> out{};
+    std::size_t n = 0;
+    for (const Key* k : kCommonKeys) out[n++] = k;
+    for (const Family& f : kFamilies)
+        for (const Key* k : f.keys) out[n++] = k;
+    out[n] = &keys::kExceptions;
+    return out;
+}();
 
 struct MissionState {
     double fTime = 0;
@@ -134,23 +274,19 @@ void setAction(Script& s, const ObjectChange& c, int id) { s.SetObjectAction(c.k
 
 class Mission {
 public:
-    using Def = MissionDef;
-    using State = MissionState;
+    static constexpr TemplateHead<MissionDef, MissionState> kHead{.name = "mission", .keys = kKeys, .exceptions = kExceptions};
 
-    std::string_view name() const { return "mission"; }
-    Keys keys() const { return kKeys; }
-    std::span<const Named> exceptions() const { return kExceptions; }
-
-    std::unique_ptr<StageDef> parse(const Reader& r) const {
-        const auto& t = r.root();
-        auto d = std::make_unique<MissionDef>();
+    void parse(const Reader& r, const toml::table& t, MissionDef* d) const {
         d->family = &kFamilies[static_cast<std::size_t>(r.choice(t, kFamily))];
-        const int code = d->family->missionCode;
-        for (const auto& k : kFamilyKeys) {
-            const bool own = k.missionCode == code;
-            if (!own && r.has(t, *k.key))
-                r.problem(&r.need(t, *k.key), std::string(k.key->name) + " belongs to another mission family than " + std::string(d->family->name));
-            if (own) r.need(t, *k.key);
+        for (const Family& f : kFamilies) {
+            const bool own = &f == d->family;
+            for (const Key* k : f.keys) {
+                if (!own && r.has(t, *k))
+                    r.problem(&r.need(t, *k), std::string(k->name) + " belongs to another mission family than " + std::string(d->family->choice.name));
+                // Optional for the template, each is required of its family's stages.
+                if (own && !r.has(t, *k))
+                    r.problem(&t, "missing key '" + std::string(k->name) + "', which every " + std::string(d->family->choice.name) + " mission has");
+            }
         }
         d->level = r.integer(t, kLevel);
         d->look = readLook(r);
@@ -176,30 +312,8 @@ public:
             if (!noSpawns) r.problem(&r.need(t, kChests), "the treasure chests are the last spawns, at least one");
             d->firstChest = last + 1;
         }
-        if (code == MISSION_DEFENSE && r.has(t, kZone)) {
-            d->zone = r.rect(t, kZone);
-            d->monsterCount = r.optInteger(t, kMonsterCount).value_or(1);
-            for (const auto& n : r.array(t, kWaveFacings)) d->waveFacings.push_back(r.facing(n, kWaveFacing.name));
-            if (d->waves() != d->firstChest - 1 && !noSpawns) {
-                r.problem(&r.need(t, kWaveFacings), "one facing for each wave, spawns 1 to " + std::to_string(d->firstChest - 1));
-                d->waveFacings.resize(static_cast<std::size_t>(std::max(d->firstChest - 1, 0)), DIR_LEFT);
-            }
-        }
-        if (code == MISSION_BURNING) {
-            d->killCode = r.optInteger(t, kKillCode).value_or(0);
-            d->killQuota = r.optInteger(t, kKillQuota).value_or(1);
-        }
-        if (code == MISSION_STAR_STONE && r.has(t, kStones)) {
-            d->stoneQuota = r.optInteger(t, kStoneQuota).value_or(1);
-            for (const auto& n : r.array(t, kStones)) {
-                const auto v = r.ints(n, kStone.name, 2);
-                d->stones.push_back({v[0], v[1]});
-            }
-            if (d->stones.size() > 1000) r.problem(&r.need(t, kStones), "more than 1000 star stones");
-        }
-        if (code == MISSION_SCRIPTED && r.has(t, kGoal)) d->goal = r.rect(t, kGoal);
+        d->family->read(r, t, *d);
         d->exceptions = readExceptions(r, t, keys::kExceptions, kExceptions);
-        return d;
     }
 
     std::vector<std::string> startedScenes(const MissionDef&) const {
@@ -208,18 +322,11 @@ public:
 
     EntryResult Load(const MissionDef& d, const Choice&, MissionState&, Host& h, double) const {
         emitLook(d.look, d.name, h.script);
-        switch (d.family->missionCode) {
-            case MISSION_DEFENSE:
-                h.game.Init(MISSION_DEFENSE, d.zone.x1, d.zone.y1, d.zone.x2, d.zone.y2, d.monsterCount, d.timeMs);
-                break;
-            case MISSION_BURNING: h.game.Init(MISSION_BURNING, 0, d.killCode, d.killQuota, d.timeMs); break;
-            case MISSION_STAR_STONE: h.game.Init(MISSION_STAR_STONE, 0, d.stoneQuota, kStarStoneItem, d.timeMs); break;
-            default: h.game.Init(MISSION_SCRIPTED); break;
-        }
+        d.family->init(d, h.game);
         emitSpawns(d.spawns, h.script);
         h.script.SetFinalBoss(d.spawns[0].code);
-        // The stage that judges itself starts its countdown here, before Load2 holds the mission.
-        if (d.family->missionCode == MISSION_SCRIPTED) h.game.StoryTimer(d.timeMs);
+        // The stage that times itself starts its countdown here, before Load2 holds the mission.
+        if (d.family->rules.countsDownInLoad) h.game.StoryTimer(d.timeMs);
         return 0;
     }
 
@@ -240,7 +347,7 @@ public:
             setAction(s, SPAWN_HOLD, 0);
             for (int i = d.firstChest; i < d.chestEnd(); ++i) setAction(s, SPAWN_HOLD, i);
             setAction(s, OBJECT_OPEN, MISSION_GATE_OBJECT);
-            if (d.family->turnsBossChest) s.SetEnemyDirection(0, DIR_LEFT);
+            if (d.family->rules.turnsBossChest) s.SetEnemyDirection(0, DIR_LEFT);
         }
         h.game.Hold(1);
         return 0;
@@ -265,7 +372,7 @@ public:
 
     EntryResult EventCall(const MissionDef& d, const Choice&, MissionState&, Host& h, std::int64_t event, std::int64_t,
                           std::int64_t parm1, std::int64_t) const {
-        const FamilyRules& f = *d.family;
+        const FamilyRules& f = d.family->rules;
         h.script.Log(f.logsEvent ? event : parm1);
         if (event == SC_EVENT_OBJECT && parm1 == EXIT_WARP_OBJECT && f.answersExitWarp) return 1;
         if (event == SC_EVENT_MON_DIE && parm1 == 0) {
@@ -344,10 +451,11 @@ RewardRoom rewardRoomOf(const Scene& s) {
 }
 
 void Mission::check(const Reader& r, const MissionDef& d, Problems& out) const {
-    const FamilyRules& f = *d.family;
+    const FamilyRules& f = d.family->rules;
+    const std::string_view family = d.family->choice.name;
     const Spawn& boss = d.spawns[0];
     const std::string lvl = std::to_string(d.level);
-    relation(r, out, d.look.bgm == f.bgm, "bgm", "the " + std::string(f.name) + " missions play BGM " + std::to_string(f.bgm));
+    relation(r, out, d.look.bgm == f.bgm, "bgm", "the " + std::string(family) + " missions play BGM " + std::to_string(f.bgm));
     relation(r, out, d.look.map == std::string(f.mapPrefix) + lvl + ".map", "map",
              "a mission of level " + lvl + " loads " + std::string(f.mapPrefix) + lvl + ".map");
     relation(r, out, boss.code == f.bossChestBase + d.level && boss.fourth == SPAWN_PLAIN, spawnAt(0),
@@ -372,28 +480,12 @@ void Mission::check(const Reader& r, const MissionDef& d, Problems& out) const {
                      std::to_string(dx) + " px off)");
     }
 
-    // The family's monsters, spawns 1 to the first treasure chest.
-    for (int i = 1; i < d.firstChest; ++i) {
-        const Spawn& m = d.spawns[static_cast<std::size_t>(i)];
-        const std::string which = "spawn " + std::to_string(i);
-        if (d.waves()) {
-            const int facing = d.waveFacings[static_cast<std::size_t>(i - 1)];
-            const bool ok = m.x < d.zone.x1 ? facing == DIR_RIGHT : m.x > d.zone.x2 && facing == DIR_LEFT;
-            relation(r, out, ok, "wave_facings[" + std::to_string(i - 1) + "]", which + ": a wave stands beside the defense zone, facing it");
-            relation(r, out, m.fourth > 0, spawnAt(static_cast<std::size_t>(i)), which + ": a wave's fourth value is its walk to the zone, above 0");
-        } else if (f.missionCode == MISSION_BURNING) {
-            relation(r, out, m.code == d.killCode && inside(d.playArea, m.pos()), spawnAt(static_cast<std::size_t>(i)),
-                     which + ": a burning monster has the kill code and stands inside the play area");
-        } else {
-            relation(r, out, m.fourth == 150000 && m.code != boss.code, spawnAt(static_cast<std::size_t>(i)),
-                     which + ": a survivor monster takes the fourth value 150000");
-        }
-    }
-    if (f.missionCode == MISSION_BURNING)
-        relation(r, out, d.firstChest - 1 == d.killQuota, "kill_quota", "the stage places exactly as many burning monsters as the kill quota asks");
-    if (f.missionCode == MISSION_STAR_STONE)
-        relation(r, out, d.firstChest == 1, "spawns", "a star-stone mission places no monsters");
-    if (d.goal) relation(r, out, d.goal->x1 >= d.playArea.x1 && d.goal->x2 <= d.playArea.x2, "goal", "the goal zone lies inside the play area");
+    // The family's monsters and quotas; star stones lie outside the reward room of the success scene.
+    const Scene* op = d.scene(kOpening);
+    const Scene* win = d.scene(kSuccess);
+    const Scene* lose = d.scene(kTimeOut);
+    const RewardRoom room = win ? rewardRoomOf(*win) : RewardRoom{};
+    d.family->check(r, d, room.found ? &room.rect : nullptr, out);
 
     // Scenes: the opening releases only waves, after the hold is lifted; the success scene frees
     // spawn 0 and the treasure chests under no fade and closes the gate after its pause; the
@@ -402,9 +494,6 @@ void Mission::check(const Reader& r, const MissionDef& d, Problems& out) const {
     auto inScene = [&](bool ok, std::string_view scene, std::string message) {
         if (!ok) out.push_back(sceneAt(r, d, scene, "", std::move(message)));
     };
-    const Scene* op = d.scene(kOpening);
-    const Scene* win = d.scene(kSuccess);
-    const Scene* lose = d.scene(kTimeOut);
     if (!op || !win || !lose) return;
     const auto released = spawnsChanged(*op, SPAWN_RELEASE);
     inScene(released == range(1, d.waves() + 1) && (released.empty() || indexOf(*op, Op::GameHold) >= 0), kOpening,
@@ -438,7 +527,6 @@ void Mission::check(const Reader& r, const MissionDef& d, Problems& out) const {
     }
 
     // The reward room: beside the boss chest on its y, facing it, its rectangle around every chest.
-    const RewardRoom room = rewardRoomOf(*win);
     inScene(room == rewardRoomOf(*lose), kTimeOut, "both end scenes move the players to one reward room point and rectangle");
     if (!room.found) {
         inScene(false, kSuccess, std::string(kSuccess) + " moves the players with NPC.SetPosAllPlayer and sets the reward room rectangle right after");
@@ -452,16 +540,6 @@ void Mission::check(const Reader& r, const MissionDef& d, Problems& out) const {
     bool encloses = inside(room.rect, room.point);
     for (int i = d.firstChest; i < d.chestEnd(); ++i) encloses = encloses && inside(room.rect, d.spawns[static_cast<std::size_t>(i)].pos());
     inScene(encloses && inside(room.rect, boss.pos()), kSuccess, "the reward room rectangle encloses its point and every chest");
-    for (std::size_t i = 0; i < d.stones.size(); ++i) {
-        const Pos p = d.stones[i];
-        const std::string at = "stones[" + std::to_string(i) + "]";
-        relation(r, out, inside(d.playArea, p) && !inside(room.rect, p), at,
-                 "star stone " + std::to_string(i + 1) + " lies inside the play area and outside the reward room");
-        relation(r, out, std::find(d.stones.begin(), d.stones.begin() + static_cast<std::ptrdiff_t>(i), p) == d.stones.begin() + static_cast<std::ptrdiff_t>(i),
-                 at, "star stone " + std::to_string(i + 1) + " repeats an earlier point");
-    }
-    if (f.missionCode == MISSION_STAR_STONE)
-        relation(r, out, static_cast<int>(d.stones.size()) >= d.stoneQuota, "stone_quota", "the stage places at least as many star stones as the quota");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include "templates/single_boss.hpp"
 #include "templates/templates.hpp"
 
+#include "stage/template.hpp"
+
 namespace ss {
 
 const TemplateRegistry& templateRegistry() {

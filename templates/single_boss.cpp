@@ -58,17 +58,9 @@ constexpr Named kExceptions[] = {
 
 class SingleBoss {
 public:
-    using Def = SingleBossDef;
-    using State = SingleBossState;
+    static constexpr TemplateHead<SingleBossDef, SingleBossState> kHead{.name = "single_boss", .keys = kKeys, .exceptions = kExceptions};
 
-    std::string_view name() const { return "single_boss"; }
-
-    Keys keys() const { return kKeys; }
-    std::span<const Named> exceptions() const { return kExceptions; }
-
-    std::unique_ptr<StageDef> parse(const Reader& r) const {
-        const auto& t = r.root();
-        auto d = std::make_unique<SingleBossDef>();
+    void parse(const Reader& r, const toml::table& t, SingleBossDef* d) const {
         d->look = readLook(r);
         Encounter& boss = d->bosses[0];
         boss.doorScene = "DoorScene1";
@@ -108,7 +100,6 @@ public:
         }
         readLike(r, *d);
         readSameScenesAs(r, *d);
-        return d;
     }
 
     std::vector<std::string> startedScenes(const SingleBossDef& d) const {

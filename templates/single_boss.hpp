@@ -61,14 +61,14 @@ struct SingleBossDef;
 using SingleBossFamily = FamilyOf<SingleBossDef>;
 
 struct SingleBossDef : StageDef {
-    Look look;
-    int bossFacing = DIR_LEFT;
-    std::optional<int> load2Weather;
-    std::vector<Spawn> spawns;
-    std::vector<int> chests;
-    Rect scroll;
-    ExceptionSet exceptions;
-    std::optional<StoryLayer> story;
+    Look look;                            // the head of Load
+    int bossFacing = DIR_LEFT;            // the way the held boss faces from Load2 on
+    std::optional<int> load2Weather;      // the weather element Load2 sets, where the stage has one
+    std::vector<Spawn> spawns;            // created in Load, spawn 0 the boss
+    std::vector<int> chests;              // the spawn indexes that are treasure chests, which nothing counts
+    Rect scroll;                          // the scroll rectangle Load2 sets
+    ExceptionSet exceptions;              // the deviations from the family's relations the stage names
+    std::optional<StoryLayer> story;      // the [story] layer, where the stage has one
     // The one row of the encounter table: counted range, door threshold, boss trigger and the
     // two boss BGMs.
     Encounters<1> bosses;

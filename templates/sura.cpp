@@ -18,14 +18,15 @@ constexpr std::array<std::string_view, kSections> kBossScenes{"SceneBoss1", "Sce
 constexpr int bossOf(int section) { return section == kSections ? kFinalBoss : section; }
 
 struct SuraDef : StageDef {
-    Look look;
-    int bossBgm = 0;
-    int bossDeathBgm = 0;
-    int bossFacing = DIR_LEFT;
-    std::vector<Spawn> spawns;
-    Rect scroll;
-    std::array<Rect, kSections> triggers;
-    ExceptionSet exceptions;
+    Look look;                             // the head of Load
+    int bossBgm = 0;                       // set right before the final boss's scene starts
+    int bossDeathBgm = 0;                  // set when the final boss dies
+    int bossFacing = DIR_LEFT;             // the way the held bosses face from Load2 on
+    std::vector<Spawn> spawns;             // the final boss, then half bosses 1 to 4
+    Rect scroll;                           // the scroll rectangle Load2 sets
+    std::array<Rect, kSections> triggers;  // each section's boss trigger, section 1 first
+    ExceptionSet exceptions;               // the deviations from the family's relations the stage names
+    // The five sections' rows, built from the values above: section n closes door n.
     Encounters<kSections> sections;
 };
 
@@ -168,17 +169,9 @@ constexpr FamilyOf<SuraDef> kFamily{
 
 class Sura {
 public:
-    using Def = SuraDef;
-    using State = SuraState;
+    static constexpr TemplateHead<SuraDef, SuraState> kHead{.name = "sura", .keys = kKeys, .exceptions = kExceptions};
 
-    std::string_view name() const { return "sura"; }
-
-    Keys keys() const { return kKeys; }
-    std::span<const Named> exceptions() const { return kExceptions; }
-
-    std::unique_ptr<StageDef> parse(const Reader& r) const {
-        const auto& t = r.root();
-        auto d = std::make_unique<SuraDef>();
+    void parse(const Reader& r, const toml::table& t, SuraDef* d) const {
         d->look = readLook(r);
         d->bossBgm = readBgm(r, t, keys::kBossBgm);
         d->bossDeathBgm = readBgm(r, t, keys::kBossDeathBgm);
@@ -194,7 +187,6 @@ public:
         d->exceptions = readExceptions(r, t, keys::kExceptions, kFamily.row);
         readSameScenesAs(r, *d);
         buildSections(*d);
-        return d;
     }
 
     std::vector<std::string> startedScenes(const SuraDef&) const { return {kBossScenes.begin(), kBossScenes.end()}; }

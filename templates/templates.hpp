@@ -1,8 +1,10 @@
 #pragma once
-// Every rule template, one file each.
-#include "stage/stage.hpp"
-
+// Every rule template, one file each, declared by name only: what runs a stage includes no
+// reader; what reads one includes stage/template.hpp.
 namespace ss {
+
+class Template;
+class TemplateRegistry;
 
 const Template& singleBossTemplate();
 const Template& townTemplate();

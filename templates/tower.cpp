@@ -33,12 +33,13 @@ constexpr std::array<SectionRule, kSections> kRules{{
 }};
 
 struct TowerDef : StageDef {
-    Look look;
-    int bossFacing = DIR_LEFT;
-    int weather = 0;
-    std::vector<Spawn> spawns;
-    Rect scroll;
-    ExceptionSet exceptions;
+    Look look;                            // the head of Load
+    int bossFacing = DIR_LEFT;            // the way the held bosses face from Load2 on
+    int weather = 0;                      // the weather element Load2 sets
+    std::vector<Spawn> spawns;            // the final boss, half bosses 1 and 2, then the regular monsters
+    Rect scroll;                          // the scroll rectangle Load2 sets
+    ExceptionSet exceptions;              // the deviations from the family's relations the stage names
+    // The three sections' rows: counted range, door threshold and boss trigger from the data, the rest from kRules.
     Encounters<kSections> sections;
 };
 
@@ -225,17 +226,9 @@ constexpr FamilyOf<TowerDef> kFamily{
 
 class Tower {
 public:
-    using Def = TowerDef;
-    using State = TowerState;
+    static constexpr TemplateHead<TowerDef, TowerState> kHead{.name = "tower", .keys = kKeys, .exceptions = kExceptions};
 
-    std::string_view name() const { return "tower"; }
-
-    Keys keys() const { return kKeys; }
-    std::span<const Named> exceptions() const { return kExceptions; }
-
-    std::unique_ptr<StageDef> parse(const Reader& r) const {
-        const auto& t = r.root();
-        auto d = std::make_unique<TowerDef>();
+    void parse(const Reader& r, const toml::table& t, TowerDef* d) const {
         d->look = readLook(r);
         d->bossFacing = r.facing(t, keys::kBossFacing);
         d->weather = r.integer(t, kWeather);
@@ -263,7 +256,6 @@ public:
         d->encounters = {d->sections};
         d->exceptions = readExceptions(r, t, keys::kExceptions, kFamily.row);
         readSameScenesAs(r, *d);
-        return d;
     }
 
     std::vector<std::string> startedScenes(const TowerDef&) const {

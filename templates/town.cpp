@@ -13,16 +13,16 @@ namespace {
 struct TownNpc {
     int id;
     Pos pos;
-    int facing;
+    int facing;  // the way Load2 turns it
 };
 
 struct TownDef : StageDef {
-    Look look;
-    std::vector<TownNpc> npcs;  // in creation order
+    Look look;                      // the head of Load
+    std::vector<TownNpc> npcs;      // in creation order
     std::vector<std::size_t> byId;  // indexes into npcs, rising NPC id: the order of the facings
-    Rect scroll;
-    Pos outPos;
-    Rect outScroll;
+    Rect scroll;                    // the scroll rectangle Load2 sets
+    Pos outPos;                     // the exit position Load2 sets
+    Rect outScroll;                 // the exit scroll rectangle Load2 sets
 };
 
 struct TownState {
@@ -72,16 +72,9 @@ constexpr FamilyOf<TownDef> kFamily{
 
 class Town {
 public:
-    using Def = TownDef;
-    using State = TownState;
+    static constexpr TemplateHead<TownDef, TownState> kHead{.name = "town", .keys = kKeys};
 
-    std::string_view name() const { return "town"; }
-
-    Keys keys() const { return kKeys; }
-
-    std::unique_ptr<StageDef> parse(const Reader& r) const {
-        const auto& t = r.root();
-        auto d = std::make_unique<TownDef>();
+    void parse(const Reader& r, const toml::table& t, TownDef* d) const {
         d->look = readLook(r);
         for (const auto& n : r.array(t, kNpcs)) {
             const auto& a = r.array(n, kNpc.name);
@@ -110,7 +103,6 @@ public:
         d->scroll = r.rect(t, keys::kScroll);
         d->outPos = r.pos(t, kOutPos);
         d->outScroll = r.rect(t, kOutScroll);
-        return d;
     }
 
     std::vector<std::string> startedScenes(const TownDef&) const { return {}; }

@@ -19,13 +19,13 @@ enum class Pick : std::uint8_t {
 };
 
 struct VersusDef : StageDef {
-    Pick pick = Pick::Fixed;
-    Look look;  // start and stage BGM; the map and background are the rows'
-    std::optional<Pos> secondStart;
-    int secondFacing = DIR_LEFT;
-    Rect scroll;
-    std::vector<Look> rows;  // the maps with their background sets
-    std::vector<Spawn> spawns;
+    Pick pick = Pick::Fixed;         // how Load picks the row
+    Look look;                       // start and stage BGM; the map and background are the rows'
+    std::optional<Pos> secondStart;  // where the second side starts, where the stage has two
+    int secondFacing = DIR_LEFT;     // the way the second side faces
+    Rect scroll;                     // the scroll rectangle Load2 sets
+    std::vector<Look> rows;          // the maps with their background sets
+    std::vector<Spawn> spawns;       // created last in Load: the training monster, where there is one
 };
 
 struct VersusState {
@@ -34,7 +34,7 @@ struct VersusState {
 static_assert(kFitsInstance<VersusState>);
 
 constexpr Named kPickChoices[] = {
-    {"rand", "the map of the row Script.GetRand(rows) answers, logged with Script.Log before the map loads; an answer past the rows logs -1 and loads no map"},
+    {"rand", "the map of the row Script.GetRand(rows) answers, logged with Script.Log before the map loads; an answer past the rows is logged as given and loads no map"},
     {"number", "always the row `number`, logged as if drawn"},
     {"day", "the row of the day code; a day code past the rows, below 0 or with a fraction loads no map; nothing logged"},
     {"fixed", "the one row, loaded first as every other stage's Load does, then its spawns"},
@@ -105,15 +105,9 @@ constexpr FamilyOf<VersusDef> kFamily{
 
 class Versus {
 public:
-    using Def = VersusDef;
-    using State = VersusState;
+    static constexpr TemplateHead<VersusDef, VersusState> kHead{.name = "versus", .keys = kKeys};
 
-    std::string_view name() const { return "versus"; }
-    Keys keys() const { return kKeys; }
-
-    std::unique_ptr<StageDef> parse(const Reader& r) const {
-        const auto& t = r.root();
-        auto d = std::make_unique<VersusDef>();
+    void parse(const Reader& r, const toml::table& t, VersusDef* d) const {
         d->pick = static_cast<Pick>(r.choice(t, kPick));
         r.posFacing(t, keys::kStart, d->look.start, d->look.startFacing);
         d->look.bgm = readBgm(r, t, keys::kBgm);
@@ -160,7 +154,6 @@ public:
             case Pick::Number: d->maps = {Selection::By::Fixed, number, 1, {}}; break;
             case Pick::Fixed: break;
         }
-        return d;
     }
 
     std::vector<std::string> startedScenes(const VersusDef&) const { return {}; }
@@ -176,8 +169,9 @@ public:
             if (row) emitMap(*row, s);
             s.SetBGM(d.look.bgm);
         } else {
-            // The drawn (or fixed) map number, right after it is set; an answer with no row logs -1.
-            s.Log(c.map);
+            // The drawn (or fixed) map number, right after it is set: the host's answer as it came,
+            // also one that names no row.
+            s.Log(d.pick == Pick::Rand ? c.drawnMap : c.map);
             if (row) emitMap(*row, s);
             emitStarts(d, s);
             s.SetBGM(d.look.bgm);

@@ -1,13 +1,10 @@
 // The command as a person meets it: each case is a command line, what stderr must say and the
 // exit status. The stage data of each case lives in a scratch directory the case sets up.
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "support.hpp"
@@ -15,28 +12,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Ran {
-    std::string out, err;
-    int status = -1;
-};
-
-// Runs the command through the shell, with stderr collected apart from stdout.
-Ran runCommand(const std::string& env, const std::string& args, const fs::path& cwd) {
-    const fs::path errFile = fs::temp_directory_path() / ("stagescript_cli_err_" + std::to_string(::getpid()));
-    const std::string line = "cd '" + cwd.string() + "' && env -u STAGESCRIPT_SCRIPTS " + env + " '" + STAGESCRIPT_BIN + "' " + args +
-                             " </dev/null 2>'" + errFile.string() + "'";
-    Ran r;
-    FILE* p = ::popen(line.c_str(), "r");
-    std::array<char, 4096> buf{};
-    while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p)) r.out.append(buf.data(), n);
-    const int st = ::pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    std::ifstream in(errFile);
-    r.err.assign(std::istreambuf_iterator<char>(in), {});
-    fs::remove(errFile);
-    return r;
-}
+using ss::test::Ran;
+using ss::test::runCommand;
 
 // A scratch directory holding `scripts/` with copies of fixture stages, two of them broken: one
 // breaks a relation, one names no template there is.
@@ -178,7 +155,7 @@ TEST(Command, AsAPersonMeetsIt) {
             env = args.substr(0, args.find(' '));
             args = args.substr(args.find(' ') + 1);
         }
-        const Ran r = runCommand(env, args, s.dir());
+        const Ran r = runCommand(args, s.dir(), env);
         EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
         if (*c.err) EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << "\nstderr: " << r.err;
         else EXPECT_EQ(r.err, "") << c.args;

@@ -1,6 +1,8 @@
 // Mission stages and the guild boss battle under our host's mission mode. The rules run on the
 // fixtures X_9700 (defense), X_9701 (survivor), X_9702 (burning), X_9703 (star stone) and X_9710
 // (guild boss); the committed stages keep their golden traces, playthroughs and checks.
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "sim/autopilot.hpp"
@@ -313,6 +315,249 @@ TEST(Mission, CheckRelations) {
         {"X_21001", "second_start = [4413, 8136, 0]", "second_start = [4413, 8100, 0]", "X_21001.toml:5:23", "the second start's y, the start's, must be 8136: found 8100"},
     };
     expectCheckCases(STAGESCRIPT_SOURCE_SCRIPTS, cases);
+}
+
+// ---- the mission record: set up once, held, counted down
+
+TEST(Mission, ASecondGameInitChangesNothing) {
+    // As a scene would call it: in every form, during the hold, and once the mission is won.
+    const std::function<void(SimHost&)> seconds[] = {
+        [](SimHost& h) { h.Init(MISSION_BURNING, 0, 595, 1, 1000); },
+        [](SimHost& h) { h.Init(MISSION_SCRIPTED); },
+        [](SimHost& h) { h.Init(MISSION_DEFENSE, 0, 0, 10, 10, 1, 1000); },
+    };
+    for (const auto& second : seconds) {
+        Mission m(kBurning);
+        SimHost& h = m.session.host();
+        Lines notes;
+        h.setTimeline([&](const std::string& l) { notes.push_back(l); });
+        second(h);
+        const Lines calls = m.take();
+        // Recorded as it came.
+        EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& l) { return l.find("Game.Init(") != std::string::npos; }), 1);
+        EXPECT_TRUE(contains(notes, "burning mission set up already: Game.Init ignored"));
+        EXPECT_TRUE(m.world().mission.held);
+        EXPECT_EQ(m.world().missionLeftMs, 10000);
+        // The first mission's quota of two still counts; the time it gave is still all there.
+        m.session.event(SC_EVENT_MON_DIE, 0, 1, 0);
+        h.tick(5000, [] {});
+        EXPECT_FALSE(m.world().mission.outcome);
+        m.session.event(SC_EVENT_MON_DIE, 0, 2, 0);
+        EXPECT_EQ(m.world().mission.outcome, MISSION_SUCCESS);
+        second(h);
+        m.session.tick(16);
+        EXPECT_EQ(count(m.lines, "MissionProcess(1)"), 1);
+    }
+}
+
+TEST(Mission, AGameInitInAnEndSceneOrTheOpeningIsPlayedThrough) {
+    // The calls scenes make are recorded as they stand; the playthrough still reaches each end once.
+    const struct {
+        const char* scene;
+        const char* before;
+        bool timeOut;
+    } cases[] = {{"OpScene.scene", "Game.Hold(0)", true}, {"OpScene.scene", "Game.Hold(0)", false},
+                 {"SceneSuccess.scene", "Script.End()", false}};
+    for (const auto& c : cases) {
+        StageCopies t(fixtureDir("mission"));
+        t.copy(kBurning, kBurning);
+        t.edit(kBurning, c.before, "Game.Init(1, 0, 595, 1, 1000)\n" + std::string(c.before), c.scene);
+        Catalog copies(templateRegistry(), t.dir());
+        PlayOptions opt;
+        opt.timeOut = c.timeOut;
+        opt.trace = true;
+        Lines lines;
+        const PlayResult r = play(copies.get(kBurning), opt, [&](const std::string& l) { lines.push_back(l); });
+        EXPECT_TRUE(r.reachedEnd) << c.scene << ": " << r.summary;
+        EXPECT_EQ(count(lines, c.timeOut ? "MissionProcess(0)" : "MissionProcess(1)"), 1) << c.scene;
+        // The mission's own 10000 ms, not the second call's 1000, from the hold's end.
+        if (c.timeOut) {
+            EXPECT_NE(r.summary.find("the mission time ran out at 10"), std::string::npos) << r.summary;
+        }
+    }
+}
+
+TEST(Mission, CheckReportsAGameInitInAnySceneAtItsCall) {
+    const struct {
+        std::string dir;
+        const char* stage;
+        const char* file;
+        const char* from;
+        const char* to;
+        int line, column;
+    } cases[] = {
+        {fixtureDir("mission"), kBurning, "OpScene.scene", "Game.Hold(0)", "Game.Init(1, 0, 595, 2, 10000)\nGame.Hold(0)", 5, 1},
+        {fixtureDir("mission"), kSurvivor, "SceneSuccess.scene", "Script.End()", "Game.Init(7)\nScript.End()", 14, 1},
+        // A stage that runs no mission, inside a story gate.
+        {STAGESCRIPT_SOURCE_SCRIPTS, "X_1000", "DoorScene1.scene", "  Script.SetFocus(-1)\n  Script.PlaySound",
+         "  Game.Init(7)\n  Script.SetFocus(-1)\n  Script.PlaySound", 8, 3},
+    };
+    for (const auto& c : cases) {
+        StageCopies t(c.dir);
+        t.copy(c.stage, c.stage);
+        ASSERT_TRUE(t.check(c.stage).empty()) << c.stage;
+        t.edit(c.stage, c.from, c.to, c.file);
+        const Problems p = t.check(c.stage);
+        ASSERT_EQ(p.size(), 1u) << c.stage;
+        EXPECT_NE(p[0].message.find("Game.Init sets the mission up once, in Load"), std::string::npos) << p[0].str();
+        EXPECT_TRUE(p[0].file.ends_with(std::string(c.stage) + "/" + c.file)) << p[0].str();
+        EXPECT_EQ(p[0].line, c.line) << p[0].str();
+        EXPECT_EQ(p[0].column, c.column) << p[0].str();
+    }
+}
+
+TEST(Mission, StarStonesCountWhileHeld) {
+    Mission m(kStarStone);
+    for (int i = 0; i < 2; ++i) {
+        m.world().players = m.world().stones[static_cast<std::size_t>(i)].pos;
+        // The opening scene's briefing still shows: the hold is not lifted yet.
+        m.session.tick(16);
+        EXPECT_TRUE(m.world().mission.held);
+    }
+    EXPECT_EQ(m.world().stonesCollected, 2);
+    EXPECT_EQ(count(m.take(), "MissionProcess(1)"), 1);
+}
+
+TEST(Mission, AHeldCountdownKeepsEveryMillisecond) {
+    // The host ticks on without the stage's Update, so nothing lifts the hold but the test.
+    const struct {
+        const char* stage;
+        std::int64_t timeMs;
+    } cases[] = {{kDefense, 60000}, {kSurvivor, 10000}, {kBurning, 10000}, {kStarStone, 10000}};
+    for (const auto& c : cases) {
+        for (double held : {1e21, 1e22, 1e300}) {
+            Mission m(c.stage);
+            SimHost& h = m.session.host();
+            h.tick(held, [] {});
+            h.tick(held, [] {});
+            EXPECT_FALSE(h.takeMissionOutcome()) << c.stage << " " << held;
+            EXPECT_EQ(m.world().missionLeftMs, c.timeMs) << c.stage << " " << held;
+            h.Hold(0);
+            h.tick(static_cast<double>(c.timeMs - 1), [] {});
+            EXPECT_FALSE(h.takeMissionOutcome()) << c.stage;
+            EXPECT_EQ(m.world().missionLeftMs, 1) << c.stage;
+            h.tick(1, [] {});
+            EXPECT_EQ(h.takeMissionOutcome(), TIME_OUT) << c.stage;
+        }
+    }
+}
+
+TEST(Mission, TheMissionTimeRunsOutOnTheTickThatBringsItTo0) {
+    // 10000 ms, unheld, in ticks of one length; ticks of no time or less count nothing.
+    const struct {
+        double tickMs;
+        int ticks;
+    } cases[] = {{16, 625}, {3, 3334}, {0.5, 20000}, {10000, 1}, {1e22, 1}};
+    for (const auto& c : cases) {
+        Mission m(kBurning);
+        SimHost& h = m.session.host();
+        h.Hold(0);
+        h.tick(0, [] {});
+        h.tick(-1e22, [] {});
+        int ticks = 0;
+        std::optional<std::int64_t> outcome;
+        while (!outcome && ticks < 100000) {
+            h.tick(c.tickMs, [] {});
+            ++ticks;
+            outcome = h.takeMissionOutcome();
+        }
+        EXPECT_EQ(ticks, c.ticks) << c.tickMs;
+        EXPECT_EQ(outcome, TIME_OUT) << c.tickMs;
+    }
+}
+
+TEST(Mission, ATickCountsForACountdownThatRanWhenTheTickBegan) {
+    // The survivor countdown runs, held, from Load: the tick whose scene step lifts the hold
+    // counts. The guild boss's starts in a scene step: that tick does not. Both are 10000 ms.
+    const struct {
+        const char* stage;
+        const char* step;
+        long long ticksAfter;
+    } cases[] = {{kSurvivor, "OpScene: Game.Hold(0)", 624}, {kGuildBoss, "SceneBoss1: Game.StoryTimer(10000)", 625}};
+    for (const auto& c : cases) {
+        Mission m(c.stage);
+        m.session.host().answers().checkRectAll = 1;
+        long long stepTick = -1, outTick = -1;
+        for (long long t = 1; t <= 5000 && outTick < 0; ++t) {
+            m.session.tick(16);
+            const Lines lines = m.take();
+            if (contains(lines, c.step)) stepTick = t;
+            if (contains(lines, "MissionProcess(0)")) outTick = t;
+        }
+        ASSERT_GT(stepTick, 0) << c.stage;
+        EXPECT_EQ(outTick - stepTick, c.ticksAfter) << c.stage;
+    }
+}
+
+TEST(Mission, AWinDuringTheHoldPlaysTheSuccessSceneBeforeTheOpening) {
+    const struct {
+        const char* stage;
+        std::function<void(Mission&)> win;
+    } cases[] = {
+        {kBurning,
+         [](Mission& m) {
+             m.session.event(SC_EVENT_MON_DIE, 0, 1, 0);
+             m.session.event(SC_EVENT_MON_DIE, 0, 2, 0);
+         }},
+        {kSurvivor,
+         [](Mission& m) {
+             m.session.host().answers().checkRect = 0;
+             m.session.tick(0);
+         }},
+    };
+    for (const auto& c : cases) {
+        Mission m(c.stage);
+        Lines notes;
+        m.session.host().setTimeline([&](const std::string& l) { notes.push_back(l); });
+        c.win(m);
+        m.session.tick(16);
+        m.session.host().runScenes();
+        Lines started;
+        for (const auto& l : notes)
+            if (l.starts_with("scene ") && l.ends_with(" started")) started.push_back(l);
+        EXPECT_EQ(started, (Lines{"scene SceneSuccess started", "scene OpScene started"})) << c.stage;
+        EXPECT_EQ(count(m.lines, "MissionProcess(1)"), 1) << c.stage;
+    }
+}
+
+// ---- one row per mission code
+
+TEST(Mission, ACodeWithoutItsRowEndsOnlyByItsTime) {
+    // A mission code our host has no row for, or one given in another Game.Init than its own.
+    const struct {
+        std::function<void(SimHost&)> init;
+        const char* note;
+        bool timed;
+    } cases[] = {
+        {[](SimHost& h) { h.Init(3, 0, 1, 2, 1000); }, "mission of code 3: no mission our host judges; only its time can run out", true},
+        {[](SimHost& h) { h.Init(MISSION_SCRIPTED, 0, 1, 2, 1000); }, "mission of code 7: no mission our host judges; only its time can run out",
+         true},
+        {[](SimHost& h) { h.Init(MISSION_DEFENSE); }, "mission of code 6: no mission our host judges; only its time can run out", false},
+        {[](SimHost& h) { h.Init(MISSION_BURNING, 0, 0, 10, 10, 1, 1000); }, "mission of code 1: no mission our host judges; only its time can run out",
+         true},
+    };
+    for (const auto& c : cases) {
+        // A stage that sets up no mission of its own.
+        SimHost h(fixtures("single_boss").get("X_9100"));
+        Lines notes;
+        h.setTimeline([&](const std::string& l) { notes.push_back(l); });
+        c.init(h);
+        EXPECT_TRUE(contains(notes, c.note)) << c.note;
+        h.StorySetSuccess(1);
+        EXPECT_FALSE(h.dueOutcome()) << c.note;
+        h.tick(1000, [] {});
+        EXPECT_EQ(h.takeMissionOutcome(), c.timed ? std::optional<std::int64_t>(TIME_OUT) : std::nullopt) << c.note;
+    }
+}
+
+TEST(Mission, CheckFamilyKeys) {
+    const CheckCase cases[] = {
+        {"X_9703", "stone_quota = 2", "stone_quota = 2\ngoal = [1, 2, 3, 4]", "X_9703.toml:12:8", "goal belongs to another mission family than star_stone"},
+        {"X_9702", "kill_quota = 2\n", "", "X_9702.toml:1:1", "missing key 'kill_quota', which every burning mission has"},
+        {"X_9701", "goal = [2000, 1800, 2100, 2000]\n", "", "X_9701.toml:1:1", "missing key 'goal', which every survivor mission has"},
+        {"X_9700", "zone = [1100, 1900, 1200, 2000]\n", "", "X_9700.toml:1:1", "missing key 'zone', which every defense mission has"},
+    };
+    expectCheckCases(fixtureDir("mission"), cases);
 }
 
 }  // namespace

@@ -1,11 +1,8 @@
 // Scenario files as a person writes them: lines a host could not pass are errors at their place
 // before anything runs, and the file given must be a file.
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -59,26 +56,6 @@ TEST(Scenario, AByteOrderMarkIsNotPartOfTheFirstLine) {
     EXPECT_EQ(std::get<TickCmd>(lines[0].cmd).ms, 16);
 }
 
-struct Ran {
-    std::string out, err;
-    int status = -1;
-};
-
-// The command as a person runs it, cut off if it waits: a scenario must never block it.
-Ran run(const std::string& args, const fs::path& cwd) {
-    const fs::path errFile = cwd / "stderr";
-    const std::string line = "cd '" + cwd.string() + "' && timeout 20 '" + STAGESCRIPT_BIN + "' " + args + " </dev/null 2>'" + errFile.string() + "'";
-    Ran r;
-    FILE* p = ::popen(line.c_str(), "r");
-    std::array<char, 4096> buf{};
-    while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p)) r.out.append(buf.data(), n);
-    const int st = ::pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    std::ifstream in(errFile);
-    r.err.assign(std::istreambuf_iterator<char>(in), {});
-    return r;
-}
-
 TEST(Scenario, TheCommandNamesWhatStandsWhereAScenarioShould) {
     const fs::path dir = fs::temp_directory_path() / ("stagescript_scenario_" + std::to_string(::getpid()));
     fs::remove_all(dir);
@@ -108,7 +85,7 @@ TEST(Scenario, TheCommandNamesWhatStandsWhereAScenarioShould) {
         {"run X_9100 marked.scenario", 0, "", "Update(16)"},
     };
     for (const auto& c : cases) {
-        const Ran r = run(std::string(c.args) + " --scripts scripts", dir);
+        const test::Ran r = test::runCommand(std::string(c.args) + " --scripts scripts", dir);
         EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
         EXPECT_EQ(r.err, c.err) << c.args;
         if (*c.out) EXPECT_NE(r.out.find(c.out), std::string::npos) << c.args << "\nstdout: " << r.out;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "scene/forms.hpp"
+#include "stage/template.hpp"
 #include "templates/family.hpp"
 #include "templates/templates.hpp"
 

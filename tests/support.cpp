@@ -1,5 +1,10 @@
 #include "support.hpp"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -98,6 +103,22 @@ int count(const std::vector<std::string>& lines, const std::string& line) {
     int n = 0;
     for (const auto& l : lines) n += l == line ? 1 : 0;
     return n;
+}
+
+Ran runCommand(const std::string& args, const std::filesystem::path& cwd, const std::string& env) {
+    const std::filesystem::path errFile = std::filesystem::temp_directory_path() / ("stagescript_err_" + std::to_string(::getpid()));
+    const std::string line = "cd '" + cwd.string() + "' && env -u STAGESCRIPT_SCRIPTS " + env + " timeout 20 '" + STAGESCRIPT_BIN + "' " + args +
+                             " </dev/null 2>'" + errFile.string() + "'";
+    Ran r;
+    FILE* p = ::popen(line.c_str(), "r");
+    std::array<char, 4096> buf{};
+    while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p)) r.out.append(buf.data(), n);
+    const int st = ::pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    std::ifstream in(errFile);
+    r.err.assign(std::istreambuf_iterator<char>(in), {});
+    std::filesystem::remove(errFile);
+    return r;
 }
 
 }  // namespace ss::test

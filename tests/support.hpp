@@ -1,5 +1,6 @@
 #pragma once
 // Shared fixtures: the committed catalog, sessions that collect their trace, and golden files.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,17 @@ void expectGolden(const std::string& name, const std::vector<std::string>& lines
 // The calls made from one origin (an entry point or a scene), without the "<origin>: " prefix;
 // entry and return lines are left out.
 std::vector<std::string> callsFrom(const std::vector<std::string>& lines, const std::string& origin);
+
+// What the built command printed, apart, and how it exited.
+struct Ran {
+    std::string out, err;
+    int status = -1;
+};
+
+// Runs the built command with `args` in `cwd` through the shell, with no input and
+// $STAGESCRIPT_SCRIPTS unset unless `env` ("NAME=value ...") sets it. It is cut off after 20 s,
+// so a command that waits on what it reads fails its test rather than hanging the suite.
+Ran runCommand(const std::string& args, const std::filesystem::path& cwd, const std::string& env = "");
 
 bool contains(const std::vector<std::string>& lines, const std::string& line);
 int count(const std::vector<std::string>& lines, const std::string& line);

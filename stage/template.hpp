@@ -1,0 +1,180 @@
+#pragma once
+// A rule template as the loaders see it: what runs its stages (stage/stage.hpp), and what reads
+// and checks them when they load. Only what loads includes this; a tick never needs it.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "stage/stage.hpp"
+#include "datafile/diagnostic.hpp"
+#include "datafile/keys.hpp"
+#include "datafile/reader.hpp"
+
+namespace ss {
+
+// Keys the loader itself reads from every stage file.
+inline constexpr Key kTemplateKey{.name = "template", .type = KeyType::String,
+                                  .meaning = "the rule template the stage is built to: one of the templates on this page"};
+inline constexpr Key kScenesKey{.name = "scenes", .type = KeyType::Table,
+                                .meaning = "scenes declared by form, one [scenes.<Name>] table each (see the scene forms)",
+                                .presence = Presence::Optional, .absent = "only the stage's .scene files"};
+inline constexpr Key kTimeAttackKey{.name = "time_attack", .type = KeyType::Integer,
+                                    .meaning = "the boss time attack in ms: Script.SetDeathTimer(0, time_attack) as the last call of Load2",
+                                    .lo = 1000, .hi = 3'600'000, .presence = Presence::Optional, .absent = "no time attack"};
+
+// A scene a stage starts, with the key whose value names it (the template key where the
+// template itself names the scene).
+struct StartedScene {
+    std::string name;
+    std::string namedAt = "template";
+};
+
+// A rule template: what runs its stages, and what reads and checks them when they load.
+class Template : public EntryPoints {
+public:
+    // Every key its stage files may hold, each declared once; the loader refuses any other.
+    virtual Keys keys() const = 0;
+    // The deviations from the family's relations that a stage may name under `exceptions`.
+    virtual std::span<const Named> exceptions() const { return {}; }
+
+    // Builds the definition from the stage file's root table, recording every problem in the
+    // reader; a definition read with problems is never used.
+    virtual std::unique_ptr<StageDef> parse(const Reader& r) const = 0;
+    // The scenes this stage starts; the loader makes sure each exists.
+    virtual std::vector<StartedScene> startedScenes(const StageDef& def) const = 0;
+    // Relations every stage of the template's family keeps; reported, not thrown.
+    virtual void check(const Reader& r, const StageDef& def, Problems& out) const = 0;
+    // Relations between a stage and the one its data names in comparedWith, which the catalog
+    // has loaded with the same template.
+    virtual void compare(const StageDef&, const StageDef&, Problems&) const {}
+};
+
+// The rule templates stages may name. The loaders are handed one by whoever wires the program
+// together, so this layer never reaches up for the templates themselves.
+class TemplateRegistry {
+public:
+    explicit TemplateRegistry(std::vector<const Template*> templates) : all_(std::move(templates)) {}
+
+    const Template* find(std::string_view name) const {
+        for (const Template* t : all_)
+            if (t->name() == name) return t;
+        return nullptr;
+    }
+    // The template that runs a definition, which is the one that read it.
+    const Template* of(const StageDef& def) const {
+        for (const Template* t : all_)
+            if (t == def.rules) return t;
+        return nullptr;
+    }
+    const std::vector<const Template*>& all() const { return all_; }
+
+private:
+    std::vector<const Template*> all_;
+};
+
+// What a rules class states of itself, in its one static member `kHead`: its definition and state
+// types, its name, its key table and the exceptions its stages may name.
+template <class DefType, class StateType>
+struct TemplateHead {
+    using Def = DefType;
+    using State = StateType;
+    std::string_view name;
+    Keys keys;
+    std::span<const Named> exceptions = {};
+};
+
+// Binds a template's rules to the untyped interfaces. `Rules` states its head in `kHead` (a
+// TemplateHead: `Def`, derived from StageDef, and `State`) and has the interfaces' hooks under the
+// same names, taking its own types: parse, startedScenes, check, Load, Load2, Update, EventCall
+// and, where its stages may name a stage they are like, compare; a mission template also
+// MissionProcess. Its parse fills the definition made here from the stage file's root table.
+template <class Rules>
+class TemplateOf final : public Template {
+    using Head = std::remove_cvref_t<decltype(Rules::kHead)>;
+    using Def = typename Head::Def;
+    using State = typename Head::State;
+    static_assert(std::is_base_of_v<StageDef, Def>);
+    static_assert(kFitsInstance<State>);
+
+public:
+    std::string_view name() const override { return Rules::kHead.name; }
+    Keys keys() const override { return Rules::kHead.keys; }
+    std::span<const Named> exceptions() const override { return Rules::kHead.exceptions; }
+    std::unique_ptr<StageDef> parse(const Reader& r) const override {
+        auto d = std::make_unique<Def>();
+        rules_.parse(r, r.root(), d.get());
+        return d;
+    }
+    std::vector<StartedScene> startedScenes(const StageDef& d) const override {
+        auto named = rules_.startedScenes(def(d));
+        if constexpr (std::is_same_v<decltype(named), std::vector<StartedScene>>) {
+            return named;
+        } else {
+            std::vector<StartedScene> out;
+            for (auto& n : named) out.push_back({std::move(n)});
+            return out;
+        }
+    }
+    void check(const Reader& r, const StageDef& d, Problems& out) const override { rules_.check(r, def(d), out); }
+    void compare(const StageDef& d, const StageDef& other, Problems& out) const override {
+        if constexpr (requires { rules_.compare(def(d), def(other), out); }) rules_.compare(def(d), def(other), out);
+    }
+
+    std::size_t stateBytes() const override { return sizeof(State); }
+    void start(const StageDef&, InstanceState& s) const override { ::new (s.rules.data()) State{}; }
+    EntryResult Load(const StageDef& d, InstanceState& s, Host& h, double num) const override {
+        return rules_.Load(def(d), s.choice, state(s), h, num);
+    }
+    EntryResult Load2(const StageDef& d, InstanceState& s, Host& h, double num) const override {
+        return rules_.Load2(def(d), s.choice, state(s), h, num);
+    }
+    EntryResult Update(const StageDef& d, InstanceState& s, Host& h, double dt) const override {
+        return rules_.Update(def(d), s.choice, state(s), h, dt);
+    }
+    void UpdateRun(const StageDef& d, std::span<Instance> run, std::span<Host> hosts, double dt,
+                   std::span<EntryResult> results) const override;
+    EntryResult EventCall(const StageDef& d, InstanceState& s, Host& h, std::int64_t ev, std::int64_t who, std::int64_t p1,
+                          std::int64_t p2) const override {
+        return rules_.EventCall(def(d), s.choice, state(s), h, ev, who, p1, p2);
+    }
+    bool hasMissionProcess() const override { return kMission; }
+    EntryResult MissionProcess(const StageDef& d, InstanceState& s, Host& h, std::int64_t outcome) const override {
+        if constexpr (kMission) return rules_.MissionProcess(def(d), s.choice, state(s), h, outcome);
+        else return 0;
+    }
+
+private:
+    static const Def& def(const StageDef& d) { return static_cast<const Def&>(d); }
+    static State& state(InstanceState& s) { return *std::launder(reinterpret_cast<State*>(s.rules.data())); }
+
+    // Only the mission stages define MissionProcess.
+    static constexpr bool kMission = requires(const Rules& r, const Def& d, const Choice& c, State& st, Host& h) {
+        r.MissionProcess(d, c, st, h, std::int64_t{});
+    };
+
+    Rules rules_;
+};
+
+template <class Rules>
+void TemplateOf<Rules>::UpdateRun(const StageDef& d, std::span<Instance> run, std::span<Host> hosts, double dt,
+                                  std::span<EntryResult> results) const {
+    const Def& typed = def(d);
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        Instance& inst = run[i];
+        Host& h = hosts[i];
+        // An instance of another stage in the run still plays its own rules.
+        if (inst.def_.get() != &d) [[unlikely]] {
+            results[i] = inst.Update(h, dt);
+            continue;
+        }
+        results[i] = rules_.Update(typed, inst.state_.choice, state(inst.state_), h, dt);
+    }
+}
+
+}  // namespace ss
