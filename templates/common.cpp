@@ -221,33 +221,6 @@ const DoorForm* doorFormOf(const Reader& r, Problems& out, const StageDef& d, st
     return nullptr;
 }
 
-void checkBossScene(const Reader& r, Problems& out, std::string_view scene, const BossForm& b, std::size_t bossIndex, const Spawn& boss,
-                    bool startRight, const BossSceneLimits& lim) {
-    const std::string key = "scenes." + std::string(scene);
-    // Values measured from the boss are reported at its spawn, where a moved boss is fixed.
-    const std::string at = spawnAt(bossIndex);
-    relation(r, out, b.effect2 == boss.pos(), at,
-             "the effect 2 point is the boss position; " + std::string(scene) + " has " + str(b.effect2) + ", the boss stands at " + str(boss.pos()));
-    const int above = b.effect2.y - b.focus.y;
-    const std::string height = lim.focusAboveMin == lim.focusAboveMax
-                                   ? std::to_string(lim.focusAboveMin)
-                                   : std::to_string(lim.focusAboveMin) + " to " + std::to_string(lim.focusAboveMax);
-    const std::string focusMessage = "the boss focus point lies " + height + " px straight above the effect 2 point";
-    relation(r, out, b.focus.x == b.effect2.x, key + ".focus", focusMessage + "; found x " + std::to_string(b.focus.x) + " over x " + std::to_string(b.effect2.x));
-    relationRange(r, out, above, lim.focusAboveMin, lim.focusAboveMax, key + ".focus", focusMessage);
-    relation(r, out, b.players.y == boss.y, at,
-             "the players are placed on the boss's y; " + std::string(scene) + " places them at y " + std::to_string(b.players.y) +
-                 ", the boss stands at y " + std::to_string(boss.y));
-    const int dx = b.players.x - boss.x;
-    const int dist = dx < 0 ? -dx : dx;
-    const std::string playersMessage = "the players stand " + std::to_string(lim.playersMin) + " to " + std::to_string(lim.playersMax) +
-                                       " px from the boss on the start side";
-    relation(r, out, (dx > 0) == startRight, at, playersMessage + "; " + std::string(scene) + " places them on the other side");
-    if ((dx > 0) == startRight) relationRange(r, out, dist, lim.playersMin, lim.playersMax, at, playersMessage);
-    relation(r, out, b.playersFacing == (dx < 0 ? DIR_RIGHT : DIR_LEFT), key + ".players", "the players face the boss");
-    relation(r, out, !b.weather, key + ".weather", "no boss scene of this family sets weather");
-}
-
 const toml::node* nodeAt(const Reader& r, std::string_view path) { return r.nodeAt(path); }
 
 void relation(const Reader& r, Problems& out, bool ok, std::string_view key, std::string message) {

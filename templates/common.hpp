@@ -98,15 +98,6 @@ void readLike(const Reader& r, StageDef& def);
 const BossForm* bossFormOf(const Reader& r, Problems& out, const StageDef& d, std::string_view scene, int door, int spawn);
 const DoorForm* doorFormOf(const Reader& r, Problems& out, const StageDef& d, std::string_view scene);
 
-// How a boss scene's values stand to its boss: the effect 2 point on the boss, the focus point
-// straight above it, the players on the boss's y on the start side, facing it, and no weather.
-struct BossSceneLimits {
-    int focusAboveMin, focusAboveMax;
-    int playersMin, playersMax;  // x distance from the boss; 0 and a large number for "any"
-};
-void checkBossScene(const Reader& r, Problems& out, std::string_view scene, const BossForm& b, std::size_t bossIndex, const Spawn& boss,
-                    bool startRight, const BossSceneLimits& lim);
-
 // The key path of spawn i's own entry, where a problem with that spawn is reported.
 std::string spawnAt(std::size_t i);
 // "[x, y]", for naming a point in a message.

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <set>
 
 #include "stage/names.hpp"
 #include "templates/common.hpp"
+#include "templates/relations.hpp"
 #include "templates/templates.hpp"
 
 namespace ss {
@@ -31,7 +31,6 @@ struct DayVariant {
     std::vector<Spawn> chests;   // created after the monster set
     std::vector<int> slots;      // code slot of each regular spawn, where the stage has slots
     std::vector<int> rareSpawns;   // regular spawns taking the rare codes, where a set names none of its own
-    bool playersOffByOne = false;  // the boss scene places the players 1 px off the boss's y
 };
 
 struct MonsterSet {
@@ -88,13 +87,10 @@ constexpr Key kSlotsKey{.name = "slots", .type = KeyType::List, .meaning = "the 
 constexpr Key kRareSpawn{.name = "spawn index", .type = KeyType::Integer, .meaning = "a regular spawn, each once", .lo = 1, .hi = 200};
 constexpr Key kRareSpawns{.name = "rare_spawns", .type = KeyType::List, .meaning = "the regular spawns that take the rare codes",
                           .presence = Presence::Optional, .absent = "none (in a monster set: the map variant's)", .element = &kRareSpawn};
-constexpr Named kVariantExceptionNames[] = {{"players_off_by_one", "the boss scene places the players 1 px off the boss's y"}};
-constexpr Key kVariantExceptions{.name = "exceptions", .type = KeyType::Names, .meaning = "named deviations of this map variant",
-                                 .presence = Presence::Optional, .absent = "none", .choices = kVariantExceptionNames};
 constexpr const Key* kVariantFields[] = {&keys::kMap,     &keys::kStart,        &keys::kLayers,      &keys::kColors,  &keys::kBgm,
                                          &kBossSpot,      &keys::kBossFacing,   &keys::kScroll,      &keys::kBossTrigger, &keys::kBossBgm,
                                          &keys::kBossDeathBgm, &keys::kCounted, &keys::kDoorThreshold, &kDoorScene,  &kBossScene,
-                                         &kRows,          &kChests,             &kSlotsKey,          &kRareSpawns,    &kVariantExceptions};
+                                         &kRows,          &kChests,             &kSlotsKey,          &kRareSpawns};
 constexpr Key kVariantsKey{.name = "variants", .type = KeyType::TableList,
                         .meaning = "the map variants ([[variants]]): three (A, B, C) by the day code modulo 3, or one on a fixed map",
                         .fields = kVariantFields};
@@ -240,7 +236,6 @@ DayVariant readVariant(const Reader& r, const toml::table& t) {
             v.slots.push_back(i < static_cast<int>(a.size()) ? r.integer(*a.get(static_cast<std::size_t>(i)), kSlot.name, 0, kSlots - 1) : 0);
     }
     v.rareSpawns = readIndexList(r, t, kRareSpawns, n);
-    v.playersOffByOne = !readExceptions(r, t, kVariantExceptions, kVariantExceptionNames).empty();
     return v;
 }
 
@@ -301,6 +296,214 @@ MonsterSet readSet(const Reader& r, const toml::table& t, const DayBossDef& d) {
     }
     return m;
 }
+
+constexpr std::string_view kRelations[] = {
+    "by day code: every day code 0 to 8 has a monster set, on the map variant of the day code modulo 3",
+    "each variant: the counted range covers the regular monsters, the door threshold is their number, the boss stands in its trigger's x range",
+    "each variant: the scroll rectangle holds the start, the boss, every spawn and chest, and the trigger's x range; chests take the fourth value -1",
+    "each variant: a spawn of code slot 5 takes the second special on every day",
+    "each variant: the boss faces its door, and the start lies on the door's side",
+    "each boss scene: door 1 and spawn 0; the effect 2 point and the focus on the boss spot; the players on the boss's y, on "
+    "the start's side inside the trigger, facing the boss; no weather; an arena scroll rectangle holds the boss and the "
+    "players",
+    "each monster set: no regular monster on the boss's code; two second specials, code 1701 plus the day code; common, rare and boss codes one run",
+};
+
+// Where a variant's problems are reported, and how its reports name it.
+struct VariantAt {
+    const DayVariant& v;
+    std::string at;   // "variants[i]"
+    std::string tag;  // "map variant A: ", or nothing on a fixed map
+    Place key(const Reader& r, std::string_view k) const { return keyAt(r, at + "." + std::string(k)); }
+};
+
+template <class Fn>
+void eachVariant(const DayBossDef& d, Fn fn) {
+    for (std::size_t i = 0; i < d.variants.size(); ++i)
+        fn(VariantAt{d.variants[i], "variants[" + std::to_string(i) + "]",
+                     d.byDay ? "map variant " + std::string(1, static_cast<char>('A' + i)) + ": " : std::string()});
+}
+
+// A report on a variant names it first.
+bool mustIn(Problems& out, const VariantAt& w, bool ok, const Place& at, const std::string& message) { return must(out, ok, at, w.tag + message); }
+
+void dayCoverage(const Reader& r, const DayBossDef& d, const Family&, Problems& out) {
+    if (!d.byDay) return;
+    for (int day = 0; day < kDays; ++day)
+        must(out, d.sets.ofDay[static_cast<std::size_t>(day)] >= 0, keyAt(r, "days"),
+             "every day code 0 to 8 must have a monster set: day code " + std::to_string(day) + " has none");
+}
+
+// The counted range and door threshold over the regular monsters, the boss in its trigger.
+void variantCounting(const Reader& r, const DayBossDef& d, const Family&, Problems& out) {
+    eachVariant(d, [&](const VariantAt& w) {
+        const Encounter& f = w.v.bosses[0];
+        const int n = static_cast<int>(w.v.positions.size());
+        Problems mine;
+        countedCovers(mine, w.key(r, "counted"), f, 1, n);
+        doorThresholdEquals(mine, w.key(r, "door_threshold"), f, n);
+        bossInsideTrigger(mine, w.key(r, "boss"), w.v.boss.x, f.trigger);
+        for (auto& p : mine) p.message = w.tag + p.message;
+        out.insert(out.end(), mine.begin(), mine.end());
+    });
+}
+
+// The scroll rectangle holds the start, the boss, every spawn and chest, and the trigger's x range.
+void variantScroll(const Reader& r, const DayBossDef& d, const Family&, Problems& out) {
+    eachVariant(d, [&](const VariantAt& w) {
+        const DayVariant& v = w.v;
+        const std::string area = "the scroll rectangle";
+        mustHoldPoint(r, out, v.scroll, area, v.look.start, w.tag + "the start", w.at + ".start", 0);
+        mustHoldPoint(out, w.key(r, "boss"), v.scroll, area, v.boss, w.tag + "the boss spot");
+        for (std::size_t i = 0; i < v.positions.size(); ++i)
+            mustHoldPoint(out, w.key(r, "rows"), v.scroll, area, v.positions[i], w.tag + "spawn " + std::to_string(i + 1));
+        for (std::size_t i = 0; i < v.chests.size(); ++i) {
+            const Place chestAt = w.key(r, "chests[" + std::to_string(i) + "]");
+            mustHoldPoint(out, chestAt, v.scroll, area, v.chests[i].pos(), w.tag + "chest " + std::to_string(i + 1));
+            mustEqual(out, chestAt, w.tag + "a chest's fourth value", v.chests[i].fourth, SPAWN_PLAIN);
+        }
+        const Rect& t = v.bosses[0].trigger;
+        mustIn(out, w, v.scroll.x1 <= t.x1 && t.x2 <= v.scroll.x2, w.key(r, "scroll"),
+               "the scroll rectangle " + str(v.scroll) + " must hold the boss-trigger rectangle's x range: found " + std::to_string(t.x1) + " to " +
+                   std::to_string(t.x2));
+    });
+}
+
+// A spawn of code slot 5 takes the second special on every day of its variant.
+void variantSlots(const Reader& r, const DayBossDef& d, const Family&, Problems& out) {
+    eachVariant(d, [&](const VariantAt& w) {
+        for (int s = 0; s < static_cast<int>(w.v.slots.size()); ++s) {
+            if (w.v.slots[static_cast<std::size_t>(s)] != kSecondSpecialSlot) continue;
+            for (const auto& m : d.monsterSets)
+                if (&d.variants[static_cast<std::size_t>(m.variant)] == &w.v && !m.slotCodes.empty())
+                    mustIn(out, w, std::find(m.secondSpecial.begin(), m.secondSpecial.end(), s + 1) != m.secondSpecial.end(), w.key(r, "slots"),
+                           "spawn " + std::to_string(s + 1) + ", of code slot 5, must take the second special on every day: day code " +
+                               std::to_string(m.day) + " leaves it out");
+        }
+    });
+}
+
+// The boss faces its door, and the start lies on the door's side.
+void variantDoor(const Reader& r, const DayBossDef& d, const Family&, Problems& out) {
+    eachVariant(d, [&](const VariantAt& w) {
+        const Encounter& f = w.v.bosses[0];
+        const Scene* door = d.scene(f.doorScene);
+        if (!door || !door->door()) {
+            out.push_back(sceneAt(r, d, f.doorScene, "", w.tag + f.doorScene + " must be declared with form \"door\""));
+            return;
+        }
+        const int doorX = door->door()->focus.x, bossX = w.v.boss.x;
+        mustFace(out, w.key(r, "boss_facing"), w.tag + "the boss", "its door", w.v.bossFacing, bossX, doorX);
+        const bool doorRight = doorX > bossX, startRight = w.v.look.start.x > bossX;
+        mustIn(out, w, startRight == doorRight, w.key(r, "start"),
+               "the start must lie on the door's side of the boss, to its " + std::string(doorRight ? "right" : "left") + ": the start is at x " +
+                   std::to_string(w.v.look.start.x) + ", the boss at x " + std::to_string(bossX));
+    });
+}
+
+// The boss scene: the boss's door and spawn, its foot and focus on the boss spot, the players on
+// the boss's y (within the family's tolerance), on the side they come from inside the trigger,
+// facing the boss; no weather; an arena scroll rectangle holding the boss and the players.
+void variantBossScene(const Reader& r, const DayBossDef& d, const Family& fam, Problems& out) {
+    eachVariant(d, [&](const VariantAt& w) {
+        const DayVariant& v = w.v;
+        const Encounter& f = v.bosses[0];
+        const Scene* scene = d.scene(f.bossScene);
+        if (!scene || !scene->boss()) {
+            out.push_back(sceneAt(r, d, f.bossScene, "", w.tag + f.bossScene + " must be declared with form \"boss\""));
+            return;
+        }
+        const BossForm& b = *scene->boss();
+        const std::string& name = f.bossScene;
+        BossSceneAt at = bossSceneAt(r, d, name);
+        const Place doorOrSpawn = keyAt(r, "scenes." + name + (b.door != f.door ? ".door" : ".spawn"));
+        mustIn(out, w, b.door == f.door && b.spawn == kFinalBoss, doorOrSpawn,
+               name + " must close door 1 and release spawn 0: found door " + std::to_string(b.door) + " and spawn " + std::to_string(b.spawn));
+        Problems mine;
+        effect2OnBoss(mine, at, b, v.boss, fam.limits.effect2OffBoss.value_or(0));
+        must(mine, b.focus.x == v.boss.x && b.focus.y < v.boss.y, at.focus,
+             "the boss focus point must stand straight above the boss spot " + str(v.boss) + ": " + name + " has " + str(b.focus));
+        playersOnBossY(mine, at, b, v.boss.y, fam.limits.playersOffBossY);
+        const int dx = b.players.x - v.boss.x;
+        const Rect& t = f.trigger;
+        const bool startRight = v.look.start.x > v.boss.x;
+        must(mine, dx != 0 && (dx > 0) == startRight && b.players.x >= t.x1 && b.players.x <= t.x2, at.players,
+             "the players must be placed on the side they come from (the " + std::string(startRight ? "right" : "left") +
+                 "), inside the boss-trigger rectangle's x range " + std::to_string(t.x1) + " to " + std::to_string(t.x2) + ": " + name +
+                 " places them at x " + std::to_string(b.players.x) + ", the boss stands at x " + std::to_string(v.boss.x));
+        playersFaceBoss(mine, at, b, v.boss.x);
+        noSceneWeather(mine, at, b, "a day-coded stage");
+        if (b.arenaScroll) {
+            const Place scroll = keyAt(r, "scenes." + name + ".arena_scroll");
+            mustHoldPoint(mine, scroll, *b.arenaScroll, "the arena scroll rectangle", v.boss, "the boss");
+            mustHoldPoint(mine, scroll, *b.arenaScroll, "the arena scroll rectangle", b.players, "the placed players");
+        }
+        for (auto& p : mine) p.message = w.tag + p.message;
+        out.insert(out.end(), mine.begin(), mine.end());
+    });
+}
+
+// A run of consecutive codes: four common codes, then the rare codes, the boss's code last.
+void setRareCodes(const Reader& r, const MonsterSet& m, const std::string& at, const std::string& tag, Problems& out) {
+    std::set<int> common, rare;
+    for (std::size_t i = 0; i < m.regularCodes.size(); ++i) {
+        const bool isRare = std::find(m.rareSpawns.begin(), m.rareSpawns.end(), static_cast<int>(i) + 1) != m.rareSpawns.end();
+        (isRare ? rare : common).insert(m.regularCodes[i]);
+    }
+    auto list = [](const std::set<int>& c) {
+        std::string s;
+        for (int v : c) s += (s.empty() ? "" : ", ") + std::to_string(v);
+        return s.empty() ? std::string("none") : s;
+    };
+    const Place codes = keyAt(r, at + ".codes");
+    must(out, common.size() == 4, codes, tag + "the regular spawns off the rare spawns must take four common codes: found " + list(common));
+    must(out, !rare.empty() && rare.size() <= 2, codes, tag + "the rare spawns must take one or two rare codes: found " + list(rare));
+    const bool ordered = !common.empty() && !rare.empty() && *common.rbegin() < *rare.begin() && *rare.rbegin() < m.bossCode;
+    bool consecutive = ordered && *common.begin() + static_cast<int>(common.size() + rare.size()) == m.bossCode;
+    for (int c = ordered ? *common.begin() : 0; consecutive && c < m.bossCode; ++c) consecutive = common.count(c) || rare.count(c);
+    must(out, consecutive, codes,
+         tag + "common codes, rare codes and the final boss's code must form one run of consecutive codes: found common " + list(common) + ", rare " +
+             list(rare) + ", boss " + std::to_string(m.bossCode));
+}
+
+// Each monster set: on the variant of its day, no regular monster on the boss's code, the
+// second specials, and the rare codes' run.
+void monsterSets(const Reader& r, const DayBossDef& d, const Family&, Problems& out) {
+    for (std::size_t si = 0; si < d.monsterSets.size(); ++si) {
+        const MonsterSet& m = d.monsterSets[si];
+        const std::string at = "days[" + std::to_string(si) + "]";
+        const std::string tag = d.byDay ? "day code " + std::to_string(m.day) + ": " : "";
+        const auto letter = [](int v) { return std::string(1, static_cast<char>('A' + v)); };
+        if (d.byDay)
+            must(out, m.variant == m.day % kVariants, keyAt(r, at + ".variant"),
+                 tag + "the monster set must stand on the map variant of the day code modulo 3, " + letter(m.day % kVariants) + " (" +
+                     std::to_string(m.day % kVariants) + "): found " + letter(m.variant) + " (" + std::to_string(m.variant) + ")");
+        const auto same = std::find(m.regularCodes.begin(), m.regularCodes.end(), m.bossCode);
+        must(out, same == m.regularCodes.end(), keyAt(r, at + ".boss"),
+             tag + "no regular monster may take the final boss's code " + std::to_string(m.bossCode) + ": spawn " +
+                 std::to_string(same - m.regularCodes.begin() + 1) + " takes it");
+        if (!m.slotCodes.empty()) {
+            mustEqual(out, keyAt(r, at + ".second_special"), tag + "the number of spawns taking the second special",
+                      static_cast<long long>(m.secondSpecial.size()), 2);
+            if (d.byDay)
+                mustEqual(out, keyAt(r, at + ".slot_codes"), tag + "the second special's code, 1701 plus the day code,", m.slotCodes[kSecondSpecialSlot],
+                          1701 + m.day);
+        }
+        if (!m.rareSpawns.empty()) setRareCodes(r, m, at, tag, out);
+    }
+}
+
+constexpr FamilyOf<DayBossDef>::Check kChecks[] = {dayCoverage, variantCounting, variantScroll, variantSlots, variantDoor, variantBossScene, monsterSets};
+
+// The boss scenes may place the players 1 px off the boss's y.
+constexpr FamilyOf<DayBossDef> kFamily{
+    .row = {.name = "day_boss",
+            .meaning = "a single boss on map variants and monster sets picked by the day code",
+            .limits = {.effect2OffBoss = 0, .playersOffBossY = 1},
+            .exceptions = {},
+            .relations = kRelations},
+    .checks = kChecks,
+};
 
 class DayBoss {
 public:
@@ -409,118 +612,11 @@ public:
     void check(const Reader& r, const DayBossDef& d, Problems& out) const;
 };
 
-void DayBoss::check(const Reader& r, const DayBossDef& d, Problems& out) const {
-    if (d.byDay)
-        for (int day = 0; day < kDays; ++day)
-            relation(r, out, d.sets.ofDay[static_cast<std::size_t>(day)] >= 0, "days", "day code " + std::to_string(day) + " has no monster set");
-
-    for (std::size_t vi = 0; vi < d.variants.size(); ++vi) {
-        const DayVariant& v = d.variants[vi];
-        const std::string at = "variants[" + std::to_string(vi) + "]";
-        const std::string tag = d.byDay ? "map variant " + std::string(1, static_cast<char>('A' + vi)) + ": " : "";
-        const Encounter& f = d.boss(vi);
-        const int n = static_cast<int>(v.positions.size());
-        relation(r, out, f.countedLo == 1 && f.countedHi == n, at + ".counted",
-                 tag + "the counted range must cover exactly the regular monsters (1.." + std::to_string(n) + "); found " +
-                     std::to_string(f.countedLo) + ".." + std::to_string(f.countedHi));
-        relation(r, out, f.doorThreshold == n, at + ".door_threshold",
-                 tag + "the door threshold must equal the number of regular monsters (" + std::to_string(n) + "); found " +
-                     std::to_string(f.doorThreshold));
-        scrollHolds(r, out, v.scroll, v.look.start, at + ".start", 0, tag + "the start");
-        // Values measured from the boss are reported at its spot, where a moved boss is fixed.
-        const std::string bossAt = at + ".boss";
-        relation(r, out, inside(v.scroll, v.boss), bossAt, tag + "the scroll rectangle holds the boss spot, at " + str(v.boss));
-        for (std::size_t i = 0; i < v.positions.size(); ++i)
-            relation(r, out, inside(v.scroll, v.positions[i]), at + ".rows",
-                     tag + "spawn " + std::to_string(i + 1) + " stands outside the scroll rectangle, at " + str(v.positions[i]));
-        for (std::size_t i = 0; i < v.chests.size(); ++i) {
-            const std::string chestAt = at + ".chests[" + std::to_string(i) + "]";
-            relation(r, out, inside(v.scroll, v.chests[i].pos()), chestAt, tag + "a chest stands outside the scroll rectangle, at " + str(v.chests[i].pos()));
-            relation(r, out, v.chests[i].fourth == SPAWN_PLAIN, chestAt, tag + "chests take the fourth value -1; found " + std::to_string(v.chests[i].fourth));
-        }
-        const Rect& trig = f.trigger;
-        relation(r, out, v.boss.x >= trig.x1 && v.boss.x <= trig.x2, bossAt,
-                 tag + "the boss's x lies inside the boss-trigger rectangle; found x " + std::to_string(v.boss.x) + ", the rectangle spans " +
-                     std::to_string(trig.x1) + " to " + std::to_string(trig.x2));
-        relation(r, out, v.scroll.x1 <= trig.x1 && trig.x2 <= v.scroll.x2, at + ".scroll", tag + "the scroll rectangle holds the boss-trigger rectangle's x range");
-        for (int s = 0; s < static_cast<int>(v.slots.size()); ++s)
-            if (v.slots[static_cast<std::size_t>(s)] == kSecondSpecialSlot)
-                for (const auto& m : d.monsterSets)
-                    if (&d.variants[static_cast<std::size_t>(m.variant)] == &v && !m.slotCodes.empty())
-                        relation(r, out, std::find(m.secondSpecial.begin(), m.secondSpecial.end(), s + 1) != m.secondSpecial.end(), at + ".slots",
-                                 tag + "spawn " + std::to_string(s + 1) + " takes the second special on every day");
-
-        const Scene* door = d.scene(f.doorScene);
-        const Scene* boss = d.scene(f.bossScene);
-        const bool startRight = v.look.start.x > v.boss.x;
-        if (!door || !door->door()) {
-            out.push_back(sceneAt(r, d, f.doorScene, "", tag + f.doorScene + " must be declared with form \"door\""));
-        } else {
-            const Pos df = door->door()->focus;
-            const bool doorRight = df.x > v.boss.x;
-            relation(r, out, (v.bossFacing == DIR_RIGHT) == doorRight, at + ".boss_facing", tag + "the boss faces the door");
-            relation(r, out, startRight == doorRight, at + ".start", tag + "the start lies on the door's side of the boss");
-        }
-        if (!boss || !boss->boss()) {
-            out.push_back(sceneAt(r, d, f.bossScene, "", tag + f.bossScene + " must be declared with form \"boss\""));
-            continue;
-        }
-        const BossForm& b = *boss->boss();
-        const std::string sk = "scenes." + f.bossScene;
-        relation(r, out, b.door == f.door && b.spawn == kFinalBoss, sk, tag + f.bossScene + " closes door 1 and releases spawn 0");
-        relation(r, out, b.effect2 == v.boss, bossAt,
-                 tag + "the boss foot point is the boss spot; " + f.bossScene + " has " + str(b.effect2) + ", the boss spot is " + str(v.boss));
-        relation(r, out, b.focus.x == v.boss.x && b.focus.y < v.boss.y, bossAt,
-                 tag + "the boss focus point stands straight above the boss spot; " + f.bossScene + " has " + str(b.focus) + ", the boss spot is " +
-                     str(v.boss));
-        const int dy = b.players.y - v.boss.y;
-        relation(r, out, v.playersOffByOne ? std::abs(dy) == 1 : dy == 0, bossAt,
-                 tag + "the players are placed on the boss's y; " + f.bossScene + " places them at y " + std::to_string(b.players.y) +
-                     ", the boss stands at y " + std::to_string(v.boss.y));
-        const int dx = b.players.x - v.boss.x;
-        relation(r, out, dx != 0 && (dx > 0) == startRight && b.players.x >= trig.x1 && b.players.x <= trig.x2, sk + ".players",
-                 tag + "the players are placed on the side they come from, inside the boss-trigger rectangle's x range; found x " +
-                     std::to_string(b.players.x) + ", the boss at x " + std::to_string(v.boss.x) + ", the rectangle from " + std::to_string(trig.x1) +
-                     " to " + std::to_string(trig.x2));
-        relation(r, out, b.playersFacing == (dx < 0 ? DIR_RIGHT : DIR_LEFT), sk + ".players", tag + "the players face the boss");
-        relation(r, out, !b.weather, sk + ".weather", tag + "these boss scenes set no weather");
-        if (b.arenaScroll)
-            relation(r, out, inside(*b.arenaScroll, v.boss) && inside(*b.arenaScroll, b.players), sk + ".arena_scroll",
-                     tag + "the arena scroll rectangle holds the boss and the placed players");
-    }
-
-    for (std::size_t si = 0; si < d.monsterSets.size(); ++si) {
-        const MonsterSet& m = d.monsterSets[si];
-        const std::string at = "days[" + std::to_string(si) + "]";
-        const std::string tag = d.byDay ? "day code " + std::to_string(m.day) + ": " : "";
-        if (d.byDay)
-            relation(r, out, m.variant == m.day % kVariants, at + ".variant", tag + "the monster set belongs to map variant " +
-                                                                                std::string(1, static_cast<char>('A' + m.day % kVariants)));
-        relation(r, out, std::find(m.regularCodes.begin(), m.regularCodes.end(), m.bossCode) == m.regularCodes.end(), at + ".boss",
-                 tag + "no regular monster takes the final boss's code");
-        if (!m.slotCodes.empty()) {
-            relation(r, out, m.secondSpecial.size() == 2, at + ".second_special", tag + "two spawns take the second special");
-            if (d.byDay)
-                relation(r, out, m.slotCodes[kSecondSpecialSlot] == 1701 + m.day, at + ".slot_codes",
-                         tag + "the second special's code is 1701 plus the day code");
-        }
-        if (m.rareSpawns.empty()) continue;
-        // A run of consecutive codes: four common codes, then the rare codes, the boss's code last.
-        std::set<int> common, rare;
-        for (std::size_t i = 0; i < m.regularCodes.size(); ++i) {
-            const bool isRare = std::find(m.rareSpawns.begin(), m.rareSpawns.end(), static_cast<int>(i) + 1) != m.rareSpawns.end();
-            (isRare ? rare : common).insert(m.regularCodes[i]);
-        }
-        relation(r, out, common.size() == 4, at + ".codes", tag + "the regular spawns off the rare spawns take four common codes");
-        relation(r, out, !rare.empty() && rare.size() <= 2, at + ".codes", tag + "the rare spawns take one or two rare codes");
-        const bool ordered = !common.empty() && !rare.empty() && *common.rbegin() < *rare.begin() && *rare.rbegin() < m.bossCode;
-        bool consecutive = ordered && *common.begin() + static_cast<int>(common.size() + rare.size()) == m.bossCode;
-        for (int c = ordered ? *common.begin() : 0; consecutive && c < m.bossCode; ++c) consecutive = common.count(c) || rare.count(c);
-        relation(r, out, consecutive, at + ".codes", tag + "common codes, rare codes and the final boss's code form one run of consecutive codes");
-    }
-}
+void DayBoss::check(const Reader& r, const DayBossDef& d, Problems& out) const { kFamily.check(r, d, out); }
 
 }  // namespace
+
+const Family& dayBossFamily() { return kFamily.row; }
 
 const Template& dayBossTemplate() {
     static const TemplateOf<DayBoss> t;

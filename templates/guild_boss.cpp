@@ -2,10 +2,9 @@
 // the host's mission mode with the stage timing and judging the mission itself. The players
 // reaching the boss trigger start the boss scene, which starts the countdown and lifts the hold;
 // the boss's death declares the win; after a time-out the players are taken out of the instance.
-#include <cstdlib>
-
 #include "templates/common.hpp"
 #include "templates/encounter_flow.hpp"
+#include "templates/relations.hpp"
 #include "templates/templates.hpp"
 
 namespace ss {
@@ -16,7 +15,6 @@ struct GuildBossDef : StageDef {
     Spawn boss;                           // the only spawn
     Rect scroll;                          // the scroll rectangle Load2 sets
     int warpOutAfterMs = 0;               // after a time-out, the tick time past which the players are taken out
-    std::vector<std::string> exceptions;  // the deviations from the family's relations the stage names
     // One row: no door scene, no music of its own, the trigger met without waiting for a door.
     Encounters<1> bosses;
 };
@@ -31,9 +29,56 @@ constexpr Key kWarpOutAfter{.name = "warp_out_after_ms", .type = KeyType::Intege
                             .meaning = "after a time-out, the tick time past which Script.WarpAction(-1) takes the players out", .lo = 0,
                             .hi = 600'000};
 constexpr const Key* kKeys[] = {&kTemplateKey, &kScenesKey,  &keys::kMap,       &keys::kStart,       &keys::kLayers, &keys::kColors,
-                                &keys::kBgm,   &keys::kSpawns, &keys::kScroll,  &keys::kBossTrigger, &kWarpOutAfter, &keys::kExceptions};
-constexpr Named kExceptions[] = {{"players_off_by_one", "the boss scene places the players 1 px above or below the boss's y"}};
+                                &keys::kBgm,   &keys::kSpawns, &keys::kScroll,  &keys::kBossTrigger, &kWarpOutAfter};
 constexpr std::string_view kBossScene = "SceneBoss1";
+
+// The boss passes -1; the scroll rectangle holds the start and the boss; the boss stands in its
+// trigger's x range.
+void guildSpawn(const Reader& r, const GuildBossDef& d, const Family&, Problems& out) {
+    mustEqual(out, keyAt(r, spawnAt(0)), "the boss's fourth value", d.boss.fourth, SPAWN_PLAIN);
+    mustHoldPoint(r, out, d.scroll, "the scroll rectangle", d.look.start, "the start", "start", 0);
+    mustHoldPoint(r, out, d.scroll, "the scroll rectangle", d.boss.pos(), "the boss", spawnAt(0), 1);
+    bossInsideTrigger(out, keyAt(r, "boss_trigger"), d.boss.x, d.bosses[0].trigger);
+}
+
+// The boss scene starts the countdown; its effect 2 point is the boss, the focus straight above
+// it, the players on the boss's y (within the family's tolerance) inside the trigger's x range,
+// facing the boss; no weather and no arena scroll rectangle.
+void guildBossScene(const Reader& r, const GuildBossDef& d, const Family& f, Problems& out) {
+    const BossForm* b = bossFormOf(r, out, d, kBossScene, d.bosses[0].door, kFinalBoss);
+    if (!b) return;
+    const BossSceneAt at = bossSceneAt(r, d, kBossScene);
+    const Place whole = keyAt(r, "scenes." + std::string(kBossScene));
+    must(out, b->countdown.has_value(), whole, std::string(kBossScene) + " must start the mission countdown (countdown = ms): it starts none");
+    effect2OnBoss(out, at, *b, d.boss.pos(), f.limits.effect2OffBoss.value_or(0));
+    focusAbove(out, at, *b, "the effect 2 point", b->effect2.y, *f.limits.focusAbove);
+    playersOnBossY(out, at, *b, d.boss.y, f.limits.playersOffBossY);
+    playersFaceBoss(out, at, *b, d.boss.x);
+    const Rect& t = d.bosses[0].trigger;
+    must(out, b->players.x >= t.x1 && b->players.x <= t.x2, at.players,
+         "the players must be placed inside the boss-trigger rectangle's x range " + std::to_string(t.x1) + " to " + std::to_string(t.x2) + ": " +
+             std::string(kBossScene) + " places them at x " + std::to_string(b->players.x));
+    noSceneWeather(out, at, *b, "the guild boss");
+    must(out, !b->arenaScroll, keyAt(r, "scenes." + std::string(kBossScene) + ".arena_scroll"),
+         "the guild boss scene must set no arena scroll rectangle: it sets " + str(b->arenaScroll.value_or(Rect{})));
+}
+
+constexpr std::string_view kRelations[] = {
+    "the boss takes the fourth value -1 and stands in its trigger's x range; the scroll rectangle holds the start and the boss",
+    "SceneBoss1 starts the mission countdown; its effect 2 point is the boss, the focus 133 to 300 px straight above it, the "
+    "players within 1 px of the boss's y inside the trigger's x range, facing the boss; no weather, no arena scroll",
+};
+constexpr FamilyOf<GuildBossDef>::Check kChecks[] = {guildSpawn, guildBossScene};
+
+// The boss scene may place the players 1 px above or below the boss's y.
+constexpr FamilyOf<GuildBossDef> kFamily{
+    .row = {.name = "guild_boss",
+            .meaning = "one boss fought under the host's mission mode",
+            .limits = {.focusAbove = Span{133, 300}, .effect2OffBoss = 0, .playersOffBossY = 1},
+            .exceptions = {},
+            .relations = kRelations},
+    .checks = kChecks,
+};
 
 // The boss's death, after its HP bar is hidden, is the win.
 struct WinOnBossDeath : NoFlowHooks {
@@ -45,7 +90,7 @@ struct WinOnBossDeath : NoFlowHooks {
 
 class GuildBoss {
 public:
-    static constexpr TemplateHead<GuildBossDef, GuildBossState> kHead{.name = "guild_boss", .keys = kKeys, .exceptions = kExceptions};
+    static constexpr TemplateHead<GuildBossDef, GuildBossState> kHead{.name = "guild_boss", .keys = kKeys};
 
     void parse(const Reader& r, const toml::table& t, GuildBossDef* d) const {
         d->look = readLook(r);
@@ -59,7 +104,6 @@ public:
         e.triggerNeedsDoor = false;
         d->encounters = {d->bosses};
         d->warpOutAfterMs = r.integer(t, kWarpOutAfter);
-        d->exceptions = readExceptions(r, t, keys::kExceptions, kExceptions);
     }
 
     std::vector<std::string> startedScenes(const GuildBossDef&) const { return {std::string(kBossScene)}; }
@@ -108,33 +152,12 @@ public:
         return 0;
     }
 
-    void check(const Reader& r, const GuildBossDef& d, Problems& out) const {
-        const Spawn& boss = d.boss;
-        relation(r, out, boss.fourth == SPAWN_PLAIN, spawnAt(0), "the boss takes the fourth value -1");
-        relation(r, out, inside(d.scroll, d.look.start) && inside(d.scroll, boss.pos()), "scroll",
-                 "the scroll rectangle holds the start and the boss");
-        const Rect& trig = d.bosses[0].trigger;
-        relation(r, out, boss.x >= trig.x1 && boss.x <= trig.x2, "boss_trigger", "the boss's x lies inside the boss-trigger rectangle");
-        const BossForm* b = bossFormOf(r, out, d, kBossScene, d.bosses[0].door, kFinalBoss);
-        if (!b) return;
-        const std::string key = "scenes." + std::string(kBossScene);
-        relation(r, out, b->countdown.has_value(), key, std::string(kBossScene) + " starts the mission countdown (countdown = ms)");
-        relation(r, out, b->effect2 == boss.pos(), key + ".effect2", "the effect 2 point is the boss position");
-        const int above = b->effect2.y - b->focus.y;
-        relation(r, out, b->focus.x == b->effect2.x && above >= 133 && above <= 300, key + ".focus",
-                 "the boss focus point lies 133 to 300 px straight above the effect 2 point (found " + std::to_string(above) + ")");
-        const int dy = std::abs(b->players.y - boss.y);
-        relation(r, out, hasException(d.exceptions, "players_off_by_one") ? dy == 1 : dy == 0, key + ".players",
-                 "the players are placed on the boss's y");
-        const int dx = b->players.x - boss.x;
-        relation(r, out, b->playersFacing == (dx < 0 ? DIR_RIGHT : DIR_LEFT), key + ".players", "the players face the boss");
-        relation(r, out, b->players.x >= trig.x1 && b->players.x <= trig.x2, key + ".players",
-                 "the players are placed inside the boss-trigger rectangle's x range");
-        relation(r, out, !b->weather && !b->arenaScroll, key, "the guild boss scene sets no weather and no arena scroll rectangle");
-    }
+    void check(const Reader& r, const GuildBossDef& d, Problems& out) const { kFamily.check(r, d, out); }
 };
 
 }  // namespace
+
+const Family& guildBossFamily() { return kFamily.row; }
 
 const Template& guildBossTemplate() {
     static const TemplateOf<GuildBoss> t;

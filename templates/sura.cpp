@@ -4,6 +4,7 @@
 #include <array>
 
 #include "templates/common.hpp"
+#include "templates/relations_extra.hpp"
 #include "templates/templates.hpp"
 
 namespace ss {
@@ -24,7 +25,7 @@ struct SuraDef : StageDef {
     std::vector<Spawn> spawns;             // the final boss, then half bosses 1 to 4
     Rect scroll;                           // the scroll rectangle Load2 sets
     std::array<Rect, kSections> triggers;  // each section's boss trigger, section 1 first
-    std::vector<std::string> exceptions;   // the deviations from the family's relations the stage names
+    ExceptionSet exceptions;               // the deviations from the family's relations the stage names
     // The five sections' rows, built from the values above: section n closes door n.
     Encounters<kSections> sections;
 };
@@ -61,9 +62,109 @@ constexpr Key kTriggers{.name = "triggers", .type = KeyType::List, .meaning = "t
 constexpr const Key* kKeys[] = {&kTemplateKey,        &kScenesKey,     &kTimeAttackKey,     &keys::kSameScenesAs, &keys::kMap,    &keys::kStart,
                                 &keys::kLayers,       &keys::kColors,  &keys::kBgm,          &keys::kBossBgm, &keys::kBossDeathBgm,
                                 &keys::kBossFacing,   &keys::kSpawns,  &keys::kScroll,       &kTriggers,     &keys::kExceptions};
-constexpr Named kExceptions[] = {
-    {"final_trigger_short_of_boss", "rectangle 5 ends short of the final boss"},
-    {"final_arena_scroll", "SceneBoss5 sets an arena scroll rectangle"},
+
+enum class SuraException { FinalTriggerShortOfBoss, FinalArenaScroll };
+constexpr Exception kExceptionList[] = {
+    exception(SuraException::FinalTriggerShortOfBoss, "final_trigger_short_of_boss", "rectangle 5 ends short of the final boss"),
+    exception(SuraException::FinalArenaScroll, "final_arena_scroll", "SceneBoss5 sets an arena scroll rectangle"),
+};
+constexpr auto kExceptions = namedExceptions(kExceptionList);
+
+constexpr std::string_view kRelations[] = {
+    "half boss i takes the final boss's code minus 5 - i; every boss takes the fourth value -1 and stands on the final boss's y",
+    "the stage BGM is 5 or 6, the boss BGM 1, the boss-death BGM 4",
+    "the bosses face the start, the start faces the way in, and the scroll rectangle holds the start",
+    "each section's boss stands beyond the one before and inside its rectangle's x range; each rectangle follows the one before without overlap",
+    "each boss scene: the effect 2 point on its boss, the focus straight above it, the players on the boss's y on the start's side, facing it; no weather",
+    "only SceneBoss5, declared so, sets an arena scroll rectangle",
+};
+
+// Half boss i takes the final boss's code minus 5 - i; every boss passes -1 and stands on one y.
+void suraSpawns(const Reader& r, const SuraDef& d, const Family&, Problems& out) {
+    const Spawn& fin = d.spawns[kFinalBoss];
+    for (std::size_t i = 1; i < kSections; ++i)
+        mustEqual(out, keyAt(r, spawnAt(i)),
+                  "half boss " + std::to_string(i) + "'s code, the final boss's minus " + std::to_string(kSections - static_cast<int>(i)) + ",",
+                  d.spawns[i].code, fin.code - kSections + static_cast<int>(i));
+    for (std::size_t i = 0; i < d.spawns.size(); ++i) {
+        mustEqual(out, keyAt(r, spawnAt(i)), "spawn " + std::to_string(i) + "'s fourth value, as every boss's,", d.spawns[i].fourth, SPAWN_PLAIN);
+        mustEqual(out, keyAt(r, spawnAt(i)), "spawn " + std::to_string(i) + "'s y, the final boss's,", d.spawns[i].y, fin.y);
+    }
+}
+
+void suraMusic(const Reader& r, const SuraDef& d, const Family&, Problems& out) {
+    static constexpr int kStageBgm[] = {5, 6};
+    mustBeOneOf(out, keyAt(r, "bgm"), "a Sura dungeon's stage BGM", d.look.bgm, kStageBgm);
+    mustEqual(out, keyAt(r, "boss_bgm"), "the boss BGM", d.bossBgm, 1);
+    mustEqual(out, keyAt(r, "boss_death_bgm"), "the boss-death BGM", d.bossDeathBgm, 4);
+}
+
+// The way into the dungeon runs from the start past half boss 1.
+bool goesRight(const SuraDef& d) { return d.look.start.x < d.spawns[1].x; }
+
+// The bosses face the start, the start faces the way in, the scroll rectangle holds it.
+void suraStart(const Reader& r, const SuraDef& d, const Family&, Problems& out) {
+    const int bossX = d.spawns[1].x;
+    mustFace(out, keyAt(r, "boss_facing"), "each boss", "the start", d.bossFacing, bossX, d.look.start.x);
+    mustFace(out, keyAt(r, "start"), "the start", "half boss 1", d.look.startFacing, d.look.start.x, bossX);
+    mustHoldPoint(r, out, d.scroll, "the scroll rectangle", d.look.start, "the start", "start", 0);
+}
+
+// Along the way from the start: section n's boss beyond section n - 1's, its rectangle after
+// the one before without overlapping it, and the boss inside its rectangle's x range (the final
+// boss beyond rectangle 5 where the stage declares it so).
+void suraSections(const Reader& r, const SuraDef& d, const Family&, Problems& out) {
+    const bool right = goesRight(d);
+    const int sign = right ? 1 : -1;
+    for (int n = 1; n <= kSections; ++n) {
+        const std::size_t bi = static_cast<std::size_t>(bossOf(n));
+        const Spawn& boss = d.spawns[bi];
+        const Rect& trig = d.triggers[static_cast<std::size_t>(n - 1)];
+        const std::string key = "triggers[" + std::to_string(n - 1) + "]", sn = std::to_string(n), prevN = std::to_string(n - 1);
+        if (n > 1) {
+            const Spawn& prev = d.spawns[static_cast<std::size_t>(bossOf(n - 1))];
+            const Rect& pt = d.triggers[static_cast<std::size_t>(n - 2)];
+            must(out, sign * (boss.x - prev.x) > 0, keyAt(r, spawnAt(bi)),
+                 "the boss of section " + sn + " must stand beyond that of section " + prevN + ", at x " + std::to_string(prev.x) + ": found x " +
+                     std::to_string(boss.x));
+            must(out, right ? pt.x2 < trig.x1 : trig.x2 < pt.x1, keyAt(r, key),
+                 "rectangle " + sn + " must follow rectangle " + prevN + " (" + std::to_string(pt.x1) + " to " + std::to_string(pt.x2) +
+                     ") without overlapping it: found " + std::to_string(trig.x1) + " to " + std::to_string(trig.x2));
+        }
+        if (n < kSections || !d.exceptions.has(SuraException::FinalTriggerShortOfBoss))
+            bossInsideTrigger(out, keyAt(r, spawnAt(bi)), boss.x, trig);
+        else
+            must(out, sign * (boss.x - (right ? trig.x2 : trig.x1)) > 0, keyAt(r, key),
+                 "rectangle 5, declared to end short of the final boss at x " + std::to_string(boss.x) + ", must end before it: found " +
+                     std::to_string(trig.x1) + " to " + std::to_string(trig.x2));
+    }
+}
+
+// Each section's boss scene; only the final boss's, declared so, sets an arena scroll rectangle.
+void suraBossScenes(const Reader& r, const SuraDef& d, const Family& f, Problems& out) {
+    for (int n = 1; n <= kSections; ++n) {
+        const std::string_view scene = kBossScenes[static_cast<std::size_t>(n - 1)];
+        const BossForm* b = bossFormOf(r, out, d, scene, n, bossOf(n));
+        if (!b) continue;
+        bossSceneRelations(r, out, d, scene, *b, d.spawns[static_cast<std::size_t>(bossOf(n))].pos(), !goesRight(d), f.limits, "a Sura dungeon");
+        const bool mayScroll = n == kSections && d.exceptions.has(SuraException::FinalArenaScroll);
+        must(out, !b->arenaScroll || mayScroll, keyAt(r, "scenes." + std::string(scene) + ".arena_scroll"),
+             "only a final boss scene declared so may set an arena scroll rectangle: " + std::string(scene) + " sets " + str(b->arenaScroll.value_or(Rect{})));
+        if (mayScroll)
+            must(out, b->arenaScroll.has_value(), keyAt(r, "exceptions"),
+                 "with final_arena_scroll declared, SceneBoss5 must set an arena scroll rectangle: it sets none");
+    }
+}
+
+constexpr FamilyOf<SuraDef>::Check kChecks[] = {suraSpawns, suraMusic, suraStart, suraSections, suraBossScenes};
+
+constexpr FamilyOf<SuraDef> kFamily{
+    .row = {.name = "sura",
+            .meaning = "five bosses in a row on one map",
+            .limits = {.focusAbove = Span{1, 1000}, .effect2OffBoss = 0, .playersDistance = Span{1, 1000}},
+            .exceptions = kExceptionList,
+            .relations = kRelations},
+    .checks = kChecks,
 };
 
 class Sura {
@@ -83,7 +184,7 @@ public:
         if (trig.size() != kSections && !Reader::standIn(trig))
             r.problem(&trig, "triggers holds the five boss-trigger rectangles, section 1 first");
         for (std::size_t i = 0; i < kSections && i < trig.size(); ++i) d->triggers[i] = r.rect(*trig.get(i), kTrigger.name);
-        d->exceptions = readExceptions(r, t, keys::kExceptions, kExceptions);
+        d->exceptions = readExceptions(r, t, keys::kExceptions, kFamily.row);
         readSameScenesAs(r, *d);
         buildSections(*d);
     }
@@ -121,65 +222,11 @@ public:
     void check(const Reader& r, const SuraDef& d, Problems& out) const;
 };
 
-void Sura::check(const Reader& r, const SuraDef& d, Problems& out) const {
-    auto ex = [&](std::string_view e) { return hasException(d.exceptions, e); };
-    const Spawn& fin = d.spawns[kFinalBoss];
-    const int F = fin.code;
-    for (int i = 1; i < kSections; ++i)
-        relation(r, out, d.spawns[static_cast<std::size_t>(i)].code == F - kSections + i, spawnAt(static_cast<std::size_t>(i)),
-                 "half boss " + std::to_string(i) + " takes code " + std::to_string(F - kSections + i) + " (final boss code - " +
-                     std::to_string(kSections - i) + "); found " + std::to_string(d.spawns[static_cast<std::size_t>(i)].code));
-    for (std::size_t i = 0; i < d.spawns.size(); ++i) {
-        relation(r, out, d.spawns[i].fourth == SPAWN_PLAIN, spawnAt(i),
-                 "spawn " + std::to_string(i) + ": every boss takes the fourth value -1; found " + std::to_string(d.spawns[i].fourth));
-        relation(r, out, d.spawns[i].y == fin.y, spawnAt(i),
-                 "spawn " + std::to_string(i) + ": all five bosses stand on one y; found " + std::to_string(d.spawns[i].y) + ", the final boss's is " +
-                     std::to_string(fin.y));
-    }
-    relation(r, out, d.look.bgm == 5 || d.look.bgm == 6, "bgm", "a Sura dungeon's stage BGM is 5 or 6");
-    relation(r, out, d.bossBgm == 1, "boss_bgm", "the boss BGM is 1; found " + std::to_string(d.bossBgm));
-    relation(r, out, d.bossDeathBgm == 4, "boss_death_bgm", "the boss-death BGM is 4; found " + std::to_string(d.bossDeathBgm));
-
-    // Along the way from the start: bosses in section order, rectangles in the same order.
-    const bool goRight = d.look.start.x < d.spawns[1].x;
-    const int sign = goRight ? 1 : -1;
-    relation(r, out, d.bossFacing == (goRight ? DIR_LEFT : DIR_RIGHT), "boss_facing", "the bosses face the start side");
-    relation(r, out, d.look.startFacing == (goRight ? DIR_RIGHT : DIR_LEFT), "start", "the start faces the way into the dungeon");
-    scrollHolds(r, out, d.scroll, d.look.start, "start", 0, "the start");
-    for (int n = 1; n <= kSections; ++n) {
-        const Spawn& boss = d.spawns[static_cast<std::size_t>(bossOf(n))];
-        const Rect& trig = d.triggers[static_cast<std::size_t>(n - 1)];
-        const std::string key = "triggers[" + std::to_string(n - 1) + "]";
-        if (n > 1) {
-            const Spawn& prev = d.spawns[static_cast<std::size_t>(bossOf(n - 1))];
-            const Rect& pt = d.triggers[static_cast<std::size_t>(n - 2)];
-            relation(r, out, sign * (boss.x - prev.x) > 0, spawnAt(static_cast<std::size_t>(bossOf(n))),
-                     "the boss of section " + std::to_string(n) + " stands beyond that of section " + std::to_string(n - 1) + "; found x " +
-                         std::to_string(boss.x) + " after x " + std::to_string(prev.x));
-            relation(r, out, goRight ? pt.x2 < trig.x1 : trig.x2 < pt.x1, key,
-                     "rectangle " + std::to_string(n) + " follows rectangle " + std::to_string(n - 1) + " without overlapping it");
-        }
-        const bool bossInside = boss.x >= trig.x1 && boss.x <= trig.x2;
-        if (n == kSections && ex("final_trigger_short_of_boss"))
-            relation(r, out, !bossInside && sign * (boss.x - (goRight ? trig.x2 : trig.x1)) > 0, key,
-                     "rectangle 5 is declared to end short of the final boss");
-        else
-            relation(r, out, bossInside, spawnAt(static_cast<std::size_t>(bossOf(n))),
-                     "the boss of section " + std::to_string(n) + " stands within rectangle " + std::to_string(n) + "'s x range; found x " +
-                         std::to_string(boss.x) + ", the rectangle spans " + std::to_string(trig.x1) + " to " + std::to_string(trig.x2));
-
-        const std::string_view scene = kBossScenes[static_cast<std::size_t>(n - 1)];
-        const BossForm* b = bossFormOf(r, out, d, scene, n, bossOf(n));
-        if (!b) continue;
-        checkBossScene(r, out, scene, *b, static_cast<std::size_t>(bossOf(n)), boss, !goRight, {1, 1000, 1, 1000});
-        const bool mayScroll = n == kSections && ex("final_arena_scroll");
-        relation(r, out, !b->arenaScroll || mayScroll, "scenes." + std::string(scene) + ".arena_scroll",
-                 "only a final boss scene declared so sets an arena scroll rectangle");
-        if (mayScroll) relation(r, out, b->arenaScroll.has_value(), "exceptions", "final_arena_scroll is declared, but SceneBoss5 sets none");
-    }
-}
+void Sura::check(const Reader& r, const SuraDef& d, Problems& out) const { kFamily.check(r, d, out); }
 
 }  // namespace
+
+const Family& suraFamily() { return kFamily.row; }
 
 const Template& suraTemplate() {
     static const TemplateOf<Sura> t;

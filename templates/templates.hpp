@@ -15,6 +15,15 @@ const Template& missionTemplate();
 const Template& guildBossTemplate();
 const Template& versusTemplate();
 
+// The family rows of the templates with one family each, for the reference.
+struct Family;
+const Family& suraFamily();
+const Family& towerFamily();
+const Family& dayBossFamily();
+const Family& guildBossFamily();
+const Family& townFamily();
+const Family& versusFamily();
+
 // Every template above, for the loaders.
 const TemplateRegistry& templateRegistry();
 

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "templates/common.hpp"
+#include "templates/relations_extra.hpp"
 #include "templates/templates.hpp"
 
 namespace ss {
@@ -37,7 +38,7 @@ struct TowerDef : StageDef {
     int weather = 0;                      // the weather element Load2 sets
     std::vector<Spawn> spawns;            // the final boss, half bosses 1 and 2, then the regular monsters
     Rect scroll;                          // the scroll rectangle Load2 sets
-    std::vector<std::string> exceptions;  // the deviations from the family's relations the stage names
+    ExceptionSet exceptions;              // the deviations from the family's relations the stage names
     // The three sections' rows: counted range, door threshold and boss trigger from the data, the rest from kRules.
     Encounters<kSections> sections;
 };
@@ -57,9 +58,170 @@ constexpr Key kSectionsKey{.name = "sections", .type = KeyType::TableList,
 constexpr const Key* kKeys[] = {&kTemplateKey,   &kScenesKey,        &kTimeAttackKey,        &keys::kSameScenesAs, &keys::kMap,    &keys::kStart,
                                 &keys::kLayers,  &keys::kColors,     &keys::kBgm,          &keys::kBossFacing, &kWeather,
                                 &keys::kSpawns,  &keys::kScroll,     &kSectionsKey,           &keys::kExceptions};
-constexpr Named kExceptions[] = {
-    {"half_boss_codes_swapped", "half boss 1 takes the code after half boss 2's"},
-    {"long_floor", "the floor has 56 spawns"},
+enum class TowerException { HalfBossCodesSwapped, LongFloor };
+constexpr Exception kExceptionList[] = {
+    exception(TowerException::HalfBossCodesSwapped, "half_boss_codes_swapped", "half boss 1 takes the code after half boss 2's"),
+    exception(TowerException::LongFloor, "long_floor", "the floor has 56 spawns"),
+};
+constexpr auto kExceptions = namedExceptions(kExceptionList);
+
+constexpr std::string_view kRelations[] = {
+    "a floor has 43 or 48 spawns (a long floor 56); the sections' counted ranges follow one another from spawn 3 to the last, "
+    "each door threshold the number of its monsters",
+    "four consecutive regular codes, then half boss 1, half boss 2 and the final boss; the highest regular code on two spawns of two sections",
+    "the bosses take the fourth value -1, the regular monsters one value, -1 or 150000",
+    "a boss time attack of 300000 ms, stage BGM 2 or 6, weather element 0 to 2",
+    "the bosses face opposite to the start; the scroll rectangle holds the start",
+    "each door focus lies outside its section's rectangle on the start side; each section's monsters stand between where it begins and its door",
+    "each boss stands inside its rectangle and the scroll rectangle; its scene places the players inside the rectangle, on "
+    "the start's side, facing the boss as the start faces; no weather, no arena scroll",
+};
+
+// The spawn count, the sections' counted ranges and thresholds, from the first regular monster
+// to the last spawn, one section after the other.
+void towerCounting(const Reader& r, const TowerDef& d, const Family&, Problems& out) {
+    const int count = static_cast<int>(d.spawns.size());
+    static constexpr int kFloor[] = {43, 48}, kLongFloor[] = {56};
+    if (d.exceptions.has(TowerException::LongFloor)) mustBeOneOf(out, keyAt(r, "spawns"), "a long floor's number of spawns", count, kLongFloor);
+    else mustBeOneOf(out, keyAt(r, "spawns"), "a floor's number of spawns", count, kFloor);
+    int next = kFirstRegular;
+    for (std::size_t i = 0; i < kSections; ++i) {
+        const Encounter& s = d.sections[i];
+        const std::string key = "sections[" + std::to_string(i) + "]", n = std::to_string(i + 1);
+        mustEqual(out, keyAt(r, key + ".counted"), "section " + n + "'s counted range's first spawn, the one after section " + std::to_string(i) + "'s,",
+                  s.countedLo, next);
+        mustEqual(out, keyAt(r, key + ".door_threshold"), "section " + n + "'s door threshold, the number of its regular monsters,",
+                  s.doorThreshold, s.countedHi - s.countedLo + 1);
+        next = s.countedHi + 1;
+    }
+    mustEqual(out, keyAt(r, "sections[2].counted"), "section 3's counted range's last spawn, the floor's last,", next - 1, count - 1);
+}
+
+// "1 spawn", "2 spawns".
+std::string counted(int n, std::string_view what) { return std::to_string(n) + " " + std::string(what) + (n == 1 ? "" : "s"); }
+
+// Four consecutive regular codes, the bosses' three after them, and the highest regular code,
+// the elite, on two spawns of two different sections.
+void towerCodes(const Reader& r, const TowerDef& d, const Family&, Problems& out) {
+    const int count = static_cast<int>(d.spawns.size());
+    std::set<int> regular;
+    for (int i = kFirstRegular; i < count; ++i) regular.insert(d.spawns[static_cast<std::size_t>(i)].code);
+    std::string codes;
+    for (int c : regular) codes += (codes.empty() ? "" : ", ") + std::to_string(c);
+    const int c0 = regular.empty() ? 0 : *regular.begin();
+    must(out, regular.size() == 4 && *regular.rbegin() == c0 + 3, keyAt(r, "spawns"),
+         "the regular monsters must take four consecutive codes: found " + codes);
+    const bool swapped = d.exceptions.has(TowerException::HalfBossCodesSwapped);
+    const int first = c0 + (swapped ? 5 : 4), second = c0 + (swapped ? 4 : 5);
+    const auto three = [](int a, int b, int c) { return std::to_string(a) + ", " + std::to_string(b) + " and " + std::to_string(c); };
+    must(out, d.spawns[1].code == first && d.spawns[2].code == second && d.spawns[0].code == c0 + 6, keyAt(r, "spawns"),
+         std::string(swapped ? "half boss 1 must take the code after half boss 2's, and the final boss the next one, "
+                             : "half boss 1, half boss 2 and the final boss must take the three codes after the regular ones, ") +
+             three(first, second, c0 + 6) + ": found " + three(d.spawns[1].code, d.spawns[2].code, d.spawns[0].code));
+    std::set<std::size_t> eliteSections;
+    int elites = 0;
+    for (std::size_t s = 0; s < kSections; ++s)
+        for (int i = d.sections[s].countedLo; i <= d.sections[s].countedHi && i < count; ++i)
+            if (d.spawns[static_cast<std::size_t>(i)].code == c0 + 3) ++elites, eliteSections.insert(s);
+    must(out, elites == 2 && eliteSections.size() == 2, keyAt(r, "spawns"),
+         "the highest regular code, " + std::to_string(c0 + 3) + ", must stand on two spawns in two different sections: found " +
+             counted(elites, "spawn") + " in " + counted(static_cast<int>(eliteSections.size()), "section"));
+}
+
+// The bosses pass -1; the regular monsters all one value, -1 or 150000.
+void towerFourths(const Reader& r, const TowerDef& d, const Family&, Problems& out) {
+    for (std::size_t i = 0; i < kBosses; ++i)
+        mustEqual(out, keyAt(r, spawnAt(i)), "spawn " + std::to_string(i) + "'s fourth value, as every boss's,", d.spawns[i].fourth, SPAWN_PLAIN);
+    const int fourth = d.spawns[kFirstRegular].fourth;
+    static constexpr int kRegularFourths[] = {-1, 150000};
+    mustBeOneOf(out, keyAt(r, spawnAt(kFirstRegular)), "the regular monsters' fourth value", fourth, kRegularFourths);
+    for (std::size_t i = kFirstRegular; i < d.spawns.size(); ++i)
+        mustEqual(out, keyAt(r, spawnAt(i)), "spawn " + std::to_string(i) + "'s fourth value, spawn " + std::to_string(kFirstRegular) + "'s as on every floor,",
+                  d.spawns[i].fourth, fourth);
+}
+
+void towerMusicAndWeather(const Reader& r, const TowerDef& d, const Family&, Problems& out) {
+    must(out, d.timeAttackMs == kTimeAttackMs, keyAt(r, "time_attack"),
+         "a floor must run a boss time attack of " + std::to_string(kTimeAttackMs) + " ms: found " +
+             (d.timeAttackMs ? std::to_string(*d.timeAttackMs) + " ms" : std::string("none")));
+    static constexpr int kStageBgm[] = {2, 6};
+    mustBeOneOf(out, keyAt(r, "bgm"), "a floor's stage BGM", d.look.bgm, kStageBgm);
+    mustSpan(out, keyAt(r, "weather"), "a floor's weather must be element", d.weather, Span{WEATHER_FIRE, WEATHER_EARTH}, "(fire, water or earth)");
+}
+
+// The bosses face opposite to the start; the scroll rectangle holds the start.
+void towerStart(const Reader& r, const TowerDef& d, const Family&, Problems& out) {
+    must(out, d.bossFacing != d.look.startFacing, keyAt(r, "boss_facing"),
+         "the bosses must face opposite to the start, which faces " + facingText(d.look.startFacing) + ": found " + facingText(d.bossFacing));
+    mustHoldPoint(r, out, d.scroll, "the scroll rectangle", d.look.start, "the start", "start", 0);
+}
+
+// Where section i begins: the start, then the far edge of the section before's rectangle.
+int sectionFrom(const TowerDef& d, std::size_t i) {
+    if (i == 0) return d.look.start.x;
+    const Rect& t = d.sections[i - 1].trigger;
+    return d.look.startFacing == DIR_LEFT ? t.x1 : t.x2;
+}
+
+// Each door: its focus just outside its section's rectangle on the start side, the section's
+// regular monsters between where the section begins and that door.
+void towerDoors(const Reader& r, const TowerDef& d, const Family& f, Problems& out) {
+    const bool startRight = d.look.startFacing == DIR_LEFT;
+    const int sign = startRight ? -1 : 1;
+    for (std::size_t i = 0; i < kSections; ++i) {
+        const Encounter& sec = d.sections[i];
+        const DoorForm* door = doorFormOf(r, out, d, kRules[i].doorScene);
+        if (!door) continue;
+        const std::string n = std::to_string(i + 1);
+        const int beyond = startRight ? door->focus.x - sec.trigger.x2 : sec.trigger.x1 - door->focus.x;
+        mustSpan(out, keyAt(r, "scenes." + std::string(kRules[i].doorScene) + ".focus"), "the door focus point must lie", beyond, *f.limits.doorBeyond,
+                 "px outside section " + n + "'s rectangle, on the start side");
+        const int from = sectionFrom(d, i);
+        for (int k = sec.countedLo; k <= sec.countedHi && k < static_cast<int>(d.spawns.size()); ++k) {
+            const Spawn& m = d.spawns[static_cast<std::size_t>(k)];
+            must(out, sign * (m.x - from) > 0 && sign * (door->focus.x - m.x) > 0 && inside(d.scroll, m.pos()), keyAt(r, spawnAt(static_cast<std::size_t>(k))),
+                 "spawn " + std::to_string(k) + " must stand inside section " + n + ", from x " + std::to_string(from) + " to its door at x " +
+                     std::to_string(door->focus.x) + ", and inside the scroll rectangle " + str(d.scroll) + ": found " + str(m.pos()));
+        }
+    }
+}
+
+// Each section's boss inside its rectangle and the scroll rectangle, and its boss scene: the
+// players placed inside the rectangle with the start's facing, no arena scroll rectangle.
+void towerBosses(const Reader& r, const TowerDef& d, const Family& f, Problems& out) {
+    const bool startRight = d.look.startFacing == DIR_LEFT;
+    for (std::size_t i = 0; i < kSections; ++i) {
+        const SectionRule& rule = kRules[i];
+        const Rect& trig = d.sections[i].trigger;
+        const Spawn& boss = d.spawns[static_cast<std::size_t>(rule.boss)];
+        const Place bossAt = keyAt(r, spawnAt(static_cast<std::size_t>(rule.boss)));
+        bossInsideTrigger(out, bossAt, boss.x, trig);
+        mustHoldPoint(out, bossAt, d.scroll, "the scroll rectangle", boss.pos(), "section " + std::to_string(i + 1) + "'s boss");
+        const BossForm* b = bossFormOf(r, out, d, rule.bossScene, rule.door, rule.boss);
+        if (!b) continue;
+        bossSceneRelations(r, out, d, rule.bossScene, *b, boss.pos(), startRight, f.limits, "a floor");
+        const std::string key = "scenes." + std::string(rule.bossScene);
+        const BossSceneAt at = bossSceneAt(r, d, rule.bossScene);
+        must(out, b->players.x >= trig.x1 && b->players.x <= trig.x2, at.players,
+             "the players must be placed within the boss-trigger rectangle's x range " + std::to_string(trig.x1) + " to " + std::to_string(trig.x2) +
+                 ": " + std::string(rule.bossScene) + " places them at x " + std::to_string(b->players.x));
+        must(out, b->playersFacing == d.look.startFacing, at.players,
+             "the players must face as the start does, " + facingText(d.look.startFacing) + ": " + std::string(rule.bossScene) + " turns them " +
+                 facingText(b->playersFacing));
+        must(out, !b->arenaScroll, keyAt(r, key + ".arena_scroll"),
+             "a floor's boss scene must set no arena scroll rectangle: " + std::string(rule.bossScene) + " sets " + str(b->arenaScroll.value_or(Rect{})));
+    }
+}
+
+constexpr FamilyOf<TowerDef>::Check kChecks[] = {towerCounting, towerCodes, towerFourths, towerMusicAndWeather, towerStart, towerDoors, towerBosses};
+
+constexpr FamilyOf<TowerDef> kFamily{
+    .row = {.name = "tower",
+            .meaning = "a floor of three counted sections under a boss time attack",
+            .limits = {.doorBeyond = Span{58, 132}, .focusAbove = Span{170, 234}, .effect2OffBoss = 0, .playersDistance = Span{254, 437}},
+            .exceptions = kExceptionList,
+            .relations = kRelations},
+    .checks = kChecks,
 };
 
 class Tower {
@@ -92,7 +254,7 @@ public:
             if (rule.nextDoor != 0) e.deathBgm = d->look.bgm;
         }
         d->encounters = {d->sections};
-        d->exceptions = readExceptions(r, t, keys::kExceptions, kExceptions);
+        d->exceptions = readExceptions(r, t, keys::kExceptions, kFamily.row);
         readSameScenesAs(r, *d);
     }
 
@@ -133,108 +295,11 @@ public:
     void check(const Reader& r, const TowerDef& d, Problems& out) const;
 };
 
-void Tower::check(const Reader& r, const TowerDef& d, Problems& out) const {
-    auto ex = [&](std::string_view e) { return hasException(d.exceptions, e); };
-    const int last = static_cast<int>(d.spawns.size()) - 1;
-    const int count = last + 1;
-    if (ex("long_floor"))
-        relation(r, out, count == 56, "spawns", "a long floor has 56 spawns; found " + std::to_string(count));
-    else
-        relation(r, out, count == 43 || count == 48, "spawns", "a floor has 43 or 48 spawns; found " + std::to_string(count));
-
-    // Counted ranges: one after the other from the first regular monster to the last spawn.
-    int next = kFirstRegular;
-    for (std::size_t i = 0; i < kSections; ++i) {
-        const Encounter& s = d.sections[i];
-        const std::string key = "sections[" + std::to_string(i) + "]";
-        relation(r, out, s.countedLo == next, key + ".counted",
-                 "section " + std::to_string(i + 1) + "'s counted range starts at spawn " + std::to_string(next) + "; found " +
-                     std::to_string(s.countedLo));
-        relation(r, out, s.doorThreshold == s.countedHi - s.countedLo + 1, key + ".door_threshold",
-                 "section " + std::to_string(i + 1) + "'s door threshold equals the number of its regular monsters (" +
-                     std::to_string(s.countedHi - s.countedLo + 1) + "); found " + std::to_string(s.doorThreshold));
-        next = s.countedHi + 1;
-    }
-    relation(r, out, next == count, "sections[2].counted",
-             "section 3's counted range ends at the last spawn (" + std::to_string(last) + "); found " + std::to_string(next - 1));
-
-    // Monster codes: four regular codes, then half boss 1, half boss 2 and the final boss.
-    std::set<int> regular;
-    for (int i = kFirstRegular; i < count; ++i) regular.insert(d.spawns[static_cast<std::size_t>(i)].code);
-    const int c0 = regular.empty() ? 0 : *regular.begin();
-    relation(r, out, regular.size() == 4 && *regular.rbegin() == c0 + 3, "spawns", "the regular monsters take four consecutive codes");
-    const bool swapped = ex("half_boss_codes_swapped");
-    relation(r, out, d.spawns[1].code == c0 + (swapped ? 5 : 4) && d.spawns[2].code == c0 + (swapped ? 4 : 5) && d.spawns[0].code == c0 + 6,
-             "spawns",
-             swapped ? "half boss 1 takes the code after half boss 2's, then the final boss's follows"
-                     : "half boss 1, half boss 2 and the final boss take the three codes after the regular ones");
-    // The elites: the highest regular code on two spawns of two different sections.
-    std::set<std::size_t> eliteSections;
-    int elites = 0;
-    for (std::size_t s = 0; s < kSections; ++s)
-        for (int i = d.sections[s].countedLo; i <= d.sections[s].countedHi && i < count; ++i)
-            if (d.spawns[static_cast<std::size_t>(i)].code == c0 + 3) ++elites, eliteSections.insert(s);
-    relation(r, out, elites == 2 && eliteSections.size() == 2, "spawns", "the highest regular code stands on two spawns, in two different sections");
-
-    for (int i = 0; i < kBosses; ++i)
-        relation(r, out, d.spawns[static_cast<std::size_t>(i)].fourth == SPAWN_PLAIN, spawnAt(static_cast<std::size_t>(i)),
-                 "spawn " + std::to_string(i) + ": a boss takes the fourth value -1; found " + std::to_string(d.spawns[static_cast<std::size_t>(i)].fourth));
-    const int fourth = d.spawns[kFirstRegular].fourth;
-    relation(r, out, fourth == -1 || fourth == 150000, spawnAt(kFirstRegular), "the regular monsters take -1 or 150000; found " + std::to_string(fourth));
-    for (int i = kFirstRegular; i < count; ++i)
-        relation(r, out, d.spawns[static_cast<std::size_t>(i)].fourth == fourth, spawnAt(static_cast<std::size_t>(i)),
-                 "spawn " + std::to_string(i) + ": every regular monster of a floor takes the same fourth value; found " +
-                     std::to_string(d.spawns[static_cast<std::size_t>(i)].fourth) + ", spawn " + std::to_string(kFirstRegular) + " takes " +
-                     std::to_string(fourth));
-
-    relation(r, out, d.timeAttackMs == kTimeAttackMs, "time_attack", "a floor runs a boss time attack of " + std::to_string(kTimeAttackMs) + " ms");
-    relation(r, out, d.look.bgm == 2 || d.look.bgm == 6, "bgm", "a floor's stage BGM is 2 or 6");
-    relation(r, out, d.weather <= WEATHER_EARTH, "weather", "a floor's weather is element 0 to 2");
-    relation(r, out, d.bossFacing != d.look.startFacing, "boss_facing", "the bosses face opposite to the start");
-    scrollHolds(r, out, d.scroll, d.look.start, "start", 0, "the start");
-
-    // The players walk from the start toward the far end: section 1, its door, its boss, ...
-    const bool startRight = d.look.startFacing == DIR_LEFT;
-    const int sign = startRight ? -1 : 1;
-    int from = d.look.start.x;
-    for (std::size_t i = 0; i < kSections; ++i) {
-        const SectionRule& rule = kRules[i];
-        const Encounter& sec = d.sections[i];
-        const Rect& trig = sec.trigger;
-        const Spawn& boss = d.spawns[static_cast<std::size_t>(rule.boss)];
-        const std::string n = std::to_string(i + 1);
-        const std::string bossAt = spawnAt(static_cast<std::size_t>(rule.boss));
-        relation(r, out, boss.x >= trig.x1 && boss.x <= trig.x2, bossAt,
-                 "section " + n + "'s boss stands within its rectangle's x range; found x " + std::to_string(boss.x) + ", the rectangle spans " +
-                     std::to_string(trig.x1) + " to " + std::to_string(trig.x2));
-        relation(r, out, inside(d.scroll, boss.pos()), bossAt, "section " + n + "'s boss stands inside the scroll rectangle; found " + str(boss.pos()));
-        const DoorForm* door = doorFormOf(r, out, d, rule.doorScene);
-        if (door) {
-            const int beyond = startRight ? door->focus.x - trig.x2 : trig.x1 - door->focus.x;
-            relationRange(r, out, beyond, 58, 132, "scenes." + std::string(rule.doorScene) + ".focus",
-                          "the door focus point lies 58 to 132 px outside section " + n + "'s rectangle, on the start side");
-            // Each section's regular monsters stand between where the section begins and its door.
-            for (int k = sec.countedLo; k <= sec.countedHi && k < count; ++k) {
-                const Spawn& m = d.spawns[static_cast<std::size_t>(k)];
-                relation(r, out, sign * (m.x - from) > 0 && sign * (door->focus.x - m.x) > 0 && inside(d.scroll, m.pos()),
-                         spawnAt(static_cast<std::size_t>(k)),
-                         "spawn " + std::to_string(k) + " stands outside section " + n + ": found x " + std::to_string(m.x) + ", the section runs from x " +
-                             std::to_string(from) + " to its door at x " + std::to_string(door->focus.x));
-            }
-        }
-        if (const BossForm* b = bossFormOf(r, out, d, rule.bossScene, rule.door, rule.boss)) {
-            checkBossScene(r, out, rule.bossScene, *b, static_cast<std::size_t>(rule.boss), boss, startRight, {170, 234, 254, 437});
-            const std::string key = "scenes." + std::string(rule.bossScene);
-            relation(r, out, b->players.x >= trig.x1 && b->players.x <= trig.x2 && b->playersFacing == d.look.startFacing,
-                     key + ".players", "the players are placed within the rectangle's x range, with the start facing");
-            relation(r, out, !b->arenaScroll, key + ".arena_scroll", "no floor sets an arena scroll rectangle");
-        }
-        // The next section begins beyond this one's boss arena.
-        from = startRight ? trig.x1 : trig.x2;
-    }
-}
+void Tower::check(const Reader& r, const TowerDef& d, Problems& out) const { kFamily.check(r, d, out); }
 
 }  // namespace
+
+const Family& towerFamily() { return kFamily.row; }
 
 const Template& towerTemplate() {
     static const TemplateOf<Tower> t;

@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "templates/common.hpp"
+#include "templates/relations.hpp"
 #include "templates/templates.hpp"
 
 namespace ss {
@@ -39,6 +40,35 @@ constexpr Key kOutScroll{.name = "out_scroll", .type = KeyType::Tuple, .meaning 
                          .fields = shape::kRect};
 constexpr const Key* kKeys[] = {&kTemplateKey, &kTimeAttackKey, &keys::kMap, &keys::kStart, &keys::kLayers, &keys::kColors,
                                 &keys::kBgm,   &kNpcs,      &keys::kScroll, &kOutPos,      &kOutScroll};
+
+// The town's BGM, its NPCs inside the scroll rectangle.
+void townLook(const Reader& r, const TownDef& d, const Family&, Problems& out) {
+    mustEqual(out, keyAt(r, "bgm"), "the town's BGM", d.look.bgm, 0);
+    must(out, !d.npcs.empty(), keyAt(r, "npcs"), "the town must have its NPCs: found none");
+    // NPCs are kept in file order, so an NPC's index is its entry in `npcs`.
+    for (std::size_t i = 0; i < d.npcs.size(); ++i)
+        mustHoldPoint(out, keyAt(r, std::string(kNpcs.name) + "[" + std::to_string(i) + "]"), d.scroll, "the scroll rectangle", d.npcs[i].pos,
+                      "NPC " + std::to_string(d.npcs[i].id));
+}
+
+// The way in and the way out: the start inside the scroll rectangle, the out position at the
+// start, the out scroll rectangle the scroll rectangle.
+void townWays(const Reader& r, const TownDef& d, const Family&, Problems& out) {
+    mustHoldPoint(r, out, d.scroll, "the scroll rectangle", d.look.start, "the start", "start", 0);
+    must(out, d.outPos == d.look.start, keyAt(r, "out_pos"), "the out position must be the start point " + str(d.look.start) + ": found " + str(d.outPos));
+    must(out, d.outScroll == d.scroll, keyAt(r, "out_scroll"),
+         "the out scroll rectangle must be the scroll rectangle " + str(d.scroll) + ": found " + str(d.outScroll));
+}
+
+constexpr std::string_view kRelations[] = {
+    "the town plays BGM 0 and has its NPCs, each inside the scroll rectangle",
+    "the scroll rectangle holds the start; the out position is the start, the out scroll rectangle the scroll rectangle",
+};
+constexpr FamilyOf<TownDef>::Check kChecks[] = {townLook, townWays};
+constexpr FamilyOf<TownDef> kFamily{
+    .row = {.name = "town", .meaning = "the town with its service NPCs", .limits = {}, .exceptions = {}, .relations = kRelations},
+    .checks = kChecks,
+};
 
 class Town {
 public:
@@ -108,21 +138,12 @@ public:
         return 0;
     }
 
-    void check(const Reader& r, const TownDef& d, Problems& out) const {
-        relation(r, out, d.look.bgm == 0, "bgm", "the town plays BGM 0; found " + std::to_string(d.look.bgm));
-        relation(r, out, inside(d.scroll, d.look.start), "start", "the start lies inside the scroll rectangle, not at " + str(d.look.start));
-        relation(r, out, d.outPos == d.look.start, "out_pos",
-                 "the out position is the start point, " + str(d.look.start) + "; found " + str(d.outPos));
-        relation(r, out, d.outScroll == d.scroll, "out_scroll", "the out scroll rectangle is the scroll rectangle");
-        relation(r, out, !d.npcs.empty(), "npcs", "the town has its NPCs");
-        // NPCs are kept in file order, so an NPC's index is its entry in `npcs`.
-        for (std::size_t i = 0; i < d.npcs.size(); ++i)
-            relation(r, out, inside(d.scroll, d.npcs[i].pos), std::string(kNpcs.name) + "[" + std::to_string(i) + "]",
-                     "NPC " + std::to_string(d.npcs[i].id) + " stands outside the scroll rectangle, at " + str(d.npcs[i].pos));
-    }
+    void check(const Reader& r, const TownDef& d, Problems& out) const { kFamily.check(r, d, out); }
 };
 
 }  // namespace
+
+const Family& townFamily() { return kFamily.row; }
 
 const Template& townTemplate() {
     static const TemplateOf<Town> t;

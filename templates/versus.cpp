@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "templates/common.hpp"
+#include "templates/relations.hpp"
 #include "templates/templates.hpp"
 
 namespace ss {
@@ -51,6 +52,56 @@ constexpr Key kVersusSpawns{.name = "spawns", .type = KeyType::List, .meaning = 
                             .presence = Presence::Optional, .absent = "no spawn", .element = &keys::kSpawn};
 constexpr const Key* kKeys[] = {&kTemplateKey, &kPick,          &kNumber, &keys::kStart, &kSecondStart,
                                 &keys::kScroll, &keys::kBgm,    &kVersusSpawns, &kMaps};
+
+// The start faces right inside the scroll rectangle; on a fixed map one map and no second start,
+// otherwise a second start and no spawn; by day code one map per day code.
+void versusStarts(const Reader& r, const VersusDef& d, const Family&, Problems& out) {
+    const Pos start = d.look.start;
+    must(out, d.look.startFacing == DIR_RIGHT, keyAt(r, "start[2]"), "the start must face right (1): found " + facingText(d.look.startFacing));
+    mustHoldPoint(r, out, d.scroll, "the scroll rectangle", start, "the start", "start", 0);
+    if (d.pick == Pick::Fixed) {
+        must(out, !d.secondStart, keyAt(r, "second_start"), "a stage on a fixed map must have no second start: found " + str(d.secondStart.value_or(Pos{})));
+        must(out, d.rows.size() == 1, keyAt(r, "maps"), "a stage on a fixed map must have one map: found " + std::to_string(d.rows.size()));
+    } else {
+        must(out, d.secondStart.has_value(), keyAt(r, "pick"), "a stage for two sides must have a second start (second_start): found none");
+        must(out, d.spawns.empty(), keyAt(r, "spawns"), "a stage for two sides must have no spawn: found " + std::to_string(d.spawns.size()));
+    }
+    if (d.pick == Pick::Day)
+        must(out, d.rows.size() == DAY_DEEP_SEA + 1, keyAt(r, "maps"),
+             "a stage picking its map by the day code must have " + std::to_string(DAY_DEEP_SEA + 1) + " maps, one per day code 0 to 8: found " +
+                 std::to_string(d.rows.size()));
+}
+
+// The second start on the start's y, to its right, inside the scroll rectangle, facing left.
+void versusSecondStart(const Reader& r, const VersusDef& d, const Family&, Problems& out) {
+    if (!d.secondStart || d.pick == Pick::Fixed) return;
+    const Pos s = *d.secondStart, start = d.look.start;
+    mustEqual(out, keyAt(r, "second_start[1]"), "the second start's y, the start's,", s.y, start.y);
+    must(out, s.x > start.x, keyAt(r, "second_start[0]"),
+         "the second start must lie to the right of the start, at x " + std::to_string(start.x) + ": found x " + std::to_string(s.x));
+    mustHoldPoint(r, out, d.scroll, "the scroll rectangle", s, "the second start", "second_start", 0);
+    must(out, d.secondFacing == DIR_LEFT, keyAt(r, "second_start[2]"), "the second start must face left (0): found " + facingText(d.secondFacing));
+}
+
+// Each spawn inside the scroll rectangle, with the fourth value -1.
+void versusSpawns(const Reader& r, const VersusDef& d, const Family&, Problems& out) {
+    for (std::size_t i = 0; i < d.spawns.size(); ++i) {
+        mustHoldPoint(out, keyAt(r, spawnAt(i)), d.scroll, "the scroll rectangle", d.spawns[i].pos(), "spawn " + std::to_string(i));
+        mustEqual(out, keyAt(r, spawnAt(i)), "spawn " + std::to_string(i) + "'s fourth value", d.spawns[i].fourth, SPAWN_PLAIN);
+    }
+}
+
+constexpr std::string_view kRelations[] = {
+    "the start faces right inside the scroll rectangle",
+    "on a fixed map one map and no second start; otherwise a second start and no spawn; by day code one map per day code 0 to 8",
+    "the second start lies on the start's y, to its right, inside the scroll rectangle, facing left",
+    "each spawn stands inside the scroll rectangle with the fourth value -1",
+};
+constexpr FamilyOf<VersusDef>::Check kChecks[] = {versusStarts, versusSecondStart, versusSpawns};
+constexpr FamilyOf<VersusDef> kFamily{
+    .row = {.name = "versus", .meaning = "play between players, or practice, on a picked map", .limits = {}, .exceptions = {}, .relations = kRelations},
+    .checks = kChecks,
+};
 
 class Versus {
 public:
@@ -144,25 +195,7 @@ public:
         return event == SC_EVENT_OBJECT && parm1 == EXIT_WARP_OBJECT ? 1 : 0;
     }
 
-    void check(const Reader& r, const VersusDef& d, Problems& out) const {
-        const Pos start = d.look.start;
-        relation(r, out, d.look.startFacing == DIR_RIGHT, "start", "the start faces right");
-        relation(r, out, inside(d.scroll, start), "scroll", "the scroll rectangle holds the start");
-        if (d.pick == Pick::Fixed) {
-            relation(r, out, !d.secondStart && d.rows.size() == 1, "maps", "a stage on a fixed map has one map and no second start");
-        } else {
-            relation(r, out, d.secondStart && d.spawns.empty(), "second_start", "a stage for two sides has a second start and no spawn");
-            if (d.secondStart)
-                relation(r, out, d.secondStart->y == start.y && d.secondStart->x > start.x && d.secondFacing == DIR_LEFT &&
-                                     inside(d.scroll, *d.secondStart),
-                         "second_start", "the second start lies on the start's y, to its right, inside the scroll rectangle, facing left");
-        }
-        if (d.pick == Pick::Day)
-            relation(r, out, d.rows.size() == DAY_DEEP_SEA + 1, "maps", "a stage picking its map by the day code has one map per day code 0 to 8");
-        for (std::size_t i = 0; i < d.spawns.size(); ++i)
-            relation(r, out, inside(d.scroll, d.spawns[i].pos()) && d.spawns[i].fourth == SPAWN_PLAIN, spawnAt(i),
-                     "spawn " + std::to_string(i) + " stands inside the scroll rectangle with fourth value -1");
-    }
+    void check(const Reader& r, const VersusDef& d, Problems& out) const { kFamily.check(r, d, out); }
 
 private:
     static void emitMap(const Look& row, Script& s) {
@@ -178,6 +211,8 @@ private:
 };
 
 }  // namespace
+
+const Family& versusFamily() { return kFamily.row; }
 
 const Template& versusTemplate() {
     static const TemplateOf<Versus> t;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "sim/autopilot.hpp"
+#include "stage_copies.hpp"
 #include "support.hpp"
 
 namespace ss {
@@ -461,7 +462,8 @@ TEST(DayBossData, MalformedDataNamesItsPlace) {
 }
 
 // Every problem of a file in file order, a relation at the value that breaks it with the values
-// found: a moved boss at its spot, a scene the data names at the name.
+// found: a moved boss at its spot, the scene's values measured from it at the scene's keys, a
+// scene the data names at the name.
 TEST(DayBossData, ACheckReportsEveryProblemAtTheValueThatBreaksIt) {
     struct Case {
         std::vector<std::pair<std::string, std::string>> edits;
@@ -471,15 +473,15 @@ TEST(DayBossData, ACheckReportsEveryProblemAtTheValueThatBreaksIt) {
     const Case cases[] = {
         {{{"boss = [900, 500]", "boss = [980, 500]"}},
          "",
-         {"X_9999.toml:13:8: the boss's x lies inside the boss-trigger rectangle; found x 980, the rectangle spans 700 to 950",
-          "X_9999.toml:13:8: the boss foot point is the boss spot; SceneBoss1 has [900, 500], the boss spot is [980, 500]",
-          "X_9999.toml:13:8: the boss focus point stands straight above the boss spot; SceneBoss1 has [900, 300], the boss spot is [980, 500]"}},
+         {"X_9999.toml:13:8: the boss must stand inside the boss-trigger rectangle's x range 700 to 950: its x 980 lies right of 950",
+          "X_9999.toml:40:9: the boss focus point must stand straight above the boss spot [980, 500]: SceneBoss1 has [900, 300]",
+          "X_9999.toml:41:11: the effect 2 point must be [980, 500]: SceneBoss1 has [900, 500]"}},
         // Problems that leave the value read as it stands do not hold back the relations.
         {{{"bgm = 4", "bgm = 3"}, {"door_threshold = 2", "door_threshold = 3"}},
          "exceptionz = []",
          {"X_9999.toml:12:7: BGM 3 is not a piece of music",
-          "X_9999.toml:20:18: the door threshold must equal the number of regular monsters (2); found 3",
-          "X_9999.toml:24:1: unknown key 'exceptionz' (did you mean exceptions?)"}},
+          "X_9999.toml:20:18: the door threshold must equal the number of regular monsters, 2: found 3",
+          "X_9999.toml:24:1: unknown key 'exceptionz'"}},
         {{{"door_scene = \"DoorScene1\"", "door_scene = \"DoorScene9\""}},
          "",
          {"X_9999.toml:21:14: the stage starts scene DoorScene9, which is neither a [scenes.DoorScene9] table nor a DoorScene9.scene file"}},
@@ -499,20 +501,93 @@ TEST(DayBossData, RelationsOfTheFamily) {
     };
     std::string threshold = fixture();
     threshold.replace(threshold.find("door_threshold = 2"), 18, "door_threshold = 1");
-    EXPECT_TRUE(has(relations(threshold), "X_9999.toml:20:18: the door threshold must equal the number of regular monsters (2)"));
+    EXPECT_TRUE(has(relations(threshold), "X_9999.toml:20:18: the door threshold must equal the number of regular monsters, 2: found 1"));
 
     std::string facing = fixture();
     facing.replace(facing.find("boss_facing = 0"), 15, "boss_facing = 1");
-    EXPECT_TRUE(has(relations(facing), "X_9999.toml:14:15: the boss faces the door"));
+    EXPECT_TRUE(has(relations(facing), "X_9999.toml:14:15: the boss must face its door: it faces right (1), its door is 250 px to its left"));
 
     // Rare spawns ask for a run of consecutive codes ending in the boss's.
     const std::string rare = "rare_spawns = [2]";
-    EXPECT_TRUE(has(relations(fixture(rare)), "X_9999.toml:29:9: the regular spawns off the rare spawns take four common codes"));
-    EXPECT_TRUE(has(relations(fixture(rare, "codes = [10, 14]")), "X_9999.toml:29:9: common codes, rare codes and the final boss's code form one run of consecutive codes"));
+    EXPECT_TRUE(has(relations(fixture(rare)), "X_9999.toml:29:9: the regular spawns off the rare spawns must take four common codes: found 10"));
+    EXPECT_TRUE(has(relations(fixture(rare, "codes = [10, 14]")), "X_9999.toml:29:9: common codes, rare codes and the final boss's code must form one run of consecutive codes: found common 10, rare 14, boss 12"));
 
     std::string foot = fixture();
     foot.replace(foot.find("effect2 = [900, 500]"), 20, "effect2 = [900, 501]");
-    EXPECT_TRUE(has(relations(foot), "X_9999.toml:13:8: the boss foot point is the boss spot"));
+    EXPECT_TRUE(has(relations(foot), "X_9999.toml:41:11: the effect 2 point must be [900, 500]: SceneBoss1 has [900, 501]"));
+}
+
+// One row per relation of the family on the fixture stages, each one past its bound, with the
+// report it must give: X_9600 by day code, X_9601 on a fixed map.
+TEST(DayBossCheck, ABrokenCopyPerRelation) {
+    const test::CheckCase cases[] = {
+        {"X_9600", "[[days]]\nday = 8\nvariant = 2\nboss = 84\ncodes = [80, 81, 82, 83]\n", "", "X_9600.toml:29:1",
+         "every day code 0 to 8 must have a monster set: day code 8 has none"},
+        {"X_9600", "counted = [1, 6]", "counted = [1, 5]", "X_9600.toml:22:11",
+         "map variant A: the counted range must cover exactly the regular monsters, 1..6: found 1..5"},
+        {"X_9600", "door_threshold = 6", "door_threshold = 7", "X_9600.toml:23:18",
+         "map variant A: the door threshold must equal the number of regular monsters, 6: found 7"},
+        {"X_9601", "boss_trigger = [1700, 800, 2100, 1000]", "boss_trigger = [1700, 800, 1999, 1000]", "X_9601.toml:15:8",
+         "the boss must stand inside the boss-trigger rectangle's x range 1700 to 1999: its x 2000 lies right of 1999"},
+        {"X_9600", "scroll = [0, 0, 2500, 2000]\nboss_trigger = [400, 800, 800, 1000]", "scroll = [0, 0, 2399, 2000]\nboss_trigger = [400, 800, 800, 1000]",
+         "X_9600.toml:54:10", "map variant B: the start at [2400, 1000] must lie inside the scroll rectangle [0, 0, 2399, 2000]: its x 2400 lies right of 2399"},
+        {"X_9601", "boss = [2000, 1000]", "boss = [2000, 2001]", "X_9601.toml:15:8",
+         "the boss spot at [2000, 2001] must lie inside the scroll rectangle [0, 0, 2500, 2000]: its y 2001 lies below 2000"},
+        {"X_9601", "x = 300, step = 100", "x = -1, step = 100", "X_9601.toml:25:8",
+         "spawn 1 at [-1, 1000] must lie inside the scroll rectangle [0, 0, 2500, 2000]: its x -1 lies left of 0"},
+        {"X_9601", "[95, 1000, 1000, -1]", "[95, 2501, 1000, -1]", "X_9601.toml:26:11",
+         "chest 1 at [2501, 1000] must lie inside the scroll rectangle [0, 0, 2500, 2000]: its x 2501 lies right of 2500"},
+        {"X_9601", "[95, 1000, 1000, -1]", "[95, 1000, 1000, 0]", "X_9601.toml:26:11", "a chest's fourth value must be -1: found 0"},
+        {"X_9601", "scroll = [0, 0, 2500, 2000]", "scroll = [0, 0, 2099, 2000]", "X_9601.toml:17:10",
+         "the scroll rectangle [0, 0, 2099, 2000] must hold the boss-trigger rectangle's x range: found 1700 to 2100"},
+        {"X_9600", "slots = [0, 1, 2, 3, 4, 0]", "slots = [0, 5, 2, 3, 4, 0]", "X_9600.toml:27:9",
+         "map variant A: spawn 2, of code slot 5, must take the second special on every day: day code 3 leaves it out"},
+        {"X_9601", "boss_facing = 0", "boss_facing = 1", "X_9601.toml:16:15", "the boss must face its door: it faces right (1), its door is 400 px to its left"},
+        {"X_9601", "start = [100, 1000, 1]", "start = [2100, 1000, 1]", "X_9601.toml:11:9",
+         "the start must lie on the door's side of the boss, to its left: the start is at x 2100, the boss at x 2000"},
+        {"X_9601", "spawn = 0", "spawn = 1", "X_9601.toml:40:9", "SceneBoss1 must close door 1 and release spawn 0: found door 1 and spawn 1"},
+        {"X_9601", "effect2 = [2000, 1000]", "effect2 = [2000, 999]", "X_9601.toml:43:11", "the effect 2 point must be [2000, 1000]: SceneBoss1 has [2000, 999]"},
+        {"X_9601", "focus = [2000, 800]", "focus = [2001, 800]", "X_9601.toml:42:9",
+         "the boss focus point must stand straight above the boss spot [2000, 1000]: SceneBoss1 has [2001, 800]"},
+        {"X_9601", "focus = [2000, 800]", "focus = [2000, 1000]", "X_9601.toml:42:9",
+         "the boss focus point must stand straight above the boss spot [2000, 1000]: SceneBoss1 has [2000, 1000]"},
+        // The family's tolerance lets the players stand 1 px off the boss's y, not 2.
+        {"X_9601", "players = [1800, 1000, 1]", "players = [1800, 1002, 1]", "X_9601.toml:41:11",
+         "the players must be placed within 1 px of the boss's y 1000: SceneBoss1 places them at y 1002"},
+        {"X_9601", "players = [1800, 1000, 1]", "players = [1699, 1000, 1]", "X_9601.toml:41:11",
+         "the players must be placed on the side they come from (the left), inside the boss-trigger rectangle's x range 1700 to 2100: SceneBoss1 places them "
+         "at x 1699, the boss stands at x 2000"},
+        {"X_9601", "players = [1800, 1000, 1]", "players = [1800, 1000, 0]", "X_9601.toml:41:11",
+         "the players must face the boss: they face left (0), the boss is 200 px to their right"},
+        {"X_9601", "effect2 = [2000, 1000]", "effect2 = [2000, 1000]\nweather = { element = 1, variant = 0, at = \"before\" }", "X_9601.toml:44:11",
+         "the boss scene of a day-coded stage must set no weather: SceneBoss1 sets element 1 with variant 0"},
+        {"X_9600", "arena_scroll = [1500, 0, 2500, 2000]", "arena_scroll = [1801, 0, 2500, 2000]", "X_9600.toml:142:16",
+         "map variant A: the placed players at [1800, 1000] must lie inside the arena scroll rectangle [1801, 0, 2500, 2000]: its x 1800 lies left of 1801"},
+        // Day code 5's set moved to map variant B, with codes that fit B's spawns.
+        {"X_9600", "day = 5\nvariant = 2\nboss = 79\ncodes = [75, 76, 77, 78]", "day = 5\nvariant = 1\nboss = 79\ncodes = [74, 75, 78, 76, 77]",
+         "X_9600.toml:121:11", "day code 5: the monster set must stand on the map variant of the day code modulo 3, C (2): found B (1)"},
+        {"X_9600", "codes = [70, 71, 72, 73]", "codes = [70, 71, 72, 74]", "X_9600.toml:116:8",
+         "day code 2: no regular monster may take the final boss's code 74: spawn 4 takes it"},
+        {"X_9600", "second_special = [2, 6]", "second_special = [2]", "X_9600.toml:34:18",
+         "day code 0: the number of spawns taking the second special must be 2: found 1"},
+        {"X_9600", "slot_codes = [10, 11, 12, 13, 14, 1701]", "slot_codes = [10, 11, 12, 13, 14, 1702]", "X_9600.toml:33:14",
+         "day code 0: the second special's code, 1701 plus the day code, must be 1701: found 1702"},
+        {"X_9600", "codes = [40, 41, 44, 42, 43]", "codes = [40, 40, 44, 42, 43]", "X_9600.toml:75:9",
+         "day code 1: the regular spawns off the rare spawns must take four common codes: found 40, 42, 43"},
+        {"X_9600", "rare_spawns = [5]", "rare_spawns = [3, 4, 5]", "X_9600.toml:81:9", "day code 4: the rare spawns must take one or two rare codes: found 52, 53, 54"},
+        {"X_9600", "boss = 65", "boss = 66", "X_9600.toml:88:9",
+         "day code 7: common codes, rare codes and the final boss's code must form one run of consecutive codes: found common 60, 61, 62, 63, rare 64, boss 66"},
+    };
+    test::expectCheckCases(test::fixtureDir("day_boss"), cases);
+}
+
+// The tolerance is the family's: a scene 1 px off the boss's y, above or below, checks clean.
+TEST(DayBossCheck, PlayersOneOffTheBossYAreWithinTheTolerance) {
+    for (const char* y : {"players = [1800, 1001, 1]", "players = [1800, 999, 1]"}) {
+        test::StageCopies t(test::fixtureDir("day_boss"));
+        t.copy("X_9601", "X_9601", "players = [1800, 1000, 1]", y);
+        EXPECT_TRUE(t.check("X_9601").empty()) << y;
+    }
 }
 
 }  // namespace

@@ -323,8 +323,8 @@ TEST(Mission, CheckRelations) {
         {"X_3509", "Script.SetScrollRect(4562, 8749, 10865, 12123)\n", "", "SceneTimeOut.scene:2:1",
          "SceneTimeOut must set the play area [4562, 8749, 10865, 12123] again before it moves the players: it sets no scroll rectangle before",
          "SceneTimeOut.scene"},
-        {"X_700", "countdown = 180000\n", "", "X_700.toml:26:1", "starts the mission countdown"},
-        {"X_21001", "second_start = [4413, 8136, 0]", "second_start = [4413, 8100, 0]", "X_21001.toml:5:16", "on the start's y"},
+        {"X_700", "countdown = 180000\n", "", "X_700.toml:24:1", "SceneBoss1 must start the mission countdown (countdown = ms): it starts none"},
+        {"X_21001", "second_start = [4413, 8136, 0]", "second_start = [4413, 8100, 0]", "X_21001.toml:5:23", "the second start's y, the start's, must be 8136: found 8100"},
     };
     expectCheckCases(STAGESCRIPT_SOURCE_SCRIPTS, cases);
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "sim/autopilot.hpp"
+#include "stage_copies.hpp"
 #include "support.hpp"
 
 namespace ss::test {
@@ -48,6 +49,23 @@ TEST(Town, ReachesItsEndOnceLoadedAndTicked) {
         PlayResult r = play(catalog().get("Vuzuz"), opt, [](const std::string&) {});
         EXPECT_TRUE(r.reachedEnd) << r.summary;
     }
+}
+
+// One broken copy of the fixture town per relation, with the report it must give.
+TEST(TownCheck, ABrokenCopyPerRelation) {
+    const CheckCase cases[] = {
+        {"X_9800", "bgm = 0", "bgm = 1", "X_9800.toml:5:7", "the town's BGM must be 0: found 1"},
+        {"X_9800", "scroll = [0, 0, 3000, 2000]", "scroll = [501, 0, 3000, 2000]", "X_9800.toml:4:10",
+         "the start at [500, 1000] must lie inside the scroll rectangle [501, 0, 3000, 2000]: its x 500 lies left of 501"},
+        {"X_9800", "out_pos = [500, 1000]", "out_pos = [501, 1000]", "X_9800.toml:7:11", "the out position must be the start point [500, 1000]: found [501, 1000]"},
+        {"X_9800", "out_scroll = [0, 0, 3000, 2000]", "out_scroll = [0, 0, 3001, 2000]", "X_9800.toml:8:14",
+         "the out scroll rectangle must be the scroll rectangle [0, 0, 3000, 2000]: found [0, 0, 3001, 2000]"},
+        {"X_9800", "npcs = [\n  [30009, 800, 1000, 1],\n  [30002, 1200, 1000, 0],\n  [30004, 1600, 1000, 1],\n]", "npcs = []", "X_9800.toml:11:8",
+         "the town must have its NPCs: found none"},
+        {"X_9800", "[30002, 1200, 1000, 0]", "[30002, 1200, 2001, 0]", "X_9800.toml:13:3",
+         "NPC 30002 at [1200, 2001] must lie inside the scroll rectangle [0, 0, 3000, 2000]: its y 2001 lies below 2000"},
+    };
+    expectCheckCases(fixtureDir("town"), cases);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // random answer (its table is the data under test), and entry points that call nothing.
 #include <gtest/gtest.h>
 
+#include "stage_copies.hpp"
 #include "support.hpp"
 
 namespace ss::test {
@@ -112,6 +113,51 @@ TEST(Versus, TrainingLoad) {
     Traced t("X_32000");
     t.session.start(0);
     expectGolden("X_32000_load", t.lines);
+}
+
+// One broken copy of the fixture stage per relation, each one past its bound, with the report
+// it must give; the fixture picks its map at random, for two sides.
+TEST(VersusCheck, ABrokenCopyPerRelation) {
+    const std::string twoSides = "pick = \"rand\"\nstart = [100, 1000, 1]\nsecond_start = [900, 1000, 0]";
+    const CheckCase cases[] = {
+        {"X_9800", "start = [100, 1000, 1]", "start = [100, 1000, 0]", "X_9800.toml:4:21", "the start must face right (1): found left (0)"},
+        {"X_9800", "scroll = [0, 0, 1000, 2000]", "scroll = [101, 0, 1000, 2000]", "X_9800.toml:4:10",
+         "the start at [100, 1000] must lie inside the scroll rectangle [101, 0, 1000, 2000]: its x 100 lies left of 101"},
+        {"X_9800", "second_start = [900, 1000, 0]\n", "", "X_9800.toml:3:8", "a stage for two sides must have a second start (second_start): found none"},
+        {"X_9800", "bgm = 7", "bgm = 7\nspawns = [[5, 500, 1000, -1]]", "X_9800.toml:8:10", "a stage for two sides must have no spawn: found 1"},
+        {"X_9800", "second_start = [900, 1000, 0]", "second_start = [900, 1001, 0]", "X_9800.toml:5:22", "the second start's y, the start's, must be 1000: found 1001"},
+        {"X_9800", "second_start = [900, 1000, 0]", "second_start = [100, 1000, 0]", "X_9800.toml:5:17",
+         "the second start must lie to the right of the start, at x 100: found x 100"},
+        {"X_9800", "second_start = [900, 1000, 0]", "second_start = [1001, 1000, 0]", "X_9800.toml:5:17",
+         "the second start at [1001, 1000] must lie inside the scroll rectangle [0, 0, 1000, 2000]: its x 1001 lies right of 1000"},
+        {"X_9800", "second_start = [900, 1000, 0]", "second_start = [900, 1000, 1]", "X_9800.toml:5:28", "the second start must face left (0): found right (1)"},
+        {"X_9800", "pick = \"rand\"", "pick = \"day\"", "X_9800.toml:9:1", "a stage picking its map by the day code must have 9 maps, one per day code 0 to 8: found 2"},
+        {"X_9800", twoSides.c_str(), "pick = \"fixed\"\nstart = [100, 1000, 1]", "X_9800.toml:8:1", "a stage on a fixed map must have one map: found 2"},
+        {"X_9800", twoSides.c_str(), "pick = \"fixed\"\nstart = [100, 1000, 1]\nsecond_start = [900, 1000, 0]", "X_9800.toml:5:16",
+         "a stage on a fixed map must have no second start: found [900, 1000]"},
+    };
+    expectCheckCases(fixtureDir("versus"), cases);
+}
+
+// The training stage's spawn, on a fixed map: inside the scroll rectangle, with the fourth value -1.
+TEST(VersusCheck, ATrainingSpawnStandsInsideWithTheFourthValueMinusOne) {
+    const std::string fixed = "pick = \"fixed\"\nstart = [100, 1000, 1]\nscroll = [0, 0, 1000, 2000]\nbgm = 7\nspawns = [[5, 500, 1000, -1]]";
+    const std::string secondMap =
+        "\n[[maps]]\nmap = \"Fixture_B.map\"\nlayers = [{ layer = 0, image = \"b.png\", x = 0, y = 0, factor = -0.1 }]\ncolors = [{ layer = 0, rgb = [30, 20, 10] }]\n";
+    const struct {
+        std::string spawn, where, problem;
+    } cases[] = {
+        {"[[5, 1001, 1000, -1]]", "X_9800.toml:7:11", "spawn 0 at [1001, 1000] must lie inside the scroll rectangle [0, 0, 1000, 2000]: its x 1001 lies right of 1000"},
+        {"[[5, 500, 1000, 0]]", "X_9800.toml:7:11", "spawn 0's fourth value must be -1: found 0"},
+    };
+    for (const auto& c : cases) {
+        StageCopies t(fixtureDir("versus"));
+        t.copy("X_9800", "X_9800", "pick = \"rand\"\nstart = [100, 1000, 1]\nsecond_start = [900, 1000, 0]\nscroll = [0, 0, 1000, 2000]\nbgm = 7", fixed);
+        t.edit("X_9800", secondMap, "");
+        ASSERT_TRUE(t.check("X_9800").empty());
+        t.edit("X_9800", "[[5, 500, 1000, -1]]", c.spawn);
+        EXPECT_TRUE(reportsAt(t.check("X_9800"), c.where, c.problem)) << c.spawn;
+    }
 }
 
 }  // namespace
