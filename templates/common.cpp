@@ -99,27 +99,6 @@ int readBgm(const Reader& r, const toml::table& t, const Key& key) {
     return v;
 }
 
-std::vector<std::string> readExceptions(const Reader& r, const toml::table& t, const Key& key, std::span<const Named> known) {
-    std::vector<std::string> out;
-    for (const auto& e : r.array(t, key)) {
-        std::string v = r.string(e, "exception");
-        if (v.empty()) continue;
-        const bool ok = std::any_of(known.begin(), known.end(), [&](const Named& n) { return n.name == v; });
-        if (!ok) {
-            std::string names;
-            for (const auto& n : known) names += (names.empty() ? "" : ", ") + std::string(n.name);
-            r.note(&e, "unknown exception \"" + v + "\" (known: " + (names.empty() ? "none" : names) + ")");
-            continue;
-        }
-        out.push_back(std::move(v));
-    }
-    return out;
-}
-
-bool hasException(const std::vector<std::string>& list, std::string_view name) {
-    return std::find(list.begin(), list.end(), name) != list.end();
-}
-
 bool inside(const Rect& r, Pos p) { return p.x >= r.x1 && p.x <= r.x2 && p.y >= r.y1 && p.y <= r.y2; }
 
 bool rectMet(Script& s, const Rect& r) { return s.CheckRectAll(r.x1, r.y1, r.x2, r.y2) == 1; }
@@ -171,27 +150,6 @@ std::string str(const Rect& r) {
     return s;
 }
 
-void scrollHolds(const Reader& r, Problems& out, const Rect& scroll, Pos p, const std::string& key, int xAt, const std::string& what) {
-    if (inside(scroll, p)) return;
-    const bool xOut = p.x < scroll.x1 || p.x > scroll.x2;
-    const int coord = xOut ? xAt : xAt + 1;
-    std::string side = xOut ? "x " : "y ";
-    side.append(std::to_string(xOut ? p.x : p.y));
-    if (xOut) side.append(p.x < scroll.x1 ? " lies left of " : " lies right of ").append(std::to_string(p.x < scroll.x1 ? scroll.x1 : scroll.x2));
-    else side.append(p.y < scroll.y1 ? " lies above " : " lies below ").append(std::to_string(p.y < scroll.y1 ? scroll.y1 : scroll.y2));
-    std::string path = key;
-    path.append("[").append(std::to_string(coord)).append("]");
-    std::string message = what;
-    message.append(" at ").append(str(p)).append(" stands outside the scroll rectangle ").append(str(scroll)).append(": ").append(side);
-    out.push_back(r.at(nodeAt(r, path), std::move(message)));
-}
-
-void relationRange(const Reader& r, Problems& out, long long found, long long lo, long long hi, std::string_view key, std::string message) {
-    if (found >= lo && found <= hi) return;
-    out.push_back(r.at(nodeAt(r, key), std::move(message) + "; found " + std::to_string(found) + ", asked " + std::to_string(lo) + " to " +
-                                            std::to_string(hi)));
-}
-
 Diagnostic sceneAt(const Reader& r, const StageDef& d, std::string_view scene, std::string_view key, std::string message) {
     const std::string table = "scenes." + std::string(scene);
     if (r.root().at_path(table).node()) return r.at(nodeAt(r, key.empty() ? table : table + "." + std::string(key)), std::move(message));
@@ -222,9 +180,5 @@ const DoorForm* doorFormOf(const Reader& r, Problems& out, const StageDef& d, st
 }
 
 const toml::node* nodeAt(const Reader& r, std::string_view path) { return r.nodeAt(path); }
-
-void relation(const Reader& r, Problems& out, bool ok, std::string_view key, std::string message) {
-    if (!ok) out.push_back(r.at(nodeAt(r, key), std::move(message)));
-}
 
 }  // namespace ss

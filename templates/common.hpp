@@ -68,15 +68,8 @@ void createNpc(NPC& npc, int id, Pos at, bool shown);
 // A BGM id that is a piece of music.
 int readBgm(const Reader& r, const toml::table& t, const Key& key);
 
-// Named deviations a stage's data may declare from its family's relations, each one of `known`.
-std::vector<std::string> readExceptions(const Reader& r, const toml::table& t, const Key& key, std::span<const Named> known);
-bool hasException(const std::vector<std::string>& list, std::string_view name);
-
 bool inside(const Rect& r, Pos p);
 std::string str(const Rect& r);
-// A point the scroll rectangle must hold, reported at its coordinate that lies outside: `key` is
-// the array holding the point, its x at index `xAt` and its y after it.
-void scrollHolds(const Reader& r, Problems& out, const Rect& scroll, Pos p, const std::string& key, int xAt, const std::string& what);
 
 // Script.CheckRectAll over the rectangle, met only by the answer 1.
 bool rectMet(Script& s, const Rect& r);
@@ -102,15 +95,10 @@ const DoorForm* doorFormOf(const Reader& r, Problems& out, const StageDef& d, st
 std::string spawnAt(std::size_t i);
 // "[x, y]", for naming a point in a message.
 std::string str(Pos p);
-// A relation on a measured value: when `found` lies outside lo..hi, a problem at `key` naming
-// the value found and the range asked.
-void relationRange(const Reader& r, Problems& out, long long found, long long lo, long long hi, std::string_view key, std::string message);
 // A problem with a scene's value: at its key in the stage file's [scenes.<Name>] table, at the
 // top of its own scene file, or, for a scene the stage lacks, at the template that starts it.
 Diagnostic sceneAt(const Reader& r, const StageDef& d, std::string_view scene, std::string_view key, std::string message);
 
-// Adds a relation problem at the node of `key` (or the file's top) when `ok` is false.
-void relation(const Reader& r, Problems& out, bool ok, std::string_view key, std::string message);
 const toml::node* nodeAt(const Reader& r, std::string_view dottedPath);
 
 }  // namespace ss
