@@ -423,7 +423,7 @@ void variantBossScene(const Reader& r, const DayBossDef& d, const Family& fam, P
         effect2OnBoss(mine, at, b, v.boss, fam.limits.effect2OffBoss.value_or(0));
         must(mine, b.focus.x == v.boss.x && b.focus.y < v.boss.y, at.focus,
              "the boss focus point must stand straight above the boss spot " + str(v.boss) + ": " + name + " has " + str(b.focus));
-        playersOnBossY(mine, at, b, v.boss.y, fam.limits.playersOffBossY);
+        playersOnBossY(mine, at, b, v.boss.y, fam.limits.playersOffBossY.value_or(0));
         const int dx = b.players.x - v.boss.x;
         const Rect& t = f.trigger;
         const bool startRight = v.look.start.x > v.boss.x;

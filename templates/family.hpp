@@ -44,8 +44,8 @@ struct Limits {
     std::optional<int> effect2OffBoss = std::nullopt;
     // The placed players' x distance from the boss.
     std::optional<Span> playersDistance = std::nullopt;
-    // How far the placed players' y may stand off the boss's.
-    int playersOffBossY = 0;
+    // How far the placed players' y may stand off the boss's; left empty, their y is the boss's.
+    std::optional<int> playersOffBossY = std::nullopt;
     // How far ahead of the start, on the side it faces, a story NPC stands.
     std::optional<Span> npcAhead = std::nullopt;
     // The boss focus point's height above the boss itself, for a family that measures it so.

@@ -52,7 +52,7 @@ void guildBossScene(const Reader& r, const GuildBossDef& d, const Family& f, Pro
     must(out, b->countdown.has_value(), whole, std::string(kBossScene) + " must start the mission countdown (countdown = ms): it starts none");
     effect2OnBoss(out, at, *b, d.boss.pos(), f.limits.effect2OffBoss.value_or(0));
     focusAbove(out, at, *b, "the effect 2 point", b->effect2.y, *f.limits.focusAbove);
-    playersOnBossY(out, at, *b, d.boss.y, f.limits.playersOffBossY);
+    playersOnBossY(out, at, *b, d.boss.y, f.limits.playersOffBossY.value_or(0));
     playersFaceBoss(out, at, *b, d.boss.x);
     const Rect& t = d.bosses[0].trigger;
     must(out, b->players.x >= t.x1 && b->players.x <= t.x2, at.players,

@@ -755,7 +755,7 @@ void checkRewardRoom(const Reader& r, const MissionDef& d, const Family& f, Prob
         return;
     const Spawn& boss = d.spawns[0];
     const Place at = stepAt(r, d, win, move);
-    const int tolerance = f.limits.playersOffBossY;
+    const int tolerance = f.limits.playersOffBossY.value_or(0);
     must(out, std::abs(room.point.y - boss.y) <= tolerance, at,
          "the players must be placed within " + std::to_string(tolerance) + " px of the boss chest's y " + std::to_string(boss.y) + ": " +
              std::string(kSuccess) + " places them at y " + std::to_string(room.point.y));

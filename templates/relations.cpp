@@ -13,7 +13,7 @@ std::string px(long long v) { return std::to_string(v) + " px"; }
 // "410 px to its left", as seen from `fromX`.
 std::string sideOf(int fromX, int toX, std::string_view its) {
     const int dx = toX - fromX;
-    if (dx == 0) return "straight above or below " + std::string(its) + "self";
+    if (dx == 0) return std::string("straight above or below ") + (its == "their" ? "them" : "it");
     return px(std::abs(dx)) + " to " + std::string(its) + (dx < 0 ? " left" : " right");
 }
 
@@ -38,7 +38,7 @@ std::vector<std::pair<std::string_view, std::string>> describe(const Limits& l) 
     near("boss focus x off the boss", l.focusOffBoss);
     near("effect 2 point off the boss", l.effect2OffBoss);
     span("players from the boss in x (px)", l.playersDistance);
-    v.emplace_back("players off the boss's y", "within " + std::to_string(l.playersOffBossY) + " px");
+    near("players off the boss's y", l.playersOffBossY);
     span("story NPC ahead of the start (px)", l.npcAhead);
     span("boss focus above the boss (px)", l.focusAboveBoss);
     span("third treasure chest beside the boss chest (px)", l.thirdChestBeside);

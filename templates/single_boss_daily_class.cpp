@@ -261,7 +261,7 @@ void dailyClassScenes(const Reader& r, const SingleBossDef& d, const Family& f, 
     const int above = kRuns[d.dailyClass->run].focusAbove;
     effect2OnBoss(out, at, b, boss.pos(), 0);
     focusAbove(out, at, b, "the effect 2 point", b.effect2.y, Span{above, above});
-    playersOnBossY(out, at, b, boss.y, f.limits.playersOffBossY);
+    playersOnBossY(out, at, b, boss.y, f.limits.playersOffBossY.value_or(0));
     playersBesideBoss(out, at, b, boss.x, startRight, "the start's", Span{1, trig.x2 - trig.x1});
     playersFaceBoss(out, at, b, boss.x);
     noSceneWeather(out, at, b, "a daily class dungeon");

@@ -146,7 +146,7 @@ inline constexpr std::string_view kDailyClassHolds[] = {
     "the door focus between the boss and the start, every regular monster on the way; the boss scene's points on the boss at the run's height, "
     "the players on the boss's y inside the trigger, facing it; no weather, no arena scroll rectangle"};
 inline constexpr Exception kDailyClassExceptions[] = {kLacksOnePosition, kSpecialCodesSplit, kOwnBackground};
-inline constexpr Limits kDailyClassLimits{.bossBelowTrigger = Span{0, 22}};
+inline constexpr Limits kDailyClassLimits{.bossBelowTrigger = Span{0, 22}, .playersOffBossY = 0};
 inline constexpr SingleBossFamily kDailyClass{
     {"daily_class", "the daily class dungeons: codes by run and level, a second wave in the mage run's levels 5 to 7, placeholders",
      kDailyClassLimits, kDailyClassExceptions, kDailyClassHolds},

@@ -154,7 +154,7 @@ void storyBossScene(const Reader& r, const SingleBossDef& d, const Family& f, Pr
              "the players must be placed 1 to 8 px above the boss's y " + std::to_string(boss.y) + ", as declared (players_above_boss): " + e.bossScene +
                  " places them at y " + std::to_string(b.players.y));
     } else {
-        playersOnBossY(out, at, b, boss.y, lim.playersOffBossY);
+        playersOnBossY(out, at, b, boss.y, lim.playersOffBossY.value_or(0));
     }
     const std::optional<DoorForm> door = storyDoorOf(d);
     if (door && lim.playersDistance) playersBesideBoss(out, at, b, boss.x, door->focus.x > boss.x, "the door's", *lim.playersDistance);

@@ -161,7 +161,7 @@ constexpr FamilyOf<SuraDef>::Check kChecks[] = {suraSpawns, suraMusic, suraStart
 constexpr FamilyOf<SuraDef> kFamily{
     .row = {.name = "sura",
             .meaning = "five bosses in a row on one map",
-            .limits = {.focusAbove = Span{1, 1000}, .effect2OffBoss = 0, .playersDistance = Span{1, 1000}},
+            .limits = {.focusAbove = Span{1, 1000}, .effect2OffBoss = 0, .playersDistance = Span{1, 1000}, .playersOffBossY = 0},
             .exceptions = kExceptionList,
             .relations = kRelations},
     .checks = kChecks,

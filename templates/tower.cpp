@@ -218,7 +218,7 @@ constexpr FamilyOf<TowerDef>::Check kChecks[] = {towerCounting, towerCodes, towe
 constexpr FamilyOf<TowerDef> kFamily{
     .row = {.name = "tower",
             .meaning = "a floor of three counted sections under a boss time attack",
-            .limits = {.doorBeyond = Span{58, 132}, .focusAbove = Span{170, 234}, .effect2OffBoss = 0, .playersDistance = Span{254, 437}},
+            .limits = {.doorBeyond = Span{58, 132}, .focusAbove = Span{170, 234}, .effect2OffBoss = 0, .playersDistance = Span{254, 437}, .playersOffBossY = 0},
             .exceptions = kExceptionList,
             .relations = kRelations},
     .checks = kChecks,

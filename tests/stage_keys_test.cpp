@@ -121,7 +121,8 @@ void familyRows(std::ostream& o, std::string_view templateName) {
         for (const Family* f : t.families) {
             o << "\n### Family `" << f->name << "`\n\n" << f->meaning << ".\n\n";
             const auto limits = describe(f->limits);
-            o << "| limit | value |\n|---|---|\n";
+            if (limits.empty()) o << "Limits: none.\n";
+            else o << "| limit | value |\n|---|---|\n";
             for (const auto& [name, value] : limits) o << "| " << name << " | " << value << " |\n";
             o << (f->exceptions.empty() ? "\nExceptions: none.\n" : "\nExceptions:\n\n");
             for (const Exception& e : f->exceptions) o << "- `" << e.name << "`: " << e.meaning << "\n";
