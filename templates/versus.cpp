@@ -53,12 +53,15 @@ constexpr Key kVersusSpawns{.name = "spawns", .type = KeyType::List, .meaning = 
 constexpr const Key* kKeys[] = {&kTemplateKey, &kPick,          &kNumber, &keys::kStart, &kSecondStart,
                                 &keys::kScroll, &keys::kBgm,    &kVersusSpawns, &kMaps};
 
-// The start faces right inside the scroll rectangle; on a fixed map one map and no second start,
-// otherwise a second start and no spawn; by day code one map per day code.
-void versusStarts(const Reader& r, const VersusDef& d, const Family&, Problems& out) {
-    const Pos start = d.look.start;
+// The start faces right inside the scroll rectangle.
+void versusStart(const Reader& r, const VersusDef& d, const Family&, Problems& out) {
     must(out, d.look.startFacing == DIR_RIGHT, keyAt(r, "start[2]"), "the start must face right (1): found " + facingText(d.look.startFacing));
-    mustHoldPoint(r, out, d.scroll, "the scroll rectangle", start, "the start", "start", 0);
+    mustHoldPoint(r, out, d.scroll, "the scroll rectangle", d.look.start, "the start", "start", 0);
+}
+
+// On a fixed map one map and no second start, otherwise a second start and no spawn; by day code
+// one map per day code.
+void versusSides(const Reader& r, const VersusDef& d, const Family&, Problems& out) {
     if (d.pick == Pick::Fixed) {
         must(out, !d.secondStart, keyAt(r, "second_start"), "a stage on a fixed map must have no second start: found " + str(d.secondStart.value_or(Pos{})));
         must(out, d.rows.size() == 1, keyAt(r, "maps"), "a stage on a fixed map must have one map: found " + std::to_string(d.rows.size()));
@@ -91,16 +94,15 @@ void versusSpawns(const Reader& r, const VersusDef& d, const Family&, Problems& 
     }
 }
 
-constexpr std::string_view kRelations[] = {
-    "the start faces right inside the scroll rectangle",
-    "on a fixed map one map and no second start; otherwise a second start and no spawn; by day code one map per day code 0 to 8",
-    "the second start lies on the start's y, to its right, inside the scroll rectangle, facing left",
-    "each spawn stands inside the scroll rectangle with the fourth value -1",
+constexpr Relation<VersusDef> kRelations[] = {
+    {versusStart, "the start faces right inside the scroll rectangle"},
+    {versusSides, "on a fixed map one map and no second start; otherwise a second start and no spawn; by day code one map per day code 0 to 8"},
+    {versusSecondStart, "the second start lies on the start's y, to its right, inside the scroll rectangle, facing left"},
+    {versusSpawns, "each spawn stands inside the scroll rectangle with the fourth value -1"},
 };
-constexpr FamilyOf<VersusDef>::Check kChecks[] = {versusStarts, versusSecondStart, versusSpawns};
 constexpr FamilyOf<VersusDef> kFamily{
-    .row = {.name = "versus", .meaning = "play between players, or practice, on a picked map", .limits = {}, .exceptions = {}, .relations = kRelations},
-    .checks = kChecks,
+    .row = {.name = "versus", .meaning = "play between players, or practice, on a picked map", .limits = {}, .exceptions = {}},
+    .relations = kRelations,
 };
 
 class Versus {
@@ -212,7 +214,7 @@ private:
 
 }  // namespace
 
-const Family& versusFamily() { return kFamily.row; }
+FamilyPage versusFamily() { return kFamily.page(); }
 
 const Template& versusTemplate() {
     static const TemplateOf<Versus> t;
