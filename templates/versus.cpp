@@ -3,6 +3,7 @@
 // set the scroll rectangle, and answer the exit warp object. The stage-level selection picks the
 // map in Load, by a random number, by the day code, or always the same.
 #include <algorithm>
+#include <array>
 
 #include "templates/common.hpp"
 #include "templates/relations.hpp"
@@ -33,12 +34,23 @@ struct VersusState {
 };
 static_assert(kFitsInstance<VersusState>);
 
-constexpr Named kPickChoices[] = {
-    {"rand", "the map of the row Script.GetRand(rows) answers, logged with Script.Log before the map loads; an answer past the rows is logged as given and loads no map"},
-    {"number", "always the row `number`, logged as if drawn"},
-    {"day", "the row of the day code; a day code past the rows, below 0 or with a fraction loads no map; nothing logged"},
-    {"fixed", "the one row, loaded first as every other stage's Load does, then its spawns"},
+// Each way Load picks the map with the choice that names it, so that the stage file's word and
+// the way it means are one row.
+struct PickChoice {
+    Pick pick;
+    Named named;
 };
+constexpr PickChoice kPicks[] = {
+    {Pick::Rand, {"rand", "the map of the row Script.GetRand(rows) answers, logged with Script.Log before the map loads; an answer past the rows is logged as given and loads no map"}},
+    {Pick::Number, {"number", "always the row `number`, logged as if drawn"}},
+    {Pick::Day, {"day", "the row of the day code; a day code past the rows, below 0 or with a fraction loads no map; nothing logged"}},
+    {Pick::Fixed, {"fixed", "the one row, loaded first as every other stage's Load does, then its spawns"}},
+};
+constexpr auto kPickChoices = [] {
+    std::array<Named, std::size(kPicks)> out{};
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = kPicks[i].named;
+    return out;
+}();
 constexpr Key kPick{.name = "pick", .type = KeyType::Choice, .meaning = "how Load picks the map", .choices = kPickChoices};
 constexpr Key kNumber{.name = "number", .type = KeyType::Integer, .meaning = "pick = \"number\": the row always loaded", .lo = 0, .hi = 63,
                       .presence = Presence::Optional, .absent = "the map is not picked by number"};
@@ -110,7 +122,7 @@ public:
     static constexpr TemplateHead<VersusDef, VersusState> kHead{.name = "versus", .keys = kKeys};
 
     void parse(const Reader& r, const toml::table& t, VersusDef* d) const {
-        d->pick = static_cast<Pick>(r.choice(t, kPick));
+        d->pick = kPicks[static_cast<std::size_t>(r.choice(t, kPick))].pick;
         r.posFacing(t, keys::kStart, d->look.start, d->look.startFacing);
         d->look.bgm = readBgm(r, t, keys::kBgm);
         if (r.has(t, kSecondStart)) {
