@@ -1,6 +1,6 @@
 #pragma once
 // A family of stages as a row: its name, the limits its relations hold it to, the exceptions its
-// stages may declare, and the checks beyond the shared relations that only it runs. What differs
+// stages may declare, and its relations, each a check with what it holds. What differs
 // between two families of one template is a value of this row, never a branch on the family's name.
 #include <array>
 #include <bit>
