@@ -46,22 +46,16 @@ inline constexpr SingleBossRelation kDoor{&storyDoor,
 inline constexpr SingleBossRelation kBossScene{&storyBossScene,
     "the boss focus straight above the effect 2 point (or the boss) within the limits; the effect 2 point on the boss; the players on the "
     "boss's y, on the door's side within the limits, facing the boss"};
-inline constexpr SingleBossRelation kScrollStart{&scrollHoldsStart,
-    "the scroll rectangle holds the start and the boss-trigger rectangle's x range"};
-inline constexpr SingleBossRelation kScrollSpawns{&scrollHoldsSpawns,
-    "the scroll rectangle holds every spawn"};
-inline constexpr SingleBossRelation kStartDoorSide{&startOnDoorSide,
-    "the start lies on the door's side of the boss"};
-inline constexpr SingleBossRelation kOneFourth{&oneRegularFourth,
-    "every regular monster takes one fourth value"};
-inline constexpr SingleBossRelation kPlayersInTrigger{&playersInsideTrigger,
-    "the placed players stand inside the trigger's x range"};
+inline constexpr SingleBossRelation kScrollStart{&scrollHoldsStart, "the scroll rectangle holds the start and the boss-trigger rectangle's x range"};
+inline constexpr SingleBossRelation kScrollSpawns{&scrollHoldsSpawns, "the scroll rectangle holds every spawn"};
+inline constexpr SingleBossRelation kStartDoorSide{&startOnDoorSide, "the start lies on the door's side of the boss"};
+inline constexpr SingleBossRelation kOneFourth{&oneRegularFourth, "every regular monster takes one fourth value"};
+inline constexpr SingleBossRelation kPlayersInTrigger{&playersInsideTrigger, "the placed players stand inside the trigger's x range"};
 inline constexpr SingleBossRelation kPlainWeather{&plainSceneWeather,
     "boss-scene weather is element 0 to 2 with variant 0; no arena scroll rectangle"};
 inline constexpr SingleBossRelation kSceneInScroll{&sceneInScroll,
     "the scroll rectangle holds the whole trigger, the door focus point and the placed players"};
-inline constexpr SingleBossRelation kShortOfDoor{&playersShortOfDoor,
-    "the placed players stand short of the door"};
+inline constexpr SingleBossRelation kShortOfDoor{&playersShortOfDoor, "the placed players stand short of the door"};
 inline constexpr SingleBossRelation kChestCodes{&chestCodes,
     "chest 1 is 557, 558, 644 or 1697, the second chest 691, 692, 557, 558 or 1698; no regular monster bears one"};
 inline constexpr SingleBossRelation kLateWeather{&lateSceneWeatherAndArena,
