@@ -297,18 +297,6 @@ MonsterSet readSet(const Reader& r, const toml::table& t, const DayBossDef& d) {
     return m;
 }
 
-constexpr std::string_view kRelations[] = {
-    "by day code: every day code 0 to 8 has a monster set, on the map variant of the day code modulo 3",
-    "each variant: the counted range covers the regular monsters, the door threshold is their number, the boss stands in its trigger's x range",
-    "each variant: the scroll rectangle holds the start, the boss, every spawn and chest, and the trigger's x range; chests take the fourth value -1",
-    "each variant: a spawn of code slot 5 takes the second special on every day",
-    "each variant: the boss faces its door, and the start lies on the door's side",
-    "each boss scene: door 1 and spawn 0; the effect 2 point and the focus on the boss spot; the players on the boss's y, on "
-    "the start's side inside the trigger, facing the boss; no weather; an arena scroll rectangle holds the boss and the "
-    "players",
-    "each monster set: no regular monster on the boss's code; two second specials, code 1701 plus the day code; common, rare and boss codes one run",
-};
-
 // Where a variant's problems are reported, and how its reports name it.
 struct VariantAt {
     const DayVariant& v;
@@ -493,16 +481,29 @@ void monsterSets(const Reader& r, const DayBossDef& d, const Family&, Problems& 
     }
 }
 
-constexpr FamilyOf<DayBossDef>::Check kChecks[] = {dayCoverage, variantCounting, variantScroll, variantSlots, variantDoor, variantBossScene, monsterSets};
+constexpr Relation<DayBossDef> kRelations[] = {
+    {dayCoverage, "by day code: every day code 0 to 8 has a monster set, on the map variant of the day code modulo 3"},
+    {variantCounting,
+     "each variant: the counted range covers the regular monsters, the door threshold is their number, the boss stands in its trigger's x range"},
+    {variantScroll,
+     "each variant: the scroll rectangle holds the start, the boss, every spawn and chest, and the trigger's x range; chests take the fourth value -1"},
+    {variantSlots, "each variant: a spawn of code slot 5 takes the second special on every day"},
+    {variantDoor, "each variant: the boss faces its door, and the start lies on the door's side"},
+    {variantBossScene,
+     "each boss scene: door 1 and spawn 0; the effect 2 point and the focus on the boss spot; the players on the boss's y, on "
+     "the start's side inside the trigger, facing the boss; no weather; an arena scroll rectangle holds the boss and the "
+     "players"},
+    {monsterSets,
+     "each monster set: no regular monster on the boss's code; two second specials, code 1701 plus the day code; common, rare and boss codes one run"},
+};
 
 // The boss scenes may place the players 1 px off the boss's y.
 constexpr FamilyOf<DayBossDef> kFamily{
     .row = {.name = "day_boss",
             .meaning = "a single boss on map variants and monster sets picked by the day code",
             .limits = {.effect2OffBoss = 0, .playersOffBossY = 1},
-            .exceptions = {},
-            .relations = kRelations},
-    .checks = kChecks,
+            .exceptions = {}},
+    .relations = kRelations,
 };
 
 class DayBoss {
@@ -616,7 +617,7 @@ void DayBoss::check(const Reader& r, const DayBossDef& d, Problems& out) const {
 
 }  // namespace
 
-const Family& dayBossFamily() { return kFamily.row; }
+FamilyPage dayBossFamily() { return kFamily.page(); }
 
 const Template& dayBossTemplate() {
     static const TemplateOf<DayBoss> t;

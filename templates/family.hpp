@@ -1,7 +1,10 @@
 #pragma once
 // A family of stages as a row: its name, the limits its relations hold it to, the exceptions its
-// stages may declare, and the checks beyond the shared relations that only it runs. What differs
+// stages may declare, and its relations, each a check with what it holds. What differs
 // between two families of one template is a value of this row, never a branch on the family's name.
+#include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -91,22 +94,89 @@ struct Family {
     Limits limits;
     // Its own list; a stage naming any other exception is reported with this list.
     std::span<const Exception> exceptions;
-    // What its relations hold, each as the reference states it.
-    std::span<const std::string_view> relations;
 };
 
-// A family of a template whose definitions are `Def`: the row and its checks, by subject, run in
-// order. A check reports, it never throws.
+// One relation of a family of a template whose definitions are `Def`: the check that judges it
+// and what it holds, as the reference states it, written together so neither goes without the
+// other. A check reports, it never throws.
+template <class Def>
+struct Relation {
+    using Check = void (*)(const Reader& r, const Def& d, const Family& f, Problems& out);
+    Check check;
+    std::string_view holds;
+};
+
+// A family as the reference shows it: its row and what each of its relations holds.
+struct FamilyPage {
+    const Family* row;
+    std::vector<std::string_view> relations;
+};
+
+// Appends what each relation holds, in their order, to a family's page.
+template <class Def>
+void addRelations(FamilyPage& page, std::span<const Relation<Def>> relations) {
+    for (const Relation<Def>& rel : relations) page.relations.push_back(rel.holds);
+}
+
+// A family of a template whose definitions are `Def`: the row and its relations, by subject, run
+// in order.
 template <class Def>
 struct FamilyOf {
-    using Check = void (*)(const Reader& r, const Def& d, const Family& f, Problems& out);
+    using Check = typename Relation<Def>::Check;
     Family row;
-    std::span<const Check> checks;
+    std::span<const Relation<Def>> relations;
 
     void check(const Reader& r, const Def& d, Problems& out) const {
-        for (Check c : checks) c(r, d, row, out);
+        for (const Relation<Def>& rel : relations) rel.check(r, d, row, out);
+    }
+    FamilyPage page() const {
+        FamilyPage p{&row, {}};
+        addRelations(p, relations);
+        return p;
     }
 };
+
+// Each family's name and meaning, in the list's order, as the key that picks one offers them;
+// `rowOf` finds an element's row.
+template <class F, std::size_t N, class RowOf>
+constexpr std::array<Named, N> familyChoices(const F (&families)[N], RowOf rowOf) {
+    std::array<Named, N> out{};
+    for (std::size_t i = 0; i < N; ++i) out[i] = {rowOf(families[i]).name, rowOf(families[i]).meaning};
+    return out;
+}
+
+// How many exceptions the families allow between them, each counted once.
+template <class F, std::size_t N, class RowOf>
+constexpr std::size_t allowedExceptionCount(const F (&families)[N], RowOf rowOf) {
+    std::uint64_t seen = 0;
+    for (const F& f : families)
+        for (const Exception& e : rowOf(f).exceptions) seen |= std::uint64_t{1} << e.value;
+    return static_cast<std::size_t>(std::popcount(seen));
+}
+
+// Every exception some family allows, once each, in the order of the template's enum: what the
+// key that declares them lists in the reference, where each family's row lists its own.
+template <std::size_t M, class F, std::size_t N, class RowOf>
+constexpr std::array<Named, M> allowedExceptions(const F (&families)[N], RowOf rowOf) {
+    std::array<Named, M> out{};
+    std::size_t n = 0;
+    for (int value = 0; value < 64; ++value) {
+        const Exception* found = nullptr;
+        for (const F& f : families)
+            for (const Exception& e : rowOf(f).exceptions)
+                if (e.value == value && !found) found = &e;
+        if (found) out[n++] = {found->name, found->meaning};
+    }
+    return out;
+}
+
+// One family's exceptions as the key page names them, from the family's own list.
+template <std::size_t N>
+constexpr std::array<Named, N> namedExceptions(const Exception (&list)[N]) {
+    std::array<Named, N> out{};
+    for (std::size_t i = 0; i < N; ++i) out[i] = {list[i].name, list[i].meaning};
+    return out;
+}
 
 // `exceptions = [...]` of table `t` against the family's list: a name it does not list is
 // reported with the names it does.
@@ -115,7 +185,7 @@ ExceptionSet readExceptions(const Reader& r, const toml::table& t, const Key& ke
 // The families of one template, for the reference.
 struct TemplateFamilies {
     std::string_view templateName;
-    std::vector<const Family*> families;
+    std::vector<FamilyPage> families;
 };
 
 // Every template's family rows; a template with families adds its rows here.

@@ -63,21 +63,20 @@ void guildBossScene(const Reader& r, const GuildBossDef& d, const Family& f, Pro
          "the guild boss scene must set no arena scroll rectangle: it sets " + str(b->arenaScroll.value_or(Rect{})));
 }
 
-constexpr std::string_view kRelations[] = {
-    "the boss takes the fourth value -1 and stands in its trigger's x range; the scroll rectangle holds the start and the boss",
-    "SceneBoss1 starts the mission countdown; its effect 2 point is the boss, the focus 133 to 300 px straight above it, the "
-    "players within 1 px of the boss's y inside the trigger's x range, facing the boss; no weather, no arena scroll",
+constexpr Relation<GuildBossDef> kRelations[] = {
+    {guildSpawn, "the boss takes the fourth value -1 and stands in its trigger's x range; the scroll rectangle holds the start and the boss"},
+    {guildBossScene,
+     "SceneBoss1 starts the mission countdown; its effect 2 point is the boss, the focus 133 to 300 px straight above it, the "
+     "players within 1 px of the boss's y inside the trigger's x range, facing the boss; no weather, no arena scroll"},
 };
-constexpr FamilyOf<GuildBossDef>::Check kChecks[] = {guildSpawn, guildBossScene};
 
 // The boss scene may place the players 1 px above or below the boss's y.
 constexpr FamilyOf<GuildBossDef> kFamily{
     .row = {.name = "guild_boss",
             .meaning = "one boss fought under the host's mission mode",
             .limits = {.focusAbove = Span{133, 300}, .effect2OffBoss = 0, .playersOffBossY = 1},
-            .exceptions = {},
-            .relations = kRelations},
-    .checks = kChecks,
+            .exceptions = {}},
+    .relations = kRelations,
 };
 
 // The boss's death, after its HP bar is hidden, is the win.
@@ -157,7 +156,7 @@ public:
 
 }  // namespace
 
-const Family& guildBossFamily() { return kFamily.row; }
+FamilyPage guildBossFamily() { return kFamily.page(); }
 
 const Template& guildBossTemplate() {
     static const TemplateOf<GuildBoss> t;

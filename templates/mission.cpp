@@ -1,8 +1,8 @@
 // The mission stage: a mission played in the play area under the host's mission mode; when it
 // ends, the end scene of the outcome moves every player into the reward room, where the boss
 // chest and the treasure chests wait, held until a success. Four families fill the one template:
-// each family is a row of kFamilies, with its family row (limits, exceptions, relations and its
-// own checks), its mission code, its rules and the keys only its stages carry. A new family is a
+// each family is a row of kFamilies, with its family row (limits and exceptions) and its own
+// relations, its mission code, its rules and the keys only its stages carry. A new family is a
 // row here, a row of our host's mission modes for its code, and a fixture.
 #include <algorithm>
 #include <array>
@@ -40,9 +40,7 @@ struct FamilyRules {
 
 struct MissionDef;
 
-using MissionCheck = FamilyOf<MissionDef>::Check;
-
-// One mission family: its row (name, limits, exceptions, relations and its own checks), the
+// One mission family: its row (name, limits, exceptions) with its own relations, the
 // mission code its Game.Init sets up, its rules, and the keys only its stages carry, with how
 // they are read and passed to Game.Init.
 struct MissionFamily {
@@ -89,7 +87,6 @@ constexpr Key kGoal{.name = "goal", .type = KeyType::Tuple,
 enum class MissionException { ChestCodesSwapped };
 constexpr Exception kChestCodesSwapped =
     exception(MissionException::ChestCodesSwapped, "chest_codes_swapped", "the second and third treasure chests carry each other's codes");
-constexpr Named kExceptions[] = {{kChestCodesSwapped.name, kChestCodesSwapped.meaning}};
 // Only a family with a third treasure chest has two codes to swap.
 constexpr Exception kThirdChestExceptions[] = {kChestCodesSwapped};
 
@@ -179,13 +176,17 @@ void readSurvivor(const Reader& r, const toml::table& t, MissionDef& d) {
     if (r.has(t, kGoal)) d.goal = r.rect(t, kGoal);
 }
 
-// Each monster runs the survivor's way and is no boss chest; the goal lies within the play area's x range.
+// Each monster runs the survivor's way and is no boss chest.
 void checkSurvivors(const Reader& r, const MissionDef& d, const Family&, Problems& out) {
     forEachMonster(d, "survivor monster", [&](int i, const Spawn& m, const std::string& which) {
         mustEqual(out, spawnValueAt(r, i, 3), "the fourth value of " + which, m.fourth, 150000);
         must(out, m.code != d.spawns[0].code, spawnValueAt(r, i, 0),
              which + " must not carry the boss chest's code " + std::to_string(d.spawns[0].code) + ": found " + std::to_string(m.code));
     });
+}
+
+// The goal lies within the play area's x range.
+void checkGoal(const Reader& r, const MissionDef& d, const Family&, Problems& out) {
     if (!d.goal) return;
     const Rect& g = *d.goal;
     const std::string head = "the goal zone must lie inside the play area's x range " + std::to_string(d.playArea.x1) + " to " +
@@ -203,13 +204,17 @@ void readBurning(const Reader& r, const toml::table& t, MissionDef& d) {
     d.killQuota = r.optInteger(t, kKillQuota).value_or(1);
 }
 
-// Each monster is one to kill, inside the play area, and the quota counts them all.
+// Each monster is one to kill, inside the play area.
 void checkBurning(const Reader& r, const MissionDef& d, const Family&, Problems& out) {
     forEachMonster(d, "burning monster", [&](int i, const Spawn& m, const std::string& which) {
         must(out, m.code == d.killCode, spawnValueAt(r, i, 0),
              "the code of " + which + " must be the kill code " + std::to_string(d.killCode) + ": found " + std::to_string(m.code));
         mustHoldPoint(r, out, d.playArea, "the play area", m.pos(), which, "spawns[" + std::to_string(i) + "]", 1);
     });
+}
+
+// The quota counts every monster.
+void checkKillQuota(const Reader& r, const MissionDef& d, const Family&, Problems& out) {
     mustEqual(out, keyAt(r, "kill_quota"), "the kill quota, as many as the burning monsters,", d.killQuota, d.monsters());
 }
 
@@ -228,11 +233,14 @@ void readStarStone(const Reader& r, const toml::table& t, MissionDef& d) {
         r.problem(&r.need(t, kStones), "a stage must place at most 1000 star stones: found " + std::to_string(d.stones.size()));
 }
 
-// No monsters; each stone where a player can pick it up before the end, at a point of its own;
-// no more asked than placed.
-void checkStarStones(const Reader& r, const MissionDef& d, const Family&, Problems& out) {
+// The stones are the whole mission: no monsters.
+void checkNoMonsters(const Reader& r, const MissionDef& d, const Family&, Problems& out) {
     must(out, d.monsters() == 0, keyAt(r, "spawns[1]"),
          "a star-stone mission must place no monsters: the treasure chests begin at spawn " + std::to_string(d.firstChest));
+}
+
+// Each stone where a player can pick it up before the end, at a point of its own.
+void checkStarStones(const Reader& r, const MissionDef& d, const Family&, Problems& out) {
     const std::optional<Rect> room = rewardRect(d);
     for (std::size_t i = 0; i < d.stones.size(); ++i) {
         const Pos p = d.stones[i];
@@ -248,58 +256,32 @@ void checkStarStones(const Reader& r, const MissionDef& d, const Family&, Proble
              "star stone " + std::to_string(i + 1) + " must lie at a point of its own: " + str(d.stones[i]) + " is star stone " +
                  std::to_string(first + 1) + "'s");
     }
+}
+
+// No more stones asked than placed.
+void checkStoneQuota(const Reader& r, const MissionDef& d, const Family&, Problems& out) {
     must(out, static_cast<int>(d.stones.size()) >= d.stoneQuota, keyAt(r, "stone_quota"),
          "the stone quota must be at most the star stones placed, " + std::to_string(d.stones.size()) + ": found " + std::to_string(d.stoneQuota));
 }
 
-// What every family's relations hold, as the reference states them, then each family's own.
-constexpr std::string_view kCommonRelations[] = {
-    "the stage plays its family's BGM and loads its family's map of its level",
-    "spawn 0 is the boss chest: code the family's base plus the level, fourth value -1",
-    "the start lies inside the play area",
-    "two treasure chests, three from level 2 where the family has a third: the family's codes, fourth value -1; the first two on "
-    "the boss chest, a third on its y, beside it by the third chest's bound",
-    "OpScene lifts the mission hold after its briefing, then releases the waves in spawn order, and nothing else",
-    "SceneSuccess fades out, releases spawn 0 and then each treasure chest in spawn order, and closes gate 700 after its pause",
-    "SceneTimeOut releases no spawn and leaves gate 700 as it is",
-    "both end scenes hold every wave in spawn order, and nothing else; they set the play area again before moving the players "
-    "exactly where the family says so",
-    "both end scenes move the players to one reward room: beside the boss chest by the players' bound, on its y within the players' "
-    "tolerance, facing it; the room's rectangle encloses its point, the boss chest and every treasure chest",
-};
-constexpr std::string_view kDefenseRelations[] = {"each wave stands beside the defense zone, faces it, and walks to it (fourth value above 0)"};
-constexpr std::string_view kSurvivorRelations[] = {"each monster takes the fourth value 150000 and not the boss chest's code",
-                                                   "the goal zone lies inside the play area's x range"};
-constexpr std::string_view kBurningRelations[] = {"each monster has the kill code and stands inside the play area",
-                                                  "the kill quota equals the number of monsters"};
-constexpr std::string_view kStarStoneRelations[] = {"the stage places no monsters",
-                                                    "each star stone lies inside the play area, outside the reward room, at a point of its own",
-                                                    "the stone quota is at most the star stones placed"};
-template <std::size_t N>
-constexpr auto withCommon(const std::string_view (&own)[N]) {
-    std::array<std::string_view, std::size(kCommonRelations) + N> out{};
-    std::size_t n = 0;
-    for (auto s : kCommonRelations) out[n++] = s;
-    for (auto s : own) out[n++] = s;
-    return out;
-}
-constexpr auto kDefenseAll = withCommon(kDefenseRelations);
-constexpr auto kSurvivorAll = withCommon(kSurvivorRelations);
-constexpr auto kBurningAll = withCommon(kBurningRelations);
-constexpr auto kStarStoneAll = withCommon(kStarStoneRelations);
+// Each family's own relations, which it runs between those of the stage file and those of the scenes.
+constexpr Relation<MissionDef> kDefenseRelations[] = {
+    {checkWaves, "each wave stands beside the defense zone, faces it, and walks to it (fourth value above 0)"}};
+constexpr Relation<MissionDef> kSurvivorRelations[] = {{checkSurvivors, "each monster takes the fourth value 150000 and not the boss chest's code"},
+                                                       {checkGoal, "the goal zone lies inside the play area's x range"}};
+constexpr Relation<MissionDef> kBurningRelations[] = {{checkBurning, "each monster has the kill code and stands inside the play area"},
+                                                      {checkKillQuota, "the kill quota equals the number of monsters"}};
+constexpr Relation<MissionDef> kStarStoneRelations[] = {
+    {checkNoMonsters, "the stage places no monsters"},
+    {checkStarStones, "each star stone lies inside the play area, outside the reward room, at a point of its own"},
+    {checkStoneQuota, "the stone quota is at most the star stones placed"}};
 
-constexpr MissionCheck kDefenseChecks[] = {checkWaves};
-constexpr MissionCheck kSurvivorChecks[] = {checkSurvivors};
-constexpr MissionCheck kBurningChecks[] = {checkBurning};
-constexpr MissionCheck kStarStoneChecks[] = {checkStarStones};
-
-constexpr std::array kFamilies{
+constexpr MissionFamily kFamilies[] = {
     MissionFamily{.of = {.row = {.name = "defense",
                                  .meaning = "MISSION_DEFENSE: waves held until the opening scene, judged by the host from the zone and the time",
                                  .limits = kTwoChests,
-                                 .exceptions = {},
-                                 .relations = kDefenseAll},
-                         .checks = kDefenseChecks},
+                                 .exceptions = {}},
+                         .relations = kDefenseRelations},
                   .missionCode = MISSION_DEFENSE,
                   .rules = {.bgm = 5, .mapPrefix = "Day_Defense_", .bossChestBase = 393, .firstChestCode = 685, .logsEvent = true, .answersExitWarp = true},
                   .keys = kDefenseKeys,
@@ -311,9 +293,8 @@ constexpr std::array kFamilies{
     MissionFamily{.of = {.row = {.name = "survivor",
                                  .meaning = "MISSION_SCRIPTED: the stage's own countdown, won on the first tick a player stands in the goal zone",
                                  .limits = kThreeChests,
-                                 .exceptions = kThirdChestExceptions,
-                                 .relations = kSurvivorAll},
-                         .checks = kSurvivorChecks},
+                                 .exceptions = kThirdChestExceptions},
+                         .relations = kSurvivorRelations},
                   .missionCode = MISSION_SCRIPTED,
                   .rules = {.bgm = 4, .mapPrefix = "Day_Survivor_", .bossChestBase = 397, .firstChestCode = 693, .countsDownInLoad = true},
                   .keys = kSurvivorKeys,
@@ -322,9 +303,8 @@ constexpr std::array kFamilies{
     MissionFamily{.of = {.row = {.name = "burning",
                                  .meaning = "MISSION_BURNING: a kill quota of one monster code, judged by the host",
                                  .limits = kTwoChests,
-                                 .exceptions = {},
-                                 .relations = kBurningAll},
-                         .checks = kBurningChecks},
+                                 .exceptions = {}},
+                         .relations = kBurningRelations},
                   .missionCode = MISSION_BURNING,
                   .rules = {.bgm = 7, .mapPrefix = "Day_Burning_", .bossChestBase = 393, .firstChestCode = 685, .flagsBossChest = true,
                             .turnsBossChest = true, .replaysArea = true},
@@ -334,9 +314,8 @@ constexpr std::array kFamilies{
     MissionFamily{.of = {.row = {.name = "star_stone",
                                  .meaning = "MISSION_STAR_STONE: star stones placed in Load2, a quota of them judged by the host",
                                  .limits = kThreeChests,
-                                 .exceptions = kThirdChestExceptions,
-                                 .relations = kStarStoneAll},
-                         .checks = kStarStoneChecks},
+                                 .exceptions = kThirdChestExceptions},
+                         .relations = kStarStoneRelations},
                   .missionCode = MISSION_STAR_STONE,
                   .rules = {.bgm = 8, .mapPrefix = "Day_Star_", .bossChestBase = 397, .firstChestCode = 693, .answersExitWarp = true},
                   .keys = kStarStoneKeys,
@@ -344,11 +323,10 @@ constexpr std::array kFamilies{
                   .init = [](const MissionDef& d, Game& g) { g.Init(d.family->missionCode, 0, d.stoneQuota, kStarStoneItem, d.timeMs); }},
 };
 
-constexpr auto kFamilyChoices = [] {
-    std::array<Named, kFamilies.size()> out{};
-    for (std::size_t i = 0; i < out.size(); ++i) out[i] = {kFamilies[i].of.row.name, kFamilies[i].of.row.meaning};
-    return out;
-}();
+constexpr auto rowOf = [](const MissionFamily& f) -> const Family& { return f.of.row; };
+constexpr auto kFamilyChoices = familyChoices(kFamilies, rowOf);
+// Every exception some family allows, for the key's reference; each family's row lists its own.
+constexpr auto kExceptions = allowedExceptions<allowedExceptionCount(kFamilies, rowOf)>(kFamilies, rowOf);
 constexpr Key kFamily{.name = "family", .type = KeyType::Choice, .meaning = "the mission family, whose rules the stage follows",
                       .choices = kFamilyChoices};
 
@@ -630,6 +608,9 @@ void checkLook(const Reader& r, const MissionDef& d, const Family& f, Problems& 
     const std::string map = std::string(rules.mapPrefix) + lvl + ".map";
     must(out, d.look.map == map, keyAt(r, "map"),
          "a " + std::string(f.name) + " mission of level " + lvl + " must load " + map + ": found " + d.look.map);
+}
+
+void checkStart(const Reader& r, const MissionDef& d, const Family&, Problems& out) {
     mustHoldPoint(r, out, d.playArea, "the play area", d.look.start, "the start", "start", 0);
 }
 
@@ -774,24 +755,47 @@ void checkRewardRoom(const Reader& r, const MissionDef& d, const Family& f, Prob
                       "treasure chest " + std::to_string(i - d.firstChest + 1) + " (spawn " + std::to_string(i) + ")");
 }
 
-// By subject: the stage file's own relations, the family's, then those of the scenes, which only
-// a stage with all three scenes is judged by.
-constexpr MissionCheck kStageChecks[] = {checkLook, checkBossChest, checkTreasureChests};
-constexpr MissionCheck kSceneChecks[] = {checkOpening, checkSuccess, checkTimeOut, checkEndScenes, checkRewardRoom};
+// The relations every family shares, by subject: the stage file's own, which run before the
+// family's, then those of the scenes, which only a stage with all three scenes is judged by.
+constexpr Relation<MissionDef> kStageRelations[] = {
+    {checkLook, "the stage plays its family's BGM and loads its family's map of its level"},
+    {checkStart, "the start lies inside the play area"},
+    {checkBossChest, "spawn 0 is the boss chest: code the family's base plus the level, fourth value -1"},
+    {checkTreasureChests,
+     "two treasure chests, three from level 2 where the family has a third: the family's codes, fourth value -1; the first two on "
+     "the boss chest, a third on its y, beside it by the third chest's bound"},
+};
+constexpr Relation<MissionDef> kSceneRelations[] = {
+    {checkOpening, "OpScene lifts the mission hold after its briefing, then releases the waves in spawn order, and nothing else"},
+    {checkSuccess, "SceneSuccess fades out, releases spawn 0 and then each treasure chest in spawn order, and closes gate 700 after its pause"},
+    {checkTimeOut, "SceneTimeOut releases no spawn and leaves gate 700 as it is"},
+    {checkEndScenes,
+     "both end scenes hold every wave in spawn order, and nothing else; they set the play area again before moving the players "
+     "exactly where the family says so"},
+    {checkRewardRoom,
+     "both end scenes move the players to one reward room: beside the boss chest by the players' bound, on its y within the players' "
+     "tolerance, facing it; the room's rectangle encloses its point, the boss chest and every treasure chest"},
+};
 
 void Mission::check(const Reader& r, const MissionDef& d, Problems& out) const {
     const Family& f = d.family->of.row;
-    for (MissionCheck c : kStageChecks) c(r, d, f, out);
+    for (const Relation<MissionDef>& rel : kStageRelations) rel.check(r, d, f, out);
     d.family->of.check(r, d, out);
     if (!d.scene(kOpening) || !d.scene(kSuccess) || !d.scene(kTimeOut)) return;
-    for (MissionCheck c : kSceneChecks) c(r, d, f, out);
+    for (const Relation<MissionDef>& rel : kSceneRelations) rel.check(r, d, f, out);
 }
 
 }  // namespace
 
-std::vector<const Family*> missionFamilies() {
-    std::vector<const Family*> out;
-    for (const MissionFamily& f : kFamilies) out.push_back(&f.of.row);
+// Each family's page lists the shared relations, then its own.
+std::vector<FamilyPage> missionFamilies() {
+    std::vector<FamilyPage> out;
+    for (const MissionFamily& f : kFamilies) {
+        FamilyPage& page = out.emplace_back(FamilyPage{&f.of.row, {}});
+        addRelations<MissionDef>(page, kStageRelations);
+        addRelations<MissionDef>(page, kSceneRelations);
+        addRelations(page, f.of.relations);
+    }
     return out;
 }
 

@@ -6,7 +6,7 @@
 
 namespace ss {
 
-// The mission families' rows, for the reference.
-std::vector<const Family*> missionFamilies();
+// The mission families' pages, for the reference.
+std::vector<FamilyPage> missionFamilies();
 
 }  // namespace ss

@@ -14,9 +14,9 @@ const TemplateRegistry& templateRegistry() {
 }
 
 std::vector<TemplateFamilies> familyRows() {
-    return {{"single_boss", singleBossFamilies()}, {"sura", {&suraFamily()}},           {"tower", {&towerFamily()}},
-            {"day_boss", {&dayBossFamily()}},       {"guild_boss", {&guildBossFamily()}}, {"mission", missionFamilies()},
-            {"town", {&townFamily()}},              {"versus", {&versusFamily()}}};
+    return {{"single_boss", singleBossFamilies()}, {"sura", {suraFamily()}},           {"tower", {towerFamily()}},
+            {"day_boss", {dayBossFamily()}},       {"guild_boss", {guildBossFamily()}}, {"mission", missionFamilies()},
+            {"town", {townFamily()}},              {"versus", {versusFamily()}}};
 }
 
 }  // namespace ss

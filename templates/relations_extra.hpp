@@ -1,8 +1,6 @@
 #pragma once
 // Relations built from the shared ones for the templates whose bosses stand in a row of
 // sections: a boss scene judged as a whole by its family's limits.
-#include <array>
-#include <cstddef>
 #include <string_view>
 
 #include "templates/relations.hpp"
@@ -15,17 +13,5 @@ namespace ss {
 // no weather (`whose` names the family in that report).
 void bossSceneRelations(const Reader& r, Problems& out, const StageDef& d, std::string_view scene, const BossForm& b, Pos boss, bool startRight,
                         const Limits& limits, std::string_view whose);
-
-}  // namespace ss
-
-namespace ss {
-
-// A family's exceptions as the key page names them, from the family's own list.
-template <std::size_t N>
-constexpr std::array<Named, N> namedExceptions(const Exception (&list)[N]) {
-    std::array<Named, N> out{};
-    for (std::size_t i = 0; i < N; ++i) out[i] = {list[i].name, list[i].meaning};
-    return out;
-}
 
 }  // namespace ss

@@ -25,14 +25,8 @@ constexpr Key kLoad2Weather{.name = "load2_weather", .type = KeyType::Integer, .
                             .lo = WEATHER_FIRE, .hi = WEATHER_WIND, .presence = Presence::Optional, .absent = "no weather"};
 
 // The families a stage may name, each a row of its own.
-constexpr Named kRelationNames[] = {
-    {single_boss::kStory.row.name, single_boss::kStory.row.meaning},
-    {single_boss::kDailyClass.row.name, single_boss::kDailyClass.row.meaning},
-    {single_boss::kDailyAttribute.row.name, single_boss::kDailyAttribute.row.meaning},
-    {single_boss::kMiddle.row.name, single_boss::kMiddle.row.meaning},
-    {single_boss::kLate.row.name, single_boss::kLate.row.meaning},
-};
-static_assert(std::size(kRelationNames) == std::size(single_boss::kFamilies));
+constexpr auto rowOf = [](const SingleBossFamily* f) -> const Family& { return f->row; };
+constexpr auto kRelationNames = familyChoices(single_boss::kFamilies, rowOf);
 constexpr Key kRelations{.name = "relations", .type = KeyType::Choice, .meaning = "the family of stages whose relations check holds this one to",
                          .presence = Presence::Default, .fallback = 0, .choices = kRelationNames};
 constexpr const Key* kKeys[] = {&kTemplateKey,   &kRelations,      &kScenesKey,        &kTimeAttackKey,   &keys::kSameScenesAs, &keys::kMap,
@@ -41,20 +35,7 @@ constexpr const Key* kKeys[] = {&kTemplateKey,   &kRelations,      &kScenesKey, 
                                 &keys::kScroll, &keys::kBossTrigger, &keys::kExceptions, &keys::kStory,
                                 &keys::kDailyClass, &keys::kLike};
 // Every exception some family allows, for the key's reference; each family's row lists its own.
-constexpr Named kExceptions[] = {
-    {single_boss::kStartFacesAway.name, single_boss::kStartFacesAway.meaning},
-    {single_boss::kEffect2OffByOne.name, single_boss::kEffect2OffByOne.meaning},
-    {single_boss::kStoryNpcTurnsAway.name, single_boss::kStoryNpcTurnsAway.meaning},
-    {single_boss::kLacksOnePosition.name, single_boss::kLacksOnePosition.meaning},
-    {single_boss::kSpecialCodesSplit.name, single_boss::kSpecialCodesSplit.meaning},
-    {single_boss::kOwnBackground.name, single_boss::kOwnBackground.meaning},
-    {single_boss::kBossFacesAway.name, single_boss::kBossFacesAway.meaning},
-    {single_boss::kPlayersAboveBoss.name, single_boss::kPlayersAboveBoss.meaning},
-    {single_boss::kEffect2BesideFocus.name, single_boss::kEffect2BesideFocus.meaning},
-    {single_boss::kBossDeathBgmApart.name, single_boss::kBossDeathBgmApart.meaning},
-    {single_boss::kTriggerReachesBelowBoss.name, single_boss::kTriggerReachesBelowBoss.meaning},
-    {single_boss::kScenePointsOffBoss.name, single_boss::kScenePointsOffBoss.meaning},
-};
+constexpr auto kExceptions = allowedExceptions<allowedExceptionCount(single_boss::kFamilies, rowOf)>(single_boss::kFamilies, rowOf);
 
 class SingleBoss {
 public:
@@ -160,9 +141,9 @@ const Template& singleBossTemplate() {
 
 namespace ss {
 
-std::vector<const Family*> singleBossFamilies() {
-    std::vector<const Family*> v;
-    for (const SingleBossFamily* f : single_boss::kFamilies) v.push_back(&f->row);
+std::vector<FamilyPage> singleBossFamilies() {
+    std::vector<FamilyPage> v;
+    for (const SingleBossFamily* f : single_boss::kFamilies) v.push_back(f->page());
     return v;
 }
 

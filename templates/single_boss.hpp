@@ -59,6 +59,7 @@ enum class SingleBossException {
 
 struct SingleBossDef;
 using SingleBossFamily = FamilyOf<SingleBossDef>;
+using SingleBossRelation = Relation<SingleBossDef>;
 
 struct SingleBossDef : StageDef {
     Look look;                            // the head of Load
@@ -83,8 +84,8 @@ struct SingleBossDef : StageDef {
 };
 
 std::optional<DailyClassPlace> readDailyClassPlace(const Reader& r);
-// The single-boss families' rows, for the reference.
-std::vector<const Family*> singleBossFamilies();
+// The single-boss families' pages, for the reference.
+std::vector<FamilyPage> singleBossFamilies();
 // The values a daily class dungeon shares with another of its run, named by `like`: the run's
 // values, and on the same map its positions, background and door scene.
 void compareDailyClass(const SingleBossDef& d, const SingleBossDef& model, Problems& out);

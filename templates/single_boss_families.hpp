@@ -31,33 +31,38 @@ inline constexpr Exception kScenePointsOffBoss =
     exception(X::ScenePointsOffBoss, "scene_points_off_boss",
               "the boss scene plays both effects beside the boss, effect 2 on its y, the boss focus above it");
 
-// What each check holds, as the reference states it.
-inline constexpr std::string_view kSpawnsHold =
+// The relations the story families share, each its check and what it holds, as the reference states it.
+inline constexpr SingleBossRelation kSpawns{&storySpawns,
     "chests right after the boss (at most two) or last, the last on chest 1's spot; the counted range covers exactly the regular monsters; "
     "the door threshold equals their number (lies below it with the story layer); the boss and chests take the fourth value -1, "
-    "regular monsters -1 or 150000";
-inline constexpr std::string_view kMusicHolds = "the stage BGM is 2, 4, 7 or 8; the boss BGM 1, 5 or 6; the boss-death BGM equals the stage BGM";
-inline constexpr std::string_view kTriggerHolds =
-    "the boss stands inside the boss-trigger rectangle's x range, its bottom edge and height within the limits; the start faces the boss";
-inline constexpr std::string_view kDoorHolds =
+    "regular monsters -1 or 150000"};
+inline constexpr SingleBossRelation kMusic{&storyMusic,
+    "the stage BGM is 2, 4, 7 or 8; the boss BGM 1, 5 or 6; the boss-death BGM equals the stage BGM"};
+inline constexpr SingleBossRelation kTrigger{&storyTrigger,
+    "the boss stands inside the boss-trigger rectangle's x range, its bottom edge and height within the limits; the start faces the boss"};
+inline constexpr SingleBossRelation kDoor{&storyDoor,
     "the door scene is of the door form (or a scene file of it with a story block); the boss faces the door focus, which lies within the "
-    "limits beyond the trigger; the story layer's NPCs, lines and pages";
-inline constexpr std::string_view kBossSceneHolds =
+    "limits beyond the trigger; the story layer's NPCs, lines and pages"};
+inline constexpr SingleBossRelation kBossScene{&storyBossScene,
     "the boss focus straight above the effect 2 point (or the boss) within the limits; the effect 2 point on the boss; the players on the "
-    "boss's y, on the door's side within the limits, facing the boss";
-inline constexpr std::string_view kScrollStartHolds = "the scroll rectangle holds the start and the boss-trigger rectangle's x range";
-inline constexpr std::string_view kScrollSpawnsHold = "the scroll rectangle holds every spawn";
-inline constexpr std::string_view kStartDoorSideHolds = "the start lies on the door's side of the boss";
-inline constexpr std::string_view kOneFourthHolds = "every regular monster takes one fourth value";
-inline constexpr std::string_view kPlayersInTriggerHold = "the placed players stand inside the trigger's x range";
-inline constexpr std::string_view kPlainWeatherHolds = "boss-scene weather is element 0 to 2 with variant 0; no arena scroll rectangle";
-inline constexpr std::string_view kSceneInScrollHolds = "the scroll rectangle holds the whole trigger, the door focus point and the placed players";
-inline constexpr std::string_view kShortOfDoorHolds = "the placed players stand short of the door";
-inline constexpr std::string_view kChestCodesHold = "chest 1 is 557, 558, 644 or 1697, the second chest 691, 692, 557, 558 or 1698; no regular monster bears one";
-inline constexpr std::string_view kLateWeatherHolds =
+    "boss's y, on the door's side within the limits, facing the boss"};
+inline constexpr SingleBossRelation kScrollStart{&scrollHoldsStart, "the scroll rectangle holds the start and the boss-trigger rectangle's x range"};
+inline constexpr SingleBossRelation kScrollSpawns{&scrollHoldsSpawns, "the scroll rectangle holds every spawn"};
+inline constexpr SingleBossRelation kStartDoorSide{&startOnDoorSide, "the start lies on the door's side of the boss"};
+inline constexpr SingleBossRelation kOneFourth{&oneRegularFourth, "every regular monster takes one fourth value"};
+inline constexpr SingleBossRelation kPlayersInTrigger{&playersInsideTrigger, "the placed players stand inside the trigger's x range"};
+inline constexpr SingleBossRelation kPlainWeather{&plainSceneWeather,
+    "boss-scene weather is element 0 to 2 with variant 0; no arena scroll rectangle"};
+inline constexpr SingleBossRelation kSceneInScroll{&sceneInScroll,
+    "the scroll rectangle holds the whole trigger, the door focus point and the placed players"};
+inline constexpr SingleBossRelation kShortOfDoor{&playersShortOfDoor, "the placed players stand short of the door"};
+inline constexpr SingleBossRelation kChestCodes{&chestCodes,
+    "chest 1 is 557, 558, 644 or 1697, the second chest 691, 692, 557, 558 or 1698; no regular monster bears one"};
+inline constexpr SingleBossRelation kLateWeather{&lateSceneWeatherAndArena,
     "boss-scene weather takes variant 0, or 1 with wind; an arena scroll rectangle is set under the fade, without weather, and holds the "
-    "trigger, the boss, the players and the door focus point";
-inline constexpr std::string_view kDepartureHolds = "a declared departure still holds the boss's y in the trigger, or effect 2 on the boss's y";
+    "trigger, the boss, the players and the door focus point"};
+inline constexpr SingleBossRelation kDepartures{&lateDepartures,
+    "a declared departure still holds the boss's y in the trigger, or effect 2 on the boss's y"};
 
 // The first story chapters' limits, which the middle and late spans and the daily attribute
 // dungeons change where they differ.
@@ -70,18 +75,14 @@ inline constexpr Limits kStoryLimits{.spawns = Span{17, 38},
                                      .playersOffBossY = 1,
                                      .npcAhead = Span{149, 532}};
 
-inline constexpr SingleBossFamily::Check kStoryChecks[] = {&storySpawns, &storyMusic,     &storyTrigger,         &scrollHoldsStart,  &scrollHoldsSpawns,
-                                                           &storyDoor,   &startOnDoorSide, &storyBossScene,      &playersInsideTrigger, &plainSceneWeather};
-inline constexpr std::string_view kStoryHolds[] = {kSpawnsHold,      kMusicHolds,         kTriggerHolds,  kScrollStartHolds,     kScrollSpawnsHold,
-                                                   kDoorHolds,       kStartDoorSideHolds, kBossSceneHolds, kPlayersInTriggerHold, kPlainWeatherHolds};
+inline constexpr SingleBossRelation kStoryRelations[] = {kSpawns, kMusic,     kTrigger,   kScrollStart,      kScrollSpawns,
+                                                         kDoor,   kStartDoorSide, kBossScene, kPlayersInTrigger, kPlainWeather};
 inline constexpr Exception kStoryExceptions[] = {kStartFacesAway, kEffect2OffByOne, kStoryNpcTurnsAway};
 inline constexpr SingleBossFamily kStory{
-    {"story", "the story stages: 17 to 38 spawns, story BGMs, the door scene 89 to 218 px before the trigger", kStoryLimits, kStoryExceptions, kStoryHolds},
-    kStoryChecks};
+    {"story", "the story stages: 17 to 38 spawns, story BGMs, the door scene 89 to 218 px before the trigger", kStoryLimits, kStoryExceptions},
+    kStoryRelations};
 
-inline constexpr SingleBossFamily::Check kMiddleChecks[] = {&storySpawns, &oneRegularFourth, &storyMusic,     &storyTrigger,
-                                                            &storyDoor,   &storyBossScene,   &plainSceneWeather};
-inline constexpr std::string_view kMiddleHolds[] = {kSpawnsHold, kOneFourthHolds, kMusicHolds, kTriggerHolds, kDoorHolds, kBossSceneHolds, kPlainWeatherHolds};
+inline constexpr SingleBossRelation kMiddleRelations[] = {kSpawns, kOneFourth, kMusic, kTrigger, kDoor, kBossScene, kPlainWeather};
 inline constexpr Exception kMiddleExceptions[] = {kStartFacesAway, kPlayersAboveBoss, kBossFacesAway};
 inline constexpr Limits kMiddleLimits{.spawns = Span{17, 38},
                                       .doorBeyond = Span{72, 153},
@@ -92,15 +93,12 @@ inline constexpr Limits kMiddleLimits{.spawns = Span{17, 38},
                                       .npcAhead = Span{149, 532}};
 inline constexpr SingleBossFamily kMiddle{
     {"middle", "the story stages X_1045 to X_1062: the door scene 72 to 153 px before the trigger, the boss focus 130 to 200 px above",
-     kMiddleLimits, kMiddleExceptions, kMiddleHolds},
-    kMiddleChecks};
+     kMiddleLimits, kMiddleExceptions},
+    kMiddleRelations};
 
-inline constexpr SingleBossFamily::Check kLateChecks[] = {&storySpawns,     &oneRegularFourth, &chestCodes,     &scrollHoldsSpawns,    &storyMusic,
-                                                          &storyTrigger,    &scrollHoldsStart, &sceneInScroll,  &storyDoor,            &storyBossScene,
-                                                          &playersInsideTrigger, &playersShortOfDoor, &lateSceneWeatherAndArena, &lateDepartures};
-inline constexpr std::string_view kLateHolds[] = {kSpawnsHold,        kOneFourthHolds,     kChestCodesHold, kScrollSpawnsHold,     kMusicHolds,
-                                                  kTriggerHolds,      kScrollStartHolds,   kSceneInScrollHolds, kDoorHolds,         kBossSceneHolds,
-                                                  kPlayersInTriggerHold, kShortOfDoorHolds, kLateWeatherHolds, kDepartureHolds};
+inline constexpr SingleBossRelation kLateRelations[] = {kSpawns,      kOneFourth,   kChestCodes,    kScrollSpawns,     kMusic,
+                                                        kTrigger,     kScrollStart, kSceneInScroll, kDoor,             kBossScene,
+                                                        kPlayersInTrigger, kShortOfDoor, kLateWeather, kDepartures};
 inline constexpr Exception kLateExceptions[] = {kStartFacesAway,    kBossFacesAway,          kBossDeathBgmApart,
                                                 kEffect2BesideFocus, kTriggerReachesBelowBoss, kScenePointsOffBoss};
 inline constexpr Limits kLateLimits{.spawns = Span{17, 38},
@@ -117,40 +115,39 @@ inline constexpr Limits kLateLimits{.spawns = Span{17, 38},
 inline constexpr SingleBossFamily kLate{
     {"late", "the story stages from X_1063: every spawn in the scroll rectangle, scene points within 3 px of the boss, "
              "the placed players inside the trigger's x range, wind in variant 1, an arena scroll rectangle",
-     kLateLimits, kLateExceptions, kLateHolds},
-    kLateChecks};
+     kLateLimits, kLateExceptions},
+    kLateRelations};
 
-inline constexpr SingleBossFamily::Check kDailyAttributeChecks[] = {&storySpawns,       &storyMusic, &storyTrigger,    &scrollHoldsStart,
-                                                                    &scrollHoldsSpawns, &storyDoor,  &startOnDoorSide, &storyBossScene,
-                                                                    &playersInsideTrigger, &plainSceneWeather, &dailyAttributeLayout, &dailyAttributeCodes};
-inline constexpr std::string_view kDailyAttributeHolds[] = {
-    kSpawnsHold, kMusicHolds, kTriggerHolds, kScrollStartHolds, kScrollSpawnsHold, kDoorHolds, kStartDoorSideHolds, kBossSceneHolds,
-    kPlayersInTriggerHold, kPlainWeatherHolds,
-    "36 spawns, no chest, every fourth value -1, the regular monsters in five rows of 9, 6, 7, 7 and 6 short of the door; no weather; the "
-    "players on the trigger's bottom edge",
-    "code 1700 on every spawn and a 60000 ms time attack, or a 180000 ms one with 2 or 5 regular codes, none the boss's"};
+inline constexpr SingleBossRelation kDailyAttributeRelations[] = {
+    kSpawns, kMusic, kTrigger, kScrollStart, kScrollSpawns, kDoor, kStartDoorSide, kBossScene, kPlayersInTrigger, kPlainWeather,
+    {&dailyAttributeLayout,
+     "36 spawns, no chest, every fourth value -1, the regular monsters in five rows of 9, 6, 7, 7 and 6 short of the door; no weather; the "
+     "players on the trigger's bottom edge"},
+    {&dailyAttributeCodes, "code 1700 on every spawn and a 60000 ms time attack, or a 180000 ms one with 2 or 5 regular codes, none the boss's"}};
 inline constexpr SingleBossFamily kDailyAttribute{
     {"daily_attribute", "the daily attribute dungeons: the story set, and 36 spawns in five rows, no chest, code 1700 on every spawn or on none, "
                         "a time attack of 60000 ms on a placeholder and 180000 ms on a dungeon level, no weather",
-     kStoryLimits, {}, kDailyAttributeHolds},
-    kDailyAttributeChecks};
+     kStoryLimits, {}},
+    kDailyAttributeRelations};
 
-inline constexpr SingleBossFamily::Check kDailyClassChecks[] = {&dailyClassPlace, &dailyClassSpawns, &dailyClassCodes, &dailyClassStand, &dailyClassScenes};
-inline constexpr std::string_view kDailyClassHolds[] = {
-    "no story layer; the map by run and level; special_codes_split only in levels 6 and 7",
-    "no chest; the map's positions filled (a second wave on the same spots in the mage run's levels 5 to 7); the counted range 1 to the "
-    "positions; the door threshold equals the regular monsters; the fourth values by level",
-    "the codes by run and level, or 1700 on every spawn of a placeholder",
-    "the start and the boss face each other; the boss inside the trigger's x range, 0 to 22 px below its bottom edge; the scroll rectangle "
-    "holds the start and every spawn; the boss-death BGM is the stage BGM; the run's weather",
-    "the door focus between the boss and the start, every regular monster on the way; the boss scene's points on the boss at the run's height, "
-    "the players on the boss's y inside the trigger, facing it; no weather, no arena scroll rectangle"};
+inline constexpr SingleBossRelation kDailyClassRelations[] = {
+    {&dailyClassPlace, "no story layer; the map by run and level; special_codes_split only in levels 6 and 7"},
+    {&dailyClassSpawns,
+     "no chest; the map's positions filled (a second wave on the same spots in the mage run's levels 5 to 7); the counted range 1 to the "
+     "positions; the door threshold equals the regular monsters; the fourth values by level"},
+    {&dailyClassCodes, "the codes by run and level, or 1700 on every spawn of a placeholder"},
+    {&dailyClassStand,
+     "the start and the boss face each other; the boss inside the trigger's x range, 0 to 22 px below its bottom edge; the scroll rectangle "
+     "holds the start and every spawn; the boss-death BGM is the stage BGM; the run's weather"},
+    {&dailyClassScenes,
+     "the door focus between the boss and the start, every regular monster on the way; the boss scene's points on the boss at the run's height, "
+     "the players on the boss's y inside the trigger, facing it; no weather, no arena scroll rectangle"}};
 inline constexpr Exception kDailyClassExceptions[] = {kLacksOnePosition, kSpecialCodesSplit, kOwnBackground};
 inline constexpr Limits kDailyClassLimits{.bossBelowTrigger = Span{0, 22}, .playersOffBossY = 0};
 inline constexpr SingleBossFamily kDailyClass{
     {"daily_class", "the daily class dungeons: codes by run and level, a second wave in the mage run's levels 5 to 7, placeholders",
-     kDailyClassLimits, kDailyClassExceptions, kDailyClassHolds},
-    kDailyClassChecks};
+     kDailyClassLimits, kDailyClassExceptions},
+    kDailyClassRelations};
 
 // In the order of the `relations` key's choices.
 inline constexpr const SingleBossFamily* kFamilies[] = {&kStory, &kDailyClass, &kDailyAttribute, &kMiddle, &kLate};

@@ -1,6 +1,6 @@
 #pragma once
-// The relations of the single-boss story families, by subject. Every family's row names the
-// checks it runs (single_boss_families.hpp); what one family allows is no fault in another, and
+// The relations of the single-boss story families, by subject. Every family's row lists the
+// relations it runs (single_boss_families.hpp); what one family allows is no fault in another, and
 // how far it allows it is a value of its limits.
 #include "templates/single_boss.hpp"
 

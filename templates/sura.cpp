@@ -70,15 +70,6 @@ constexpr Exception kExceptionList[] = {
 };
 constexpr auto kExceptions = namedExceptions(kExceptionList);
 
-constexpr std::string_view kRelations[] = {
-    "half boss i takes the final boss's code minus 5 - i; every boss takes the fourth value -1 and stands on the final boss's y",
-    "the stage BGM is 5 or 6, the boss BGM 1, the boss-death BGM 4",
-    "the bosses face the start, the start faces the way in, and the scroll rectangle holds the start",
-    "each section's boss stands beyond the one before and inside its rectangle's x range; each rectangle follows the one before without overlap",
-    "each boss scene: the effect 2 point on its boss, the focus straight above it, the players on the boss's y on the start's side, facing it; no weather",
-    "only SceneBoss5, declared so, sets an arena scroll rectangle",
-};
-
 // Half boss i takes the final boss's code minus 5 - i; every boss passes -1 and stands on one y.
 void suraSpawns(const Reader& r, const SuraDef& d, const Family&, Problems& out) {
     const Spawn& fin = d.spawns[kFinalBoss];
@@ -156,15 +147,23 @@ void suraBossScenes(const Reader& r, const SuraDef& d, const Family& f, Problems
     }
 }
 
-constexpr FamilyOf<SuraDef>::Check kChecks[] = {suraSpawns, suraMusic, suraStart, suraSections, suraBossScenes};
+constexpr Relation<SuraDef> kRelations[] = {
+    {suraSpawns, "half boss i takes the final boss's code minus 5 - i; every boss takes the fourth value -1 and stands on the final boss's y"},
+    {suraMusic, "the stage BGM is 5 or 6, the boss BGM 1, the boss-death BGM 4"},
+    {suraStart, "the bosses face the start, the start faces the way in, and the scroll rectangle holds the start"},
+    {suraSections,
+     "each section's boss stands beyond the one before and inside its rectangle's x range; each rectangle follows the one before without overlap"},
+    {suraBossScenes,
+     "each boss scene: the effect 2 point on its boss, the focus straight above it, the players on the boss's y on the start's side, facing it; no weather; "
+     "only SceneBoss5, declared so, sets an arena scroll rectangle"},
+};
 
 constexpr FamilyOf<SuraDef> kFamily{
     .row = {.name = "sura",
             .meaning = "five bosses in a row on one map",
             .limits = {.focusAbove = Span{1, 1000}, .effect2OffBoss = 0, .playersDistance = Span{1, 1000}, .playersOffBossY = 0},
-            .exceptions = kExceptionList,
-            .relations = kRelations},
-    .checks = kChecks,
+            .exceptions = kExceptionList},
+    .relations = kRelations,
 };
 
 class Sura {
@@ -226,7 +225,7 @@ void Sura::check(const Reader& r, const SuraDef& d, Problems& out) const { kFami
 
 }  // namespace
 
-const Family& suraFamily() { return kFamily.row; }
+FamilyPage suraFamily() { return kFamily.page(); }
 
 const Template& suraTemplate() {
     static const TemplateOf<Sura> t;

@@ -15,14 +15,14 @@ const Template& missionTemplate();
 const Template& guildBossTemplate();
 const Template& versusTemplate();
 
-// The family rows of the templates with one family each, for the reference.
-struct Family;
-const Family& suraFamily();
-const Family& towerFamily();
-const Family& dayBossFamily();
-const Family& guildBossFamily();
-const Family& townFamily();
-const Family& versusFamily();
+// The family pages of the templates with one family each, for the reference.
+struct FamilyPage;
+FamilyPage suraFamily();
+FamilyPage towerFamily();
+FamilyPage dayBossFamily();
+FamilyPage guildBossFamily();
+FamilyPage townFamily();
+FamilyPage versusFamily();
 
 // Every template above, for the loaders.
 const TemplateRegistry& templateRegistry();

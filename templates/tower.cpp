@@ -65,18 +65,6 @@ constexpr Exception kExceptionList[] = {
 };
 constexpr auto kExceptions = namedExceptions(kExceptionList);
 
-constexpr std::string_view kRelations[] = {
-    "a floor has 43 or 48 spawns (a long floor 56); the sections' counted ranges follow one another from spawn 3 to the last, "
-    "each door threshold the number of its monsters",
-    "four consecutive regular codes, then half boss 1, half boss 2 and the final boss; the highest regular code on two spawns of two sections",
-    "the bosses take the fourth value -1, the regular monsters one value, -1 or 150000",
-    "a boss time attack of 300000 ms, stage BGM 2 or 6, weather element 0 to 2",
-    "the bosses face opposite to the start; the scroll rectangle holds the start",
-    "each door focus lies outside its section's rectangle on the start side; each section's monsters stand between where it begins and its door",
-    "each boss stands inside its rectangle and the scroll rectangle; its scene places the players inside the rectangle, on "
-    "the start's side, facing the boss as the start faces; no weather, no arena scroll",
-};
-
 // The spawn count, the sections' counted ranges and thresholds, from the first regular monster
 // to the last spawn, one section after the other.
 void towerCounting(const Reader& r, const TowerDef& d, const Family&, Problems& out) {
@@ -213,15 +201,28 @@ void towerBosses(const Reader& r, const TowerDef& d, const Family& f, Problems& 
     }
 }
 
-constexpr FamilyOf<TowerDef>::Check kChecks[] = {towerCounting, towerCodes, towerFourths, towerMusicAndWeather, towerStart, towerDoors, towerBosses};
+constexpr Relation<TowerDef> kRelations[] = {
+    {towerCounting,
+     "a floor has 43 or 48 spawns (a long floor 56); the sections' counted ranges follow one another from spawn 3 to the last, "
+     "each door threshold the number of its monsters"},
+    {towerCodes,
+     "four consecutive regular codes, then half boss 1, half boss 2 and the final boss; the highest regular code on two spawns of two sections"},
+    {towerFourths, "the bosses take the fourth value -1, the regular monsters one value, -1 or 150000"},
+    {towerMusicAndWeather, "a boss time attack of 300000 ms, stage BGM 2 or 6, weather element 0 to 2"},
+    {towerStart, "the bosses face opposite to the start; the scroll rectangle holds the start"},
+    {towerDoors,
+     "each door focus lies outside its section's rectangle on the start side; each section's monsters stand between where it begins and its door"},
+    {towerBosses,
+     "each boss stands inside its rectangle and the scroll rectangle; its scene places the players inside the rectangle, on "
+     "the start's side, facing the boss as the start faces; no weather, no arena scroll"},
+};
 
 constexpr FamilyOf<TowerDef> kFamily{
     .row = {.name = "tower",
             .meaning = "a floor of three counted sections under a boss time attack",
             .limits = {.doorBeyond = Span{58, 132}, .focusAbove = Span{170, 234}, .effect2OffBoss = 0, .playersDistance = Span{254, 437}, .playersOffBossY = 0},
-            .exceptions = kExceptionList,
-            .relations = kRelations},
-    .checks = kChecks,
+            .exceptions = kExceptionList},
+    .relations = kRelations,
 };
 
 class Tower {
@@ -299,7 +300,7 @@ void Tower::check(const Reader& r, const TowerDef& d, Problems& out) const { kFa
 
 }  // namespace
 
-const Family& towerFamily() { return kFamily.row; }
+FamilyPage towerFamily() { return kFamily.page(); }
 
 const Template& towerTemplate() {
     static const TemplateOf<Tower> t;

@@ -60,14 +60,13 @@ void townWays(const Reader& r, const TownDef& d, const Family&, Problems& out) {
          "the out scroll rectangle must be the scroll rectangle " + str(d.scroll) + ": found " + str(d.outScroll));
 }
 
-constexpr std::string_view kRelations[] = {
-    "the town plays BGM 0 and has its NPCs, each inside the scroll rectangle",
-    "the scroll rectangle holds the start; the out position is the start, the out scroll rectangle the scroll rectangle",
+constexpr Relation<TownDef> kRelations[] = {
+    {townLook, "the town plays BGM 0 and has its NPCs, each inside the scroll rectangle"},
+    {townWays, "the scroll rectangle holds the start; the out position is the start, the out scroll rectangle the scroll rectangle"},
 };
-constexpr FamilyOf<TownDef>::Check kChecks[] = {townLook, townWays};
 constexpr FamilyOf<TownDef> kFamily{
-    .row = {.name = "town", .meaning = "the town with its service NPCs", .limits = {}, .exceptions = {}, .relations = kRelations},
-    .checks = kChecks,
+    .row = {.name = "town", .meaning = "the town with its service NPCs", .limits = {}, .exceptions = {}},
+    .relations = kRelations,
 };
 
 class Town {
@@ -143,7 +142,7 @@ public:
 
 }  // namespace
 
-const Family& townFamily() { return kFamily.row; }
+FamilyPage townFamily() { return kFamily.page(); }
 
 const Template& townTemplate() {
     static const TemplateOf<Town> t;

@@ -3,6 +3,7 @@
 // set the scroll rectangle, and answer the exit warp object. The stage-level selection picks the
 // map in Load, by a random number, by the day code, or always the same.
 #include <algorithm>
+#include <array>
 
 #include "templates/common.hpp"
 #include "templates/relations.hpp"
@@ -33,12 +34,23 @@ struct VersusState {
 };
 static_assert(kFitsInstance<VersusState>);
 
-constexpr Named kPickChoices[] = {
-    {"rand", "the map of the row Script.GetRand(rows) answers, logged with Script.Log before the map loads; an answer past the rows is logged as given and loads no map"},
-    {"number", "always the row `number`, logged as if drawn"},
-    {"day", "the row of the day code; a day code past the rows, below 0 or with a fraction loads no map; nothing logged"},
-    {"fixed", "the one row, loaded first as every other stage's Load does, then its spawns"},
+// Each way Load picks the map with the choice that names it, so that the stage file's word and
+// the way it means are one row.
+struct PickChoice {
+    Pick pick;
+    Named named;
 };
+constexpr PickChoice kPicks[] = {
+    {Pick::Rand, {"rand", "the map of the row Script.GetRand(rows) answers, logged with Script.Log before the map loads; an answer past the rows is logged as given and loads no map"}},
+    {Pick::Number, {"number", "always the row `number`, logged as if drawn"}},
+    {Pick::Day, {"day", "the row of the day code; a day code past the rows, below 0 or with a fraction loads no map; nothing logged"}},
+    {Pick::Fixed, {"fixed", "the one row, loaded first as every other stage's Load does, then its spawns"}},
+};
+constexpr auto kPickChoices = [] {
+    std::array<Named, std::size(kPicks)> out{};
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = kPicks[i].named;
+    return out;
+}();
 constexpr Key kPick{.name = "pick", .type = KeyType::Choice, .meaning = "how Load picks the map", .choices = kPickChoices};
 constexpr Key kNumber{.name = "number", .type = KeyType::Integer, .meaning = "pick = \"number\": the row always loaded", .lo = 0, .hi = 63,
                       .presence = Presence::Optional, .absent = "the map is not picked by number"};
@@ -53,12 +65,15 @@ constexpr Key kVersusSpawns{.name = "spawns", .type = KeyType::List, .meaning = 
 constexpr const Key* kKeys[] = {&kTemplateKey, &kPick,          &kNumber, &keys::kStart, &kSecondStart,
                                 &keys::kScroll, &keys::kBgm,    &kVersusSpawns, &kMaps};
 
-// The start faces right inside the scroll rectangle; on a fixed map one map and no second start,
-// otherwise a second start and no spawn; by day code one map per day code.
-void versusStarts(const Reader& r, const VersusDef& d, const Family&, Problems& out) {
-    const Pos start = d.look.start;
+// The start faces right inside the scroll rectangle.
+void versusStart(const Reader& r, const VersusDef& d, const Family&, Problems& out) {
     must(out, d.look.startFacing == DIR_RIGHT, keyAt(r, "start[2]"), "the start must face right (1): found " + facingText(d.look.startFacing));
-    mustHoldPoint(r, out, d.scroll, "the scroll rectangle", start, "the start", "start", 0);
+    mustHoldPoint(r, out, d.scroll, "the scroll rectangle", d.look.start, "the start", "start", 0);
+}
+
+// On a fixed map one map and no second start, otherwise a second start and no spawn; by day code
+// one map per day code.
+void versusSides(const Reader& r, const VersusDef& d, const Family&, Problems& out) {
     if (d.pick == Pick::Fixed) {
         must(out, !d.secondStart, keyAt(r, "second_start"), "a stage on a fixed map must have no second start: found " + str(d.secondStart.value_or(Pos{})));
         must(out, d.rows.size() == 1, keyAt(r, "maps"), "a stage on a fixed map must have one map: found " + std::to_string(d.rows.size()));
@@ -91,16 +106,15 @@ void versusSpawns(const Reader& r, const VersusDef& d, const Family&, Problems& 
     }
 }
 
-constexpr std::string_view kRelations[] = {
-    "the start faces right inside the scroll rectangle",
-    "on a fixed map one map and no second start; otherwise a second start and no spawn; by day code one map per day code 0 to 8",
-    "the second start lies on the start's y, to its right, inside the scroll rectangle, facing left",
-    "each spawn stands inside the scroll rectangle with the fourth value -1",
+constexpr Relation<VersusDef> kRelations[] = {
+    {versusStart, "the start faces right inside the scroll rectangle"},
+    {versusSides, "on a fixed map one map and no second start; otherwise a second start and no spawn; by day code one map per day code 0 to 8"},
+    {versusSecondStart, "the second start lies on the start's y, to its right, inside the scroll rectangle, facing left"},
+    {versusSpawns, "each spawn stands inside the scroll rectangle with the fourth value -1"},
 };
-constexpr FamilyOf<VersusDef>::Check kChecks[] = {versusStarts, versusSecondStart, versusSpawns};
 constexpr FamilyOf<VersusDef> kFamily{
-    .row = {.name = "versus", .meaning = "play between players, or practice, on a picked map", .limits = {}, .exceptions = {}, .relations = kRelations},
-    .checks = kChecks,
+    .row = {.name = "versus", .meaning = "play between players, or practice, on a picked map", .limits = {}, .exceptions = {}},
+    .relations = kRelations,
 };
 
 class Versus {
@@ -108,7 +122,7 @@ public:
     static constexpr TemplateHead<VersusDef, VersusState> kHead{.name = "versus", .keys = kKeys};
 
     void parse(const Reader& r, const toml::table& t, VersusDef* d) const {
-        d->pick = static_cast<Pick>(r.choice(t, kPick));
+        d->pick = kPicks[static_cast<std::size_t>(r.choice(t, kPick))].pick;
         r.posFacing(t, keys::kStart, d->look.start, d->look.startFacing);
         d->look.bgm = readBgm(r, t, keys::kBgm);
         if (r.has(t, kSecondStart)) {
@@ -212,7 +226,7 @@ private:
 
 }  // namespace
 
-const Family& versusFamily() { return kFamily.row; }
+FamilyPage versusFamily() { return kFamily.page(); }
 
 const Template& versusTemplate() {
     static const TemplateOf<Versus> t;

@@ -118,7 +118,8 @@ void tableHead(std::ostream& o) {
 void familyRows(std::ostream& o, std::string_view templateName) {
     for (const TemplateFamilies& t : ss::familyRows()) {
         if (t.templateName != templateName) continue;
-        for (const Family* f : t.families) {
+        for (const FamilyPage& page : t.families) {
+            const Family* f = page.row;
             o << "\n### Family `" << f->name << "`\n\n" << f->meaning << ".\n\n";
             const auto limits = describe(f->limits);
             if (limits.empty()) o << "Limits: none.\n";
@@ -127,7 +128,7 @@ void familyRows(std::ostream& o, std::string_view templateName) {
             o << (f->exceptions.empty() ? "\nExceptions: none.\n" : "\nExceptions:\n\n");
             for (const Exception& e : f->exceptions) o << "- `" << e.name << "`: " << e.meaning << "\n";
             o << "\nRelations:\n\n";
-            for (std::string_view r : f->relations) o << "- " << r << "\n";
+            for (std::string_view r : page.relations) o << "- " << r << "\n";
         }
     }
 }
