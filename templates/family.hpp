@@ -161,11 +161,15 @@ constexpr std::array<Named, M> allowedExceptions(const F (&families)[N], RowOf r
     std::array<Named, M> out{};
     std::size_t n = 0;
     for (int value = 0; value < 64; ++value) {
-        const Exception* found = nullptr;
+        // A flag rather than a pointer to the first match: compilers differ on comparing such a
+        // pointer in a constant expression.
+        bool found = false;
         for (const F& f : families)
             for (const Exception& e : rowOf(f).exceptions)
-                if (e.value == value && !found) found = &e;
-        if (found) out[n++] = {found->name, found->meaning};
+                if (e.value == value && !found) {
+                    out[n++] = {e.name, e.meaning};
+                    found = true;
+                }
     }
     return out;
 }
