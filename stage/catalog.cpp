@@ -305,11 +305,8 @@ SceneFiles stageDirectory(const fs::path& stageDir, const std::string& shownStag
 
 StagePtr loadStageFrom(const TemplateRegistry& templates, const fs::path& dir, const fs::path& shownDir, const std::string& stage,
                        Problems* relations) {
-    if (!validStageName(stage)) {
-        const bool leadingZero = stage.size() > 3 && stage.substr(0, 3) == "X_0";
-        throw UsageError("'" + printable(stage) + "' is not a stage name (" +
-                         (leadingZero ? "a stage number has no leading zeros" : "Vuzuz or X_<digits>") + ")");
-    }
+    if (!validStageName(stage))
+        throw UsageError("'" + printable(stage) + "' is not a stage name (" + std::string(stageNameRule(stage)) + ")");
     const fs::path stageDir = dir / stage;
     const std::string fileName = stage + ".toml";
     const std::string shown = (shownDir / stage / fileName).string();

@@ -17,6 +17,11 @@ bool validStageName(std::string_view name) {
     return std::all_of(name.begin() + 2, name.end(), isDigit);
 }
 
+std::string_view stageNameRule(std::string_view name) {
+    if (name.size() > 3 && name.substr(0, 3) == "X_0") return "a stage number has no leading zeros";
+    return "Vuzuz or X_<digits>";
+}
+
 bool validSceneName(std::string_view name) {
     if (name.empty() || name.size() > 64 || !isLetter(name.front())) return false;
     return std::all_of(name.begin(), name.end(), [](char c) { return isLetter(c) || isDigit(c) || c == '_'; });
