@@ -58,37 +58,56 @@ std::string printable(std::string_view text) {
 namespace {
 
 // Edit distance, ignoring case, so "setbgm" still finds SetBGM; two letters typed the wrong way
-// round count as one edit, so "plya" still finds play.
+// round count as one edit, so "plya" still finds play. Three rows are enough for that, so the cost
+// is one pass over both words and no table of their product.
 std::size_t distance(std::string_view a, std::string_view b) {
     auto same = [](char x, char y) { return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y)); };
-    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
-    for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
-    for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i)
+    std::vector<std::size_t> before(b.size() + 1), prev(b.size() + 1), cur(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) prev[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        cur[0] = i;
         for (std::size_t j = 1; j <= b.size(); ++j) {
-            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (same(a[i - 1], b[j - 1]) ? 0 : 1)});
-            if (i > 1 && j > 1 && same(a[i - 1], b[j - 2]) && same(a[i - 2], b[j - 1])) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+            cur[j] = std::min({prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + (same(a[i - 1], b[j - 1]) ? 0 : 1)});
+            if (i > 1 && j > 1 && same(a[i - 1], b[j - 2]) && same(a[i - 2], b[j - 1])) cur[j] = std::min(cur[j], before[j - 2] + 1);
         }
-    return d[a.size()][b.size()];
+        std::swap(before, prev);
+        std::swap(prev, cur);
+    }
+    return prev[b.size()];
 }
+
+// Past a third of the word's length the nearest name is a guess, not a correction.
+std::size_t allowedEdits(std::string_view word) { return std::max<std::size_t>(1, word.size() / 3); }
 
 }  // namespace
 
 std::string_view nearestName(std::string_view word, const std::vector<std::string_view>& known) {
     std::string_view best;
     std::size_t bestDistance = 0;
+    const std::size_t allowed = allowedEdits(word);
     for (auto k : known) {
         if (k == word) return "";
+        // The lengths alone bound the distance from below: a name that differs in length by more
+        // than the edits allowed is never near, so a word far longer than every name costs nothing.
+        const std::size_t gap = word.size() > k.size() ? word.size() - k.size() : k.size() - word.size();
+        if (gap > allowed) continue;
         const std::size_t d = distance(word, k);
         if (best.empty() || d < bestDistance) best = k, bestDistance = d;
     }
-    // Past a third of the word's length the nearest name is a guess, not a correction.
-    return bestDistance <= std::max<std::size_t>(1, word.size() / 3) ? best : std::string_view{};
+    return !best.empty() && bestDistance <= allowed ? best : std::string_view{};
 }
 
 std::string didYouMean(std::string_view word, const std::vector<std::string_view>& known) {
     const std::string_view best = nearestName(word, known);
     return best.empty() ? "" : " (did you mean " + std::string(best) + "?)";
+}
+
+std::string excerpt(std::string_view text) {
+    if (text.size() <= kExcerptBytes) return printable(text);
+    std::size_t cut = kExcerptBytes;
+    // Cut before a character, never inside one, so the prefix stays valid UTF-8.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return printable(text.substr(0, cut)) + "... (" + std::to_string(text.size()) + " bytes)";
 }
 
 DataError::DataError(Diagnostic d) : std::runtime_error(d.str()), diag_(std::move(d)) {}

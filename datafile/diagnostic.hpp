@@ -41,6 +41,13 @@ std::size_t utf8Length(std::string_view s, std::size_t i);
 // are not UTF-8 written as \xNN, so a terminal never receives them raw.
 std::string printable(std::string_view text);
 
+// How much of a value a message quotes: enough to find it in the file, never the whole of a
+// value that may run to the size cap.
+inline constexpr std::size_t kExcerptBytes = 48;
+// A value as a message quotes it: printable(), cut to its first kExcerptBytes bytes with its
+// length when it is longer ("aaaa... (900000 bytes)").
+std::string excerpt(std::string_view text);
+
 // The known name nearest to a misspelt one, or "" when none is near enough to be meant.
 std::string_view nearestName(std::string_view word, const std::vector<std::string_view>& known);
 // " (did you mean X?)" with the nearest known name, or "".
