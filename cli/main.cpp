@@ -385,6 +385,12 @@ std::vector<std::string> commandWords(const Command& c, int argc, char** argv) {
     bool positional = false;
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
+        // CLI11 gives a subcommand one word after "--" and hands the rest back to the command.
+        // Where none of them looks like an option, "--" changes nothing and is left out.
+        if (!positional && word == "--" && std::none_of(argv + i + 1, argv + argc, [](const char* w) { return w[0] == '-'; })) {
+            positional = true;
+            continue;
+        }
         positional = positional || word == "--";
         const std::size_t eq = word.find('=');
         const CLI::Option* o = positional || !word.starts_with("--") || eq == std::string::npos ? nullptr : findOption(c, word.substr(0, eq));
@@ -450,18 +456,19 @@ std::vector<std::string> optionNames(const CLI::App& s) {
     return names;
 }
 
-// An option CLI11 did not place: the nearest one the subcommand has, else all of them. One met
-// before the subcommand that a subcommand has belongs after it.
+// An option CLI11 did not place: the nearest one the subcommand has, else all of them.
 std::string unknownOption(const Command& c, const CLI::App& s, const std::string& word) {
     const std::string name = word.substr(0, word.find('='));
-    // Before a subcommand that lacks it, it is as unknown to the subcommand.
-    if (&s == &c.app && &chosen(c) != &c.app && !chosen(c).get_option_no_throw(name)) return unknownOption(c, chosen(c), word);
+    const CLI::App& given = chosen(c);
     if (&s == &c.app) {
+        // Met before the subcommand, it belongs after the one that has it.
         std::vector<std::string> owners;
         for (const CLI::App* sub : c.app.get_subcommands({}))
-            if (sub->get_option_no_throw(name) && (&chosen(c) == &c.app || &chosen(c) == sub)) owners.push_back(sub->get_name());
+            if ((&given == &c.app || &given == sub) && sub->get_option_no_throw(name)) owners.push_back(sub->get_name());
         if (!owners.empty())
             return name + " is an option of " + joined(owners, " and ") + ", so it stands after " + (owners.size() == 1 ? owners[0] : "the subcommand");
+        // Before a subcommand that lacks it too, it is that subcommand's unknown option.
+        if (&given != &c.app) return unknownOption(c, given, word);
     }
     const std::vector<std::string> names = optionNames(s);
     const std::vector<std::string_view> known(names.begin(), names.end());

@@ -180,6 +180,7 @@ TEST(Command, AsAPersonMeetsIt) {
         {"load X_9100 X_9101 --scripts scripts", 1, "stagescript: 'X_9101' is one argument too many: load takes STAGE besides its options"},
         {"load --scripts scripts", 1, "stagescript: load needs a STAGE"},
         {"run --scripts scripts", 1, "stagescript: run needs a STAGE and a SCENARIO"},
+        {"--scripts scripts play -- X_9100 X_9101", 0, "", "2 stages played, 2 reached their end"},
         {"play --all --time-out --scripts scripts", 1, "stagescript: --time-out plays stages that run a mission, and --all plays every stage"},
         // A long value is quoted by its first bytes and its length.
         {"load X_9100 --day $(head -c 10000 /dev/zero | tr '\\0' 7)x --scripts scripts", 1, "7... (10001 bytes)' is not a number"},
