@@ -143,21 +143,25 @@ int cmdLoad(Catalog& c, const std::string& stage, const RunFlags& f) {
     return 0;
 }
 
-int cmdScene(Catalog& c, const std::string& stage, const std::string& scene, const RunFlags& f) {
-    if (!validSceneName(scene))
-        throw UsageError(inQuotes(scene) + " is not a scene name: a scene name starts with a letter, holds only letters, digits and '_', and is at most 64 characters");
+std::string sceneNames(const StageDef& def) {
+    std::string names;
+    for (const auto& [name, held] : def.scenes) names += (names.empty() ? "" : ", ") + name;
+    return names.empty() ? "it has no scene at all" : "its scenes: " + names;
+}
+
+// A scene left out (nullopt) is asked for with the stage's scenes to choose from.
+int cmdScene(Catalog& c, const std::string& stage, const std::optional<std::string>& scene, const RunFlags& f) {
+    if (scene && !validSceneName(*scene))
+        throw UsageError(inQuotes(*scene) + " is not a scene name: a scene name starts with a letter, holds only letters, digits and '_', and is at most 64 characters");
     requirePlayable(c, stage, "run");
     StagePtr def = c.get(stage);
-    if (!def->scene(scene)) {
-        std::string names;
-        for (const auto& [name, held] : def->scenes) names += (names.empty() ? "" : ", ") + name;
-        throw UsageError("stage " + stage + " has no scene " + scene + (names.empty() ? "; it has no scene at all" : "; its scenes: " + names));
-    }
+    if (!scene) throw UsageError("scene needs a SCENE of " + stage + "; " + sceneNames(*def));
+    if (!def->scene(*scene)) throw UsageError("stage " + stage + " has no scene " + *scene + "; " + sceneNames(*def));
     SimHost h(def);
     h.answers().canDoStory = f.story;
     h.world().scriptDir = stage;
     h.setTrace(printLine);
-    h.startScene(scene);
+    h.startScene(*scene);
     h.runScenes();
     return 0;
 }
@@ -284,6 +288,8 @@ struct Request {
     std::string stage, scene, scenarioFile;
     std::vector<std::string> stages;
     bool all = false, trace = false, timeOut = false, version = false;
+    // `scene STAGE` alone: dispatch() names the stage's scenes.
+    bool sceneLeftOut = false;
 };
 
 RunFlags runFlags(const Request& q) {
@@ -428,16 +434,18 @@ std::string missingArguments(const CLI::App& s) {
 }
 
 // CLI11 tells an option given without its value, or given twice, as "ArgumentMismatch", with the
-// option's name before the first ':'.
+// option's name before the first ':'. --scripts is an option both of the command and of the
+// subcommand: the one given twice is either.
 std::string valueCountProblem(const Command& c, const CLI::ParseError& e) {
     const std::string what = e.what();
     const std::string name = what.substr(0, what.find(':'));
-    const CLI::Option* o = chosen(c).get_option_no_throw(name);
-    if (!o) o = c.app.get_option_no_throw(name);
     const std::string value = takes(name);
-    if (!o || value.empty()) return what;
-    if (o->count() == 0) return name + " needs a value: " + value;
-    return name + " is given " + std::to_string(o->count()) + " times; it takes one value, " + value;
+    if (value.empty()) return what;
+    std::size_t given = 0;
+    for (const CLI::App* s : {&c.app, &chosen(c)})
+        if (const CLI::Option* o = s->get_option_no_throw(name)) given = std::max(given, o->count());
+    if (given < 2) return name + " needs a value: " + value;
+    return name + " is given " + std::to_string(given) + " times; it takes one value, " + value;
 }
 
 std::string parseProblem(const Command& c, const CLI::ParseError& e) {
@@ -538,7 +546,8 @@ std::optional<int> parseCommand(Command& c, int argc, char** argv) {
     } catch (const CLI::RequiredError& e) {
         // Every word is read by then: what is wrong with a line that names no subcommand is
         // told below, in words about what it does hold.
-        if (&chosen(c) != &c.app) throw UsageError(parseProblem(c, e));
+        c.q.sceneLeftOut = &chosen(c) == c.scene && !c.q.stage.empty() && c.scene->get_option("SCENE")->count() == 0;
+        if (&chosen(c) != &c.app && !c.q.sceneLeftOut) throw UsageError(parseProblem(c, e));
     } catch (const CLI::ParseError& e) {
         throw UsageError(parseProblem(c, e));
     }
@@ -569,7 +578,7 @@ int dispatch(const Command& c) {
     if (s == c.list) return cmdList(catalog, stages);
     if (s == c.check) return cmdCheck(catalog, stages);
     if (s == c.load) return cmdLoad(catalog, q.stage, f);
-    if (s == c.scene) return cmdScene(catalog, q.stage, q.scene, f);
+    if (s == c.scene) return cmdScene(catalog, q.stage, q.sceneLeftOut ? std::nullopt : std::optional(q.scene), f);
     if (s == c.run) return cmdRun(catalog, q.stage, q.scenarioFile, f);
     return cmdPlay(catalog, stages, q.all, f, q.trace, q.timeOut);
 }

@@ -168,6 +168,8 @@ TEST(Command, AsAPersonMeetsIt) {
         {"run X_9100 tick.scenario --day -infinity --scripts scripts", 1, "stagescript: --day: '-infinity' is not finite"},
         {"load X_9100 --scripts scripts --day", 1, "stagescript: --day needs a value: any finite number"},
         {"load X_9100 --story 1 --story 0 --scripts scripts", 1, "stagescript: --story is given 2 times; it takes one value, an integer from"},
+        {"--scripts scripts --scripts scripts list", 1, "stagescript: --scripts is given 2 times; it takes one value, a directory"},
+        {"--scripts scripts list --scripts", 1, "stagescript: --scripts needs a value: a directory"},
         // Words the command has no place for: the nearest option, or every one, and where one belongs.
         {"play X_9100 --tarce --scripts scripts", 1, "stagescript: play has no option '--tarce'; did you mean --trace?"},
         {"play X_9100 -trace --scripts scripts", 1, "stagescript: play has no option '-trace'; did you mean --trace?"},
@@ -179,6 +181,7 @@ TEST(Command, AsAPersonMeetsIt) {
         {"list extra --scripts scripts", 1, "stagescript: 'extra' is one argument too many: list takes no argument besides its options"},
         {"load X_9100 X_9101 --scripts scripts", 1, "stagescript: 'X_9101' is one argument too many: load takes STAGE besides its options"},
         {"load --scripts scripts", 1, "stagescript: load needs a STAGE"},
+        {"scene X_9100 --scripts scripts", 1, "stagescript: scene needs a SCENE of X_9100; its scenes: DoorScene1, SceneBoss1"},
         {"run --scripts scripts", 1, "stagescript: run needs a STAGE and a SCENARIO"},
         {"--scripts scripts play -- X_9100 X_9101", 0, "", "2 stages played, 2 reached their end"},
         {"play --all --time-out --scripts scripts", 1, "stagescript: --time-out plays stages that run a mission, and --all plays every stage"},
