@@ -583,12 +583,10 @@ int dispatch(const Command& c) {
     return cmdPlay(catalog, stages, q.all, f, q.trace, q.timeOut);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    Command c;
-    buildCommand(c);
+int run(int argc, char** argv) {
     try {
+        Command c;
+        buildCommand(c);
         if (const std::optional<int> done = parseCommand(c, argc, argv)) return *done;
         return dispatch(c);
     } catch (const std::exception& e) {
@@ -596,4 +594,18 @@ int main(int argc, char** argv) {
         std::cerr << "stagescript: " << e.what() << '\n';
         return 1;
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int status = run(argc, argv);
+    // Tools read what the command prints: output lost to a full disk or a closed stdout must not
+    // pass for a run that printed it.
+    std::cout.flush();
+    if (!std::cout) {
+        std::cerr << "stagescript: cannot write to standard output\n";
+        return 1;
+    }
+    return status;
 }

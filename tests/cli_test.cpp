@@ -190,6 +190,7 @@ TEST(Command, AsAPersonMeetsIt) {
         {"$(head -c 10000 /dev/zero | tr '\\0' a)", 1, "a... (10000 bytes)' (the subcommands are"},
         {"scene X_9100 Door$(head -c 10000 /dev/zero | tr '\\0' a) --scripts scripts", 1, "a... (10004 bytes)' is not a scene name: a scene name starts with a letter, holds only letters, digits and '_', and is at most 64 characters"},
         {"list --scripts $(head -c 10000 /dev/zero | tr '\\0' a)", 1, "a... (10000 bytes) (from --scripts) cannot be looked at: File name too long"},
+        {"list --scripts scripts >/dev/full", 1, "stagescript: cannot write to standard output"},
         {"scene X_9100 1Door --scripts scripts", 1, "stagescript: '1Door' is not a scene name: a scene name starts with a letter"},
     };
     for (const auto& c : cases) {
