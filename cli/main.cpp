@@ -544,8 +544,8 @@ std::optional<int> parseCommand(Command& c, int argc, char** argv) {
     } catch (const CLI::CallForAllHelp& e) {
         return c.app.exit(e);
     } catch (const CLI::RequiredError& e) {
-        // Every word is read by then: what is wrong with a line that names no subcommand is
-        // told below, in words about what it does hold.
+        // Every word is read by then. A line that names no subcommand is told about below, in
+        // words about what it does hold; a scene left out is asked for with the stage's scenes.
         c.q.sceneLeftOut = &chosen(c) == c.scene && !c.q.stage.empty() && c.scene->get_option("SCENE")->count() == 0;
         if (&chosen(c) != &c.app && !c.q.sceneLeftOut) throw UsageError(parseProblem(c, e));
     } catch (const CLI::ParseError& e) {
