@@ -67,7 +67,7 @@ TEST(Command, AsAPersonMeetsIt) {
     Scratch s;
     const Case cases[] = {
         // Help, version, and options where a user puts them.
-        {"", 0, "", "Usage: stagescript [OPTIONS] SUBCOMMAND"},
+        {"", 1, "Usage: stagescript [OPTIONS] SUBCOMMAND"},
         {"--version", 0, "", "stagescript "},
         {"play --help", 0, "", "--scripts"},
         {"load --help", 0, "", "stage name: Vuzuz or X_<number>"},
@@ -93,7 +93,7 @@ TEST(Command, AsAPersonMeetsIt) {
         {"run X_9100 missing.scenario --scripts scripts", 1, "scenario missing.scenario cannot be read"},
         // Numbers a host cannot pass, and values left empty.
         {"load X_9100 --day -2.5 --scripts scripts", 0, "", "Load(-2.5)"},
-        {"load X_9100 --day 1e400 --scripts scripts", 1, "--day: '1e400' is not a number"},
+        {"load X_9100 --day 1e400 --scripts scripts", 1, "--day: '1e400' is out of the range of a double"},
         {"run X_9100 tick.scenario --day nan --scripts scripts", 1, "--day: 'nan' is not a number"},
         {"load X_9100 --day '' --scripts scripts", 1, "--day: '' is not a number"},
         {"load X_9100 --rand '' --scripts scripts", 1, "--rand: '' is not an integer"},
@@ -102,8 +102,8 @@ TEST(Command, AsAPersonMeetsIt) {
         {"run X_9100 tick.scenario --scripts scripts", 0, "", "EventCall(2, 0, 2, 0)"},
         {"run X_9100 wide.scenario --scripts scripts", 1, "wide.scenario:2:9: '2147483648' is out of range"},
         // play is honest about what it was given.
-        {"play X_9100 --all --scripts scripts", 1, "excludes"},
-        {"play --all --trace --scripts scripts", 1, "excludes"},
+        {"play X_9100 --all --scripts scripts", 1, "stagescript: play takes stages or --all, not both"},
+        {"play --all --trace --scripts scripts", 1, "stagescript: --trace prints the calls of one stage, and --all plays every stage"},
         {"play --scripts scripts", 1, "play needs a STAGE or --all"},
         {"play X_9100 X_9101 --trace --scripts scripts", 1, "--trace plays one stage"},
         {"play X_9100 X_9101 --scripts scripts", 0, "", "2 stages played, 2 reached their end"},
@@ -147,6 +147,51 @@ TEST(Command, AsAPersonMeetsIt) {
         {"check X_9100 --scripts scripts", 0, "1 stage checked, 0 problems"},
         {"check X_9100 X_9101 --scripts scripts", 0, "2 stages checked, 0 problems"},
         {"check X_9100 X_9199 --scripts scripts", 1, "2 stages checked, ", "scripts/X_9199/X_9199.toml:4:9: the start must lie on the door's side of the boss: the start at x 1000, the boss at x 3000, the door focus at x 4400\n"},
+        // The command line refused in the tool's own words, each refusal saying what was meant to stand there.
+        {"--scripts scripts", 1, "Usage: stagescript [OPTIONS] SUBCOMMAND"},
+        {"--version extra", 1, "stagescript: --version stands alone, not with 'extra'"},
+        {"--version list", 1, "stagescript: --version stands alone, not with list"},
+        // An empty value after '=' is the empty value, never the word after it.
+        {"--scripts= list", 1, "stagescript: --scripts: '' names no directory"},
+        {"play --day= X_9100 --scripts scripts", 1, "stagescript: --day: '' is not a number; a day code is any finite number"},
+        {"scene X_9100 DoorScene1 --story= --scripts scripts", 1, "stagescript: --story: '' is not an integer"},
+        {"--scripts=scripts load X_9100 --day=-2.5", 0, "", "Load(-2.5)"},
+        {"play X_9100 --all= --scripts scripts", 1, "stagescript: --all takes no value: '--all='"},
+        {"play X_9100 --trace=false --scripts scripts", 1, "stagescript: --trace takes no value: '--trace=false'"},
+        // Numbers: what the option takes, and decimal integers only.
+        {"scene X_9100 DoorScene1 --story 1.5 --scripts scripts", 1, "stagescript: --story: '1.5' is not an integer from -2147483648 to 2147483647"},
+        {"load X_9100 --rand abc --scripts scripts", 1, "stagescript: --rand: 'abc' is not an integer from -2147483648 to 2147483647"},
+        {"load X_9100 --story 2147483648 --scripts scripts", 1, "stagescript: --story: '2147483648' is not an integer from -2147483648 to 2147483647"},
+        {"load X_9100 --rand 0x1 --scripts scripts", 1, "stagescript: --rand: '0x1' is not an integer"},
+        {"play X_9800 --rand 01 --scripts scripts", 0, "", "chosen by Script.GetRand(2) answer 1\n"},
+        {"load X_9100 --day inf --scripts scripts", 1, "stagescript: --day: 'inf' is not finite; a day code is any finite number"},
+        {"run X_9100 tick.scenario --day -infinity --scripts scripts", 1, "stagescript: --day: '-infinity' is not finite"},
+        {"load X_9100 --scripts scripts --day", 1, "stagescript: --day needs a value: any finite number"},
+        {"load X_9100 --story 1 --story 0 --scripts scripts", 1, "stagescript: --story is given 2 times; it takes one value, an integer from"},
+        {"--scripts scripts --scripts scripts list", 1, "stagescript: --scripts is given 2 times; it takes one value, a directory"},
+        {"--scripts scripts list --scripts", 1, "stagescript: --scripts needs a value: a directory"},
+        // Words the command has no place for: the nearest option, or every one, and where one belongs.
+        {"play X_9100 --tarce --scripts scripts", 1, "stagescript: play has no option '--tarce'; did you mean --trace?"},
+        {"play X_9100 -trace --scripts scripts", 1, "stagescript: play has no option '-trace'; did you mean --trace?"},
+        {"play X_9100 --xyz --scripts scripts", 1, "stagescript: play has no option '--xyz' (its options are --help, --scripts, --all, --trace, --time-out, --day, --story and --rand)"},
+        {"--bogus", 1, "stagescript: stagescript has no option '--bogus' (its options are --help, --version and --scripts)"},
+        {"--day 3 play X_9100 --scripts scripts", 1, "stagescript: --day is an option of play, so it stands after play", "", "result"},
+        {"--day 3 list --scripts scripts", 1, "stagescript: list has no option '--day' (its options are --help and --scripts)"},
+        {"--story 0", 1, "stagescript: --story is an option of load, scene, run and play, so it stands after the subcommand"},
+        {"list extra --scripts scripts", 1, "stagescript: 'extra' is one argument too many: list takes no argument besides its options"},
+        {"load X_9100 X_9101 --scripts scripts", 1, "stagescript: 'X_9101' is one argument too many: load takes STAGE besides its options"},
+        {"load --scripts scripts", 1, "stagescript: load needs a STAGE"},
+        {"scene X_9100 --scripts scripts", 1, "stagescript: scene needs a SCENE of X_9100; its scenes: DoorScene1, SceneBoss1"},
+        {"run --scripts scripts", 1, "stagescript: run needs a STAGE and a SCENARIO"},
+        {"--scripts scripts play -- X_9100 X_9101", 0, "", "2 stages played, 2 reached their end"},
+        {"play --all --time-out --scripts scripts", 1, "stagescript: --time-out plays stages that run a mission, and --all plays every stage"},
+        // A long value is quoted by its first bytes and its length.
+        {"load X_9100 --day $(head -c 10000 /dev/zero | tr '\\0' 7)x --scripts scripts", 1, "7... (10001 bytes)' is not a number"},
+        {"$(head -c 10000 /dev/zero | tr '\\0' a)", 1, "a... (10000 bytes)' (the subcommands are"},
+        {"scene X_9100 Door$(head -c 10000 /dev/zero | tr '\\0' a) --scripts scripts", 1, "a... (10004 bytes)' is not a scene name: a scene name starts with a letter, holds only letters, digits and '_', and is at most 64 characters"},
+        {"list --scripts $(head -c 10000 /dev/zero | tr '\\0' a)", 1, "a... (10000 bytes) (from --scripts) cannot be looked at: File name too long"},
+        {"list --scripts scripts >/dev/full", 1, "stagescript: cannot write to standard output"},
+        {"scene X_9100 1Door --scripts scripts", 1, "stagescript: '1Door' is not a scene name: a scene name starts with a letter"},
     };
     for (const auto& c : cases) {
         std::string args = c.args;
