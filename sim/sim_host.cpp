@@ -624,6 +624,7 @@ void SimHost::missionEnded(int outcome) {
     MissionSim& m = world_.mission;
     if (!m.active() || m.outcome) return;
     m.outcome = outcome;
+    m.endedMs = world_.timeMs;
     stopMissionClock();
 }
 
