@@ -30,8 +30,8 @@ std::string outcomeText(int outcome) {
     switch (outcome) {
         case TIME_OUT: return "the mission time ran out";
         case MISSION_SUCCESS: return "the mission was won";
-        case kMissionFailed: return "the mission failed";
-        default: return "the mission ended with outcome " + std::to_string(outcome);
+        // Any other outcome is a failure.
+        default: return "the mission failed";
     }
 }
 
@@ -343,8 +343,8 @@ std::string Playthrough::stillGoing() const {
     if (h_.scenesRunning()) return "the scenes did not come to an end within " + ticks + "; still running: " + h_.runningScenes();
     const MissionSim& m = w_.mission;
     if (m.outcome) return outcomeText(*m.outcome) + at(*outcomeMs_) + ", and no answer to it came within " + ticks;
-    if (m.active()) return "the mission was still running after " + ticks + at(w_.timeMs);
-    return "the play was still going after " + ticks + at(w_.timeMs);
+    if (m.active()) return "the mission was still running" + at(w_.timeMs) + ", after " + ticks;
+    return "the play was still going" + at(w_.timeMs) + ", after " + ticks;
 }
 
 }  // namespace
