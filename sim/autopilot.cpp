@@ -1,6 +1,8 @@
 #include "sim/autopilot.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace ss {
