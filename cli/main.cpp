@@ -177,7 +177,14 @@ int cmdRun(Catalog& c, const std::string& stage, const std::string& scenarioFile
     } catch (const DataError& e) {
         throw UsageError("scenario " + shownPath(e.where().file) + " " + e.where().message);
     }
-    const auto lines = parseScenario(scenarioFile, bytes, {.missionProcess = def->rules->hasMissionProcess()});
+    std::vector<ScenarioLine> lines;
+    try {
+        lines = parseScenario(scenarioFile, bytes, {.missionProcess = def->rules->hasMissionProcess()});
+    } catch (const ScenarioError& e) {
+        // Every bad line is an error of its own.
+        for (const auto& p : e.problems()) std::cerr << "stagescript: " << p.str() << '\n';
+        return 1;
+    }
     Session s(def);
     applyFlags(s, f);
     s.host().setTrace(printLine);

@@ -322,6 +322,7 @@ void SimHost::on(OpTag<Op::PlaySound>, std::string_view f) {
 
 void SimHost::on(OpTag<Op::NpcCreate>, int id, int x, int y, int, int, int, int flag) {
     world_.npcs[id] = NpcSim{{x, y}, -1, flag == 1};
+    note("NPC " + std::to_string(id) + " created at " + posText({x, y}) + (flag == 1 ? ", shown" : ", hidden"));
 }
 void SimHost::on(OpTag<Op::NpcSetDirection>, int id, int facing) {
     if (NpcSim* n = npcOrNote(id, "turned")) n->facing = facing;
@@ -624,6 +625,7 @@ void SimHost::missionEnded(int outcome) {
     MissionSim& m = world_.mission;
     if (!m.active() || m.outcome) return;
     m.outcome = outcome;
+    m.endedMs = world_.timeMs;
     stopMissionClock();
 }
 

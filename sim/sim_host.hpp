@@ -117,6 +117,8 @@ public:
     // Every started scene to its end.
     void runScenes();
     bool scenesRunning() const { return !queue_.empty(); }
+    // Every scene still queued, with the call each waits at (file and line), for an error.
+    std::string runningScenes() const;
     // Starts one of the stage's scenes directly, as `stagescript scene` does.
     void startScene(std::string_view scene);
 
@@ -146,8 +148,6 @@ private:
         std::size_t pc = 0;
         int wait = 0;
     };
-    // Every scene still queued, with the call each waits at, for an error.
-    std::string runningScenes() const;
     // What the host keeps of a countdown beside its whole milliseconds left: the time it was
     // started with, the tick time it has counted since, and whether it ran when the tick began.
     struct CountdownRun {

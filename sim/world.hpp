@@ -37,6 +37,7 @@ struct MissionSim {
     bool held = false;
     bool successDeclared = false;
     std::optional<int> outcome;  // reported through MissionProcess, once
+    double endedMs = 0;           // the tick time it was reported at
     int scenesBeforeOutcome = 0;  // scenes started before it was reported
     bool active() const { return mode != nullptr; }
 };

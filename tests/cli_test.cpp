@@ -131,12 +131,12 @@ TEST(Command, AsAPersonMeetsIt) {
         {"play X_9800 --rand 1 --scripts scripts", 0, "", "0 ms: map Fixture_B.map, chosen by Script.GetRand(2) answer 1\n"},
         {"play X_9800 --rand 2 --scripts scripts", 1, "", "result: did not reach its end: Script.GetRand(2) answer 2 matches no map of X_9800\n"},
         // Results in the order things happened, in words.
-        {"play X_9701 --scripts scripts", 0, "", "reached its end: the mission was won at 528 ms, then the final boss (spawn 0) died at 1824 ms"},
-        {"play X_9710 --scripts scripts", 0, "", "reached its end: the final boss (spawn 0) died at 3552 ms, tick 222, then the mission was won\n"},
+        {"play X_9701 --scripts scripts", 0, "", "reached its end: the mission was won at 528 ms, then the boss chest (spawn 0) died at 1824 ms\n"},
+        {"play X_9710 --scripts scripts", 0, "", "reached its end: the final boss (spawn 0) died at 3552 ms, then the mission was won at 3552 ms\n"},
         {"play X_9710 --time-out --scripts scripts", 0, "",
-         "reached its time-out end: the mission time ran out at 13552 ms, then the players were taken out once, at 19568 ms\n"},
+         "reached its time-out end: the mission time ran out at 13552 ms, then the players were taken out at 19568 ms\n"},
         // Of spawns 0 to 4, the dead spawn 1 is held again by the end scene, and not counted.
-        {"play X_9700 --time-out --scripts scripts", 0, "", "then the end scene ran with 4 living spawns still held, at 60496 ms\n"},
+        {"play X_9700 --time-out --scripts scripts", 0, "", "then the end scene ended at 60496 ms, with 4 living spawns still held\n"},
         {"play X_9701 --scripts scripts", 0, "", "0 ms: scripted mission: the stage runs its own countdown and declares the win\n"},
         {"play X_9701 --scripts scripts", 0, "", "16 ms: title \"1\"\n16 ms: line \"2\" under title \"1\"\n"},
         // Runs of kills, holds and stones as one line with the span of their times.

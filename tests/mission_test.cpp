@@ -152,8 +152,27 @@ TEST(Mission, SurvivorAsksTheGoalOnAZeroTickBeforeTheOpening) {
     EXPECT_TRUE(contains(m.take(), std::string(kGoalAsked) + "-1"));
 }
 
+TEST(Mission, CheckRectAnswersThePlayersInsideUntilTheyAreTakenOut) {
+    // The survivor fixture's goal zone, (2000, 1800) to (2100, 2000), without foot slack.
+    const struct {
+        int x, y;
+        bool takenOut;
+        int answer;
+    } cases[] = {{2050, 1900, false, 0}, {2000, 1800, false, 0}, {2100, 2000, false, 0}, {2050, 2001, false, -1},
+                 {1999, 1900, false, -1}, {2050, 1900, true, -1}};
+    for (const auto& c : cases) {
+        Mission m(kSurvivor);
+        SimHost& h = m.session.host();
+        h.world().players = {c.x, c.y};
+        if (c.takenOut) h.WarpAction(-1);
+        EXPECT_EQ(h.CheckRect(2000, 1800, 2100, 2000), c.answer) << c.x << ", " << c.y << (c.takenOut ? ", taken out" : "");
+    }
+}
+
 TEST(Mission, SurvivorReachingTheGoalAfterTheTimeOutWinsNothing) {
     Mission m(kSurvivor);
+    Lines notes;
+    m.session.host().setTimeline([&](const std::string& l) { notes.push_back(l); });
     m.open();
     m.tickFor(10000);
     Lines lines = m.take();
@@ -163,9 +182,11 @@ TEST(Mission, SurvivorReachingTheGoalAfterTheTimeOutWinsNothing) {
     m.session.tick(16);
     m.session.tick(16);
     lines = m.take();
-    // The stage keeps its calls; the host reports no second outcome.
+    // The stage keeps its calls; the host notes the win and reports no second outcome.
     EXPECT_EQ(count(lines, "Update: Game.StorySetSuccess(1)"), 1);
     EXPECT_FALSE(contains(lines, "MissionProcess(1)"));
+    EXPECT_EQ(count(notes, "mission already ended: the win is ignored"), 1);
+    EXPECT_FALSE(m.world().mission.successDeclared);
 }
 
 TEST(Mission, TheHoldKeepsTheCountdownStill) {
@@ -259,6 +280,8 @@ TEST(GuildBoss, TheExitFollowsEachTimeOutAfterMoreThan6000Ms) {
 
 TEST(GuildBoss, ABossDeathAfterTheTimeOutWinsNothing) {
     Mission m(kGuildBoss);
+    Lines notes;
+    m.session.host().setTimeline([&](const std::string& l) { notes.push_back(l); });
     m.session.host().answers().checkRectAll = 1;
     m.session.tick(16);
     m.session.tick(16);
@@ -273,6 +296,7 @@ TEST(GuildBoss, ABossDeathAfterTheTimeOutWinsNothing) {
     const Lines lines = m.take();
     EXPECT_FALSE(contains(lines, "MissionProcess(1)"));
     EXPECT_EQ(count(lines, "Update: Script.WarpAction(-1)"), 1);
+    EXPECT_EQ(count(notes, "mission already ended: the win is ignored"), 1);
 }
 
 TEST(GuildBoss, TheBossDyingInTimeWins) {
@@ -581,10 +605,17 @@ TEST(Mission, AHeldCountdownKeepsEveryMillisecond) {
         for (double held : {1e21, 1e22, 1e300}) {
             Mission m(c.stage);
             SimHost& h = m.session.host();
+            // The hold keeps the mission's clock alone: a boss time attack runs on, and every
+            // spawn released keeps still, since a defense wave walks in mission time only.
+            h.SetDeathTimer(0, 1000);
+            for (std::size_t i = 0; i < m.world().spawns.size(); ++i)
+                h.SetObjectAction(SPAWN_RELEASE.kind, static_cast<int>(i), SPAWN_RELEASE.a, SPAWN_RELEASE.b);
             h.tick(held, [] {});
             h.tick(held, [] {});
             EXPECT_FALSE(h.takeMissionOutcome()) << c.stage << " " << held;
             EXPECT_EQ(m.world().missionLeftMs, c.timeMs) << c.stage << " " << held;
+            EXPECT_TRUE(m.world().deathTimerExpired) << c.stage << " " << held;
+            for (const SpawnSim& sp : m.world().spawns) EXPECT_TRUE(sp.walkedMs == 0 && !sp.inZone) << c.stage << " " << held;
             h.Hold(0);
             h.tick(static_cast<double>(c.timeMs - 1), [] {});
             EXPECT_FALSE(h.takeMissionOutcome()) << c.stage;

@@ -27,11 +27,17 @@ std::string parsed(const std::string& text, bool missionProcess) {
     return "";
 }
 
+std::string repeated(std::string_view s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
 TEST(Scenario, LinesAHostCannotPassAreErrorsAtTheirPlace) {
     struct Case {
-        const char* text;
+        std::string text;
         bool missionProcess;
-        const char* error;
+        std::string error;
     };
     const Case cases[] = {
         {"\xEF\xBB\xBFtick 16\n", false, ""},
@@ -45,8 +51,23 @@ TEST(Scenario, LinesAHostCannotPassAreErrorsAtTheirPlace) {
         {"tick nan\n", false, "s:1:6: 'nan' is not a number"},
         {"tick 16\nmission 1\n", true, ""},
         {"tick 16\n  mission 1\n", false, "s:2:3: the stage has no MissionProcess to report a mission outcome to"},
+        {"mission 0\n", true, ""},
+        {"mission 5\n", true, "s:1:9: '5' is not a mission outcome (0, the mission time ran out, or 1, the mission was won)"},
+        {"mission -1\n", true, "s:1:9: '-1' is not a mission outcome (0, the mission time ran out, or 1, the mission was won)"},
+        {"event 2 3 7 0\n", false, ""},
+        {"event 2 3 7\n", false, "s:1:12: usage: event CODE PARM1 [WHO PARM2] (WHO without its PARM2)"},
+        // Every bad line is reported, each at its place, in file order.
+        {"tick\ntick 16\nbogus\nevent 2\n", false,
+         "s:1:5: usage: tick MS\ns:3:1: unknown command 'bogus' (tick, event, mission, answer, players, scenes)\n"
+         "s:4:8: usage: event CODE PARM1 [WHO PARM2]"},
+        // A long value is quoted by its first bytes and its length.
+        {std::string(4096, '\0'), false,
+         "s:1:1: unknown command '" + repeated("\\x00", 48) + "... (4096 bytes)' (tick, event, mission, answer, players, scenes)"},
+        {"tick " + std::string(600, '7') + "x\n", false, "s:1:6: '" + std::string(48, '7') + "... (601 bytes)' is not a number"},
+        {"answer " + std::string(100, 'Q') + " 1\n", false,
+         "s:1:8: answer takes CheckRectAll, CheckRect, CanDoStory, GetRand or GetMajor, not '" + std::string(48, 'Q') + "... (100 bytes)'"},
     };
-    for (const auto& c : cases) EXPECT_EQ(parsed(c.text, c.missionProcess), c.error) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(parsed(c.text, c.missionProcess), c.error) << printable(c.text.substr(0, 60));
 }
 
 TEST(Scenario, AByteOrderMarkIsNotPartOfTheFirstLine) {
@@ -62,11 +83,16 @@ TEST(Scenario, TheCommandNamesWhatStandsWhereAScenarioShould) {
     fs::create_directories(dir / "scripts");
     fs::copy(fs::path(test::fixtureDir("single_boss")) / "X_9100", dir / "scripts" / "X_9100");
     fs::copy(fs::path(test::fixtureDir("mission")) / "X_9700", dir / "scripts" / "X_9700");
+    fs::copy(fs::path(test::fixtureDir("mission")) / "X_9701", dir / "scripts" / "X_9701");
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
     fs::create_directory(dir / "folder");
     fs::create_symlink("gone", dir / "dangling");
     std::ofstream(dir / "mission.scenario") << "tick 16\nmission 1\n";
     std::ofstream(dir / "marked.scenario") << "\xEF\xBB\xBFtick 16\n";
+    std::ofstream(dir / "twice.scenario") << "tick 16\nmission 1\n\n  mission 0\n";
+    // The survivor fixture's 10000 ms run out by the host before the line.
+    std::ofstream(dir / "late.scenario") << "tick 16\nscenes\ntick 20000\nmission 1\n";
+    std::ofstream(dir / "bad.scenario") << "tick\nbogus 1\n";
     struct Case {
         const char* args;
         int status;
@@ -83,6 +109,21 @@ TEST(Scenario, TheCommandNamesWhatStandsWhereAScenarioShould) {
         {"run X_9100 mission.scenario", 1, "stagescript: mission.scenario:2:1: the stage has no MissionProcess to report a mission outcome to\n", ""},
         {"run X_9700 mission.scenario", 0, "", "MissionProcess(1)"},
         {"run X_9100 marked.scenario", 0, "", "Update(16)"},
+        // One outcome per mission: a second one, or one after the host's own, stops at its line
+        // once what came before has run.
+        {"run X_9700 twice.scenario", 1,
+         "stagescript: twice.scenario:4:3: the mission already ended at 16 ms, when line 2 reported that it was won (MissionProcess(1)): a "
+         "mission has one outcome\n",
+         "MissionProcess(1)"},
+        {"run X_9701 late.scenario", 1,
+         "stagescript: late.scenario:4:1: the mission already ended at 20016 ms, when the host reported that its time ran out "
+         "(MissionProcess(0)): a mission has one outcome\n",
+         "MissionProcess(0)"},
+        // Each bad line an error of its own, and nothing run.
+        {"run X_9100 bad.scenario", 1,
+         "stagescript: bad.scenario:1:5: usage: tick MS\nstagescript: bad.scenario:2:1: unknown command 'bogus' (tick, event, mission, answer, "
+         "players, scenes)\n",
+         ""},
     };
     for (const auto& c : cases) {
         const test::Ran r = test::runCommand(std::string(c.args) + " --scripts scripts", dir);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "scene/parser.hpp"
+#include "sim/autopilot.hpp"
 #include "sim/session.hpp"
 #include "sim/sim_host.hpp"
 #include "stage_copies.hpp"
@@ -105,20 +106,25 @@ TEST(SceneCheck, AStageWhoseScenesStartAMissingSceneIsNotLoaded) {
 }
 
 // A scene that outlasts any playthrough: the error names every scene still queued, the call the
-// running one waits at, and where it stands.
+// running one waits at, and where it stands; `play` names them so too.
 TEST(SceneCheck, ScenesThatDoNotEndAreNamedWithTheCallTheyWaitAt) {
     struct Case {
         const char* scene;
         const char* added;
         std::string want;
+        std::string played;
     };
     const Case cases[] = {
         {"OpScene", "Script.SetDelay(2000000)",
          "still running: OpScene at call 2, Script.SetDelay(2000000) (X_9700/OpScene.scene:2), waiting 1000000 more steps; "
-         "SceneSuccess, not yet begun"},
+         "SceneSuccess, not yet begun",
+         "did not reach its end: the scenes did not come to an end within 200000 ticks; still running: OpScene at call 2, "
+         "Script.SetDelay(2000000) (X_9700/OpScene.scene:2), waiting 1800001 more steps"},
         {"OpScene", "Script.Mes(\"3\")\nScript.SetDelay(1500000)",
          "still running: OpScene at call 3, Script.SetDelay(1500000) (X_9700/OpScene.scene:3), waiting 500030 more steps; "
-         "SceneSuccess, not yet begun"},
+         "SceneSuccess, not yet begun",
+         "did not reach its end: the scenes did not come to an end within 200000 ticks; still running: OpScene at call 3, "
+         "Script.SetDelay(1500000) (X_9700/OpScene.scene:3), waiting 1300031 more steps"},
     };
     for (const auto& c : cases) {
         StageCopies t(fixtureDir("mission"));
@@ -136,6 +142,9 @@ TEST(SceneCheck, ScenesThatDoNotEndAreNamedWithTheCallTheyWaitAt) {
             if (const auto at = got.find(t.dir().string() + "/"); at != std::string::npos) got.erase(at, t.dir().string().size() + 1);
             EXPECT_NE(got.find(c.want), std::string::npos) << got;
         }
+        std::string played = play(cat.get("X_9700"), PlayOptions{}, [](const std::string&) {}).summary;
+        if (const auto at = played.find(t.dir().string() + "/"); at != std::string::npos) played.erase(at, t.dir().string().size() + 1);
+        EXPECT_EQ(played, c.played);
     }
 }
 

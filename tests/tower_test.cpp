@@ -44,6 +44,20 @@ TEST(Tower, EachDoorOpensInTheCallThatReachesItsThreshold) {
     EXPECT_EQ(f.session.world().doorOpen.size(), 5u);
 }
 
+TEST(Tower, ADeathCountsForTheFirstSectionWhoseRangeHoldsIt) {
+    // Ranges that overlap fail the check; loaded without it, a death still counts once, for the
+    // first section that holds it: section 2's 3..34 counts only 23..34.
+    test::StageCopies t(test::fixtureDir("tower"));
+    t.copy("X_9500", "X_9500", "counted = [23, 34]", "counted = [3, 34]");
+    EXPECT_FALSE(t.check("X_9500").empty());
+    Catalog c(templateRegistry(), t.dir());
+    test::Started f("X_9500", c);
+    for (int i = 3; i <= 21; ++i) EXPECT_EQ(f.died(i).size(), 1u) << "spawn " << i;
+    EXPECT_EQ(f.died(22), (Lines{"Script.Log(22)", "Script.RegisterCore(\"DoorScene1\", -1)", "Script.SetObjectAction(0, 1, 1, -1)"}));
+    for (int i = 23; i <= 33; ++i) EXPECT_EQ(f.died(i).size(), 1u) << "spawn " << i;
+    EXPECT_EQ(f.died(34), (Lines{"Script.Log(34)", "Script.RegisterCore(\"DoorScene2\", -1)", "Script.SetObjectAction(0, 3, 1, -1)"}));
+}
+
 TEST(Tower, OtherEventsCountNothingTowardADoor) {
     Floor f;
     f.kill(3, 21);
