@@ -196,14 +196,14 @@ TEST(SceneFiles, MalformedLinesAreRefusedWithTheirPlace) {
         {"Script.Nope()\nScript.End()\n", "S.scene:1:1: unknown host operation Script.Nope"},
         {"Script.SetBgm(1)\nScript.End()\n", "S.scene:1:1: unknown host operation Script.SetBgm (did you mean Script.SetBGM?)"},
         {"NPC.SetPosAllPlayers(1, 2, 0)\nScript.End()\n", "S.scene:1:1: unknown host operation NPC.SetPosAllPlayers (did you mean NPC.SetPosAllPlayer?)"},
-        {"Script.Mes(2)\nScript.End()\n", "S.scene:1:12: argument 1 of Script.Mes must be a string"},
-        {"Script.SetDelay(60, 1)\nScript.End()\n", "S.scene:1:8: Script.SetDelay takes 1 argument, not 2"},
-        {"Script.SetFocus2(1, 2)\nScript.End()\n", "S.scene:1:8: Script.SetFocus2 takes 3 arguments, not 2"},
+        {"Script.Mes(2)\nScript.End()\n", "S.scene:1:12: argument 1 of Script.Mes (textId) must be a string"},
+        {"Script.SetDelay(60, 1)\nScript.End()\n", "S.scene:1:8: Script.SetDelay takes 1 argument (steps), not 2"},
+        {"Script.SetFocus2(1, 2)\nScript.End()\n", "S.scene:1:8: Script.SetFocus2 takes 3 arguments (x, y, mode), not 2"},
         {"Script.FadeOut(1)\nScript.End()\n", "S.scene:1:8: Script.FadeOut takes 0 arguments, not 1"},
         {"Script.SetDelay(\nScript.End()\n", "S.scene:1:17: argument expected"},
-        {"Script.SetDelay(6000000000)\nScript.End()\n", "S.scene:1:17: argument 1 of Script.SetDelay is out of range"},
-        {"Script.SetDelay(99999999999999999999)\nScript.End()\n", "S.scene:1:17: argument 1 of Script.SetDelay is out of range"},
-        {"Script.SetDelay(1.5)\nScript.End()\n", "S.scene:1:17: argument 1 of Script.SetDelay must be an integer"},
+        {"Script.SetDelay(6000000000)\nScript.End()\n", "S.scene:1:17: argument 1 of Script.SetDelay (steps) is out of range"},
+        {"Script.SetDelay(99999999999999999999)\nScript.End()\n", "S.scene:1:17: argument 1 of Script.SetDelay (steps) is out of range"},
+        {"Script.SetDelay(1.5)\nScript.End()\n", "S.scene:1:17: argument 1 of Script.SetDelay (steps) must be an integer"},
         {"Script.Mes(\"1)\nScript.End()\n", "S.scene:1:15: unterminated string"},
         {"Script.GetMajor()\nScript.Mes(\"\xFF\")\nScript.End()\n", "S.scene:2:13: is not valid UTF-8: byte 0xFF starts no character here"},
         {"Script.GetMajor()\n", "S.scene:2:1: a scene must end with Script.End()"},
@@ -214,7 +214,7 @@ TEST(SceneFiles, MalformedLinesAreRefusedWithTheirPlace) {
         {"end\nScript.End()\n", "S.scene:1:1: 'end' without 'if'"},
         {"if Script.CanDoStory() == 1\nif Script.CanDoStory() == 1\nScript.Mes(\"1\")\nend\nend\nScript.End()\n", "S.scene:2:1: blocks do not nest"},
         // A host string carries no backslash, nor what is no character: surrogates, overlong forms.
-        {"Script.Mes(\"a\\\\b\")\nScript.End()\n", "S.scene:1:14: string holds a character a host string cannot carry"},
+        {"Script.Mes(\"a\\\\b\")\nScript.End()\n", "S.scene:1:14: string holds a backslash, which a host string cannot carry (it takes no escapes)"},
         {"Script.Mes(\"\xED\xA0\x80\")\nScript.End()\n", "S.scene:1:13: is not valid UTF-8: byte 0xED starts no character here"},
         {"Script.Mes(\"\xC0\xAF\")\nScript.End()\n", "S.scene:1:13: is not valid UTF-8: byte 0xC0 starts no character here"},
         {"Script.Mes(\"\xE0\x80\xAF\")\nScript.End()\n", "S.scene:1:13: is not valid UTF-8: byte 0xE0 starts no character here"},
@@ -247,8 +247,8 @@ TEST(SceneFiles, ACheckReportsEveryBadLine) {
     std::vector<std::string> lines;
     for (const auto& d : got) lines.push_back(d.str());
     const std::vector<std::string> want = {
-        "S.scene:2:1: unknown host operation Script.Nope", "S.scene:3:8: Script.SetDelay takes 1 argument, not 2",
-        "S.scene:4:1: 'end' without 'if'", "S.scene:5:12: argument 1 of Script.Mes must be a string in double quotes, not 2",
+        "S.scene:2:1: unknown host operation Script.Nope", "S.scene:3:8: Script.SetDelay takes 1 argument (steps), not 2",
+        "S.scene:4:1: 'end' without 'if'", "S.scene:5:12: argument 1 of Script.Mes (textId) must be a string in double quotes, not 2",
         "S.scene:7:1: nothing may follow Script.End()"};
     EXPECT_EQ(lines, want);
 }

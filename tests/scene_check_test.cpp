@@ -74,11 +74,11 @@ TEST(SceneCheck, ABadArgumentIsNamedAsWritten) {
         std::string want;
     };
     const Case cases[] = {
-        {"Script.Mes(2)", "1:12: argument 1 of Script.Mes must be a string in double quotes, not 2"},
-        {"Script.SetDelay(1.5)", "1:17: argument 1 of Script.SetDelay must be an integer, not 1.5"},
-        {"Script.SetFocus2(1,   \"x\", 1)", "1:23: argument 2 of Script.SetFocus2 must be an integer, not \"x\""},
+        {"Script.Mes(2)", "1:12: argument 1 of Script.Mes (textId) must be a string in double quotes, not 2"},
+        {"Script.SetDelay(1.5)", "1:17: argument 1 of Script.SetDelay (steps) must be an integer, not 1.5"},
+        {"Script.SetFocus2(1,   \"x\", 1)", "1:23: argument 2 of Script.SetFocus2 (y) must be an integer, not \"x\""},
         {"Script.SetDelay(6000000000)",
-         "1:17: argument 1 of Script.SetDelay is out of range: the host's integers run from -2147483648 to 2147483647, not 6000000000"},
+         "1:17: argument 1 of Script.SetDelay (steps) is out of range: the host's integers run from -2147483648 to 2147483647, not 6000000000"},
     };
     for (const auto& c : cases) {
         Problems got;
