@@ -229,7 +229,8 @@ void judgeArg(Cursor& c, const OpInfo& op, std::size_t k, const Read& r) {
 std::span<const OpInfo> operationAt(Cursor& c) {
     std::string_view iface = c.word();
     if (iface.empty()) c.fail("expected Interface.Operation(...), not " + named(c.text, c.i));
-    if (!c.eat('.')) c.fail("expected Interface.Operation(...): '" + excerpt(iface) + "' is followed by " + named(c.text, c.i) + ", not '.'");
+    const std::size_t after = c.i;
+    if (!c.eat('.')) c.failAt(after, "expected Interface.Operation(...): '" + excerpt(iface) + "' is followed by " + named(c.text, after) + ", not '.'");
     std::string_view name = c.word();
     const std::span<const OpInfo> forms = findOp(iface, name);
     if (!forms.empty()) return forms;

@@ -52,6 +52,10 @@ TEST(SceneCheck, ScenesStartedByScenesAndScriptDirectoriesAreJudgedAtTheirCalls)
          {"X_9700/OpScene.scene:2:1: Script.SetScriptDir(\"X_9701\") names another directory than the stage's own, X_9700"}},
         // The stage's own directory is what the host expects.
         {{{"OpScene.scene", "Script.SetScriptDir(\"X_9700\")"}}, {}},
+        // Two scenes that start one third close no cycle.
+        {{{"OpScene.scene", "Script.RegisterCore(\"SceneTimeOut\", 0)"}, {"SceneSuccess.scene", "Script.RegisterCore(\"SceneTimeOut\", 0)"}}, {}},
+        // A Script.End() inside a block is told there, and the scene still reads to its own end.
+        {{{"OpScene.scene", "if Script.CanDoStory() == 1\nScript.End()\nend"}}, {"X_9700/OpScene.scene:3:1: Script.End() cannot stand inside a block"}},
     };
     for (const auto& c : cases) {
         StageCopies t(fixtureDir("mission"));
