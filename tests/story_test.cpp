@@ -347,6 +347,18 @@ TEST(StoryCheck, BrokenRelationsAreReported) {
          "DoorScene1 must be declared with form \"door\", or be a scene file of the door form with a story block: Script.End() stands where the door "
          "form has Script.SetFocus(-1)",
          "DoorScene1.scene"},
+        // The story block stands right after the pause, and the form's calls keep their values.
+        {"X_9114", "Script.SetDelay(60)\n", "", "DoorScene1.scene:5:1",
+         "the door form with a story block: the story block 'if Script.CanDoStory() == 1' stands where the door form has Script.SetDelay(60)",
+         "DoorScene1.scene"},
+        {"X_9114", "Script.SetFocus2(4400, 950, 1)", "Script.SetFocus2(4400, 950, 0)", "DoorScene1.scene:3:1",
+         "the door form with a story block: Script.SetFocus2(4400, 950, 0) stands where the door form has Script.SetFocus2(4400, 950, 1)",
+         "DoorScene1.scene"},
+        // A tutorial page stands right before Script.End(), nowhere else in the ending.
+        {"X_9113", "Script.SetFocus(-1)\n", "Script.Tutorial(1)\nScript.SetFocus(-1)\n", "ZScene1.scene:7:1",
+         "ZScene1: the story scene must end with Script.MesEnd(), Script.SetFocus(-1), an optional Script.Tutorial and Script.End(): "
+         "Script.Tutorial(1) stands where Script.MesEnd() must",
+         "ZScene1.scene"},
         // Declared equal to X_9114's, the same block closed one call late is another scene.
         {"X_9117", "end\nScript.SetFocus(-1)\n", "Script.SetFocus(-1)\nend\n", "X_9117.toml:3:18",
          "scene DoorScene1 differs from X_9114's at call 6: if Script.CanDoStory() == 1 (6 calls) here, if Script.CanDoStory() == 1 (5 calls) there",
