@@ -33,7 +33,7 @@
     OP(X, Script, SetMapBGLayer, SetMapBGLayer, void, ((int, layer, 0, 3), (std::string_view, image), (int, x), (int, y), (double, factor, -0.5, -0.01)), \
        "", "One parallax layer; the factor is how far the layer lags behind the camera, a negative fraction.") \
     OP(X, Script, SetMapBGColor, SetMapBGColor, void, ((int, layer, 0, 3), (int, r, 0, 255), (int, g, 0, 255), (int, b, 0, 255)), \
-       "", "The colour behind a layer.") \
+       "", "One layer's background colour.") \
     OP(X, Script, SetBGM, SetBGM, void, ((int, bgm, BGM_MIN, BGM_MAX)), \
        "", "Music changes at once.") \
     OP(X, Script, CreateMon, CreateMon, void, ((int, code), (int, x), (int, y), (int, fourth)), \
@@ -84,7 +84,7 @@
     OP(X, Script, GetMajor, GetMajor, int, (), \
        "a number that serves nothing", "First call of every door and boss scene.") \
     OP(X, Script, EnableDrawMon, EnableDrawMon, void, ((int, flag, 0, 1)), \
-       "", "Monsters drawn (1) or hidden (0).") \
+       "", "1 in door, boss and story scenes; 0 in the opening, success and time-out scenes that set it.") \
     OP(X, Script, SetFocus, SetFocus, void, ((int, code, FOCUS_WARPED, FOCUS_PLAYER)), \
        "", "The camera on the players: FOCUS_PLAYER (-1), or FOCUS_WARPED (-3) on the players just placed.") \
     OP(X, Script, SetFocus2, SetFocus2, void, ((int, x), (int, y), (int, mode, 0, 1)), \
@@ -92,23 +92,23 @@
     OP(X, Script, SetDelay, SetDelay, void, ((int, steps, 0, SS_OP_INT_MAX)), \
        "", "The scene's next call waits that many host scene steps.") \
     OP(X, Script, ShakeCamera, ShakeCamera, void, ((int, ms, 0, SS_OP_INT_MAX)), \
-       "", "Shakes the camera for that many milliseconds.") \
+       "", "Shakes the camera; boss scenes pass 2000.") \
     OP(X, Script, SetEffect, SetEffect, void, ((int, id), (int, x), (int, y)), \
        "", "Plays effect id at x, y.") \
     OP(X, Script, Mes, Mes, void, ((std::string_view, textId)), \
        "", "Shows a dialogue line; the scene's next call waits until the line is done.") \
     OP(X, Script, MesEnd, MesEnd, void, (), \
        "", "Closes the dialogue.") \
-    OP(X, Script, Name, Name, void, ((int, speaker, 0, SS_OP_INT_MAX), (int, side, 0, 2), (int, style, 0, 1)), \
+    OP(X, Script, Name, Name, void, ((int, speaker, 0, SS_OP_INT_MAX), (int, side), (int, style)), \
        "", "Speaker of the lines that follow (an NPC id, 0 the player); needs no NPC on the map.") \
     OP(X, Script, Name2, Name2, void, ((std::string_view, textId)), \
        "", "A title over the lines that follow, by text id.") \
     OP(X, Script, FadeIn, FadeIn, void, ((int, r, 0, 255), (int, g, 0, 255), (int, b, 0, 255)), \
-       "", "Fades to the colour; calls up to FadeOut take effect unseen.") \
+       "", "Calls up to FadeOut take effect unseen.") \
     OP(X, Script, FadeOut, FadeOut, void, (), \
-       "", "Fades back from FadeIn's colour.") \
+       "", "Ends the fade.") \
     OP(X, Script, PlaySound, PlaySound, void, ((std::string_view, file)), \
-       "", "Plays a sound file once.") \
+       "", "Plays the sound file.") \
     OP(X, Script, End, End, void, (), \
        "", "Last call of a scene.") \
     /* NPC */ \

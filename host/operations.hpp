@@ -89,11 +89,26 @@ inline constexpr OpInfo kOperations[] = {
 
 std::span<const OpInfo> operations();
 constexpr const OpInfo& info(Op op) { return kOperations[static_cast<std::size_t>(op)]; }
+// An operation's argument by name, for a stage-file key that passes it and takes its range from
+// the list; a name the operation lacks does not build where a constant is asked for.
+constexpr const ArgSpec& argOf(Op op, std::string_view name) {
+    for (const ArgSpec& a : info(op).args)
+        if (a.name == name) return a;
+    throw "no such argument";
+}
 // Every form of the interface's operation of that name (several for an overloaded one, by
 // argument count); empty when it has none.
 std::span<const OpInfo> findOp(std::string_view iface, std::string_view name);
 // The form among `forms` that takes `argCount` arguments; nullptr when none does.
 const OpInfo* formFor(std::span<const OpInfo> forms, std::size_t argCount);
+
+// The values a bounded argument takes, as messages and docs/operations.md say them: "7",
+// "0 or 1", "0 or more", "from -0.5 to -0.01".
+std::string allowedValues(const ArgSpec& a, bool integer);
+
+// docs/operations.md: every operation with its arguments, what it answers and what the stages
+// rely on it for, written from the operation list.
+std::string operationsPage();
 
 using Arg = std::variant<std::int64_t, double, std::string>;
 

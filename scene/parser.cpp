@@ -50,12 +50,6 @@ std::string named(std::string_view s, std::size_t i) {
     return "'" + printable(s.substr(i, std::max<std::size_t>(utf8Length(s, i), 1))) + "'";
 }
 
-std::string numberText(double v) {
-    std::string out;
-    appendNumber(out, v);
-    return out;
-}
-
 struct Cursor {
     const std::string& file;
     int line;
@@ -195,14 +189,6 @@ std::string argumentCounts(std::span<const OpInfo> forms) {
     return counts + " arguments";
 }
 
-// What the operation list allows an argument: "0 or more", "0 or 1", "from -0.5 to -0.01".
-std::string rangeText(const ArgSpec& a, bool integer) {
-    if (a.lo == a.hi) return numberText(a.lo);
-    if (integer && a.hi == a.lo + 1) return numberText(a.lo) + " or " + numberText(a.hi);
-    if (integer && a.hi >= std::numeric_limits<int>::max()) return numberText(a.lo) + " or more";
-    return "from " + numberText(a.lo) + " to " + numberText(a.hi);
-}
-
 // The argument's kind against the form's, then the host's integers, then the operation list's range.
 void judgeArg(Cursor& c, const OpInfo& op, std::size_t k, const Read& r) {
     const char want = op.sig[k];
@@ -222,7 +208,7 @@ void judgeArg(Cursor& c, const OpInfo& op, std::size_t k, const Read& r) {
     }
     if (!op.args[k].bounded || want == 's') return;
     const double v = std::holds_alternative<double>(a) ? std::get<double>(a) : static_cast<double>(std::get<std::int64_t>(a));
-    if (v < op.args[k].lo || v > op.args[k].hi) c.fail(which + " must be " + rangeText(op.args[k], want == 'i') + found);
+    if (v < op.args[k].lo || v > op.args[k].hi) c.fail(which + " must be " + allowedValues(op.args[k], want == 'i') + found);
 }
 
 // The forms of the operation the call names; an unknown one is reported with the nearest known name.
