@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -98,6 +97,7 @@ bool isNumberChar(char ch) { return std::isalnum(static_cast<unsigned char>(ch))
 
 bool notFinite(std::string_view tok) {
     if (!tok.empty() && (tok[0] == '-' || tok[0] == '+')) tok.remove_prefix(1);
+    if (tok.size() > 8) return false;
     std::string low(tok);
     for (char& ch : low) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     return low == "nan" || low == "inf" || low == "infinity";
@@ -106,7 +106,6 @@ bool notFinite(std::string_view tok) {
 // A number past what a double holds: too large, or so near 0 that it would read as 0.
 std::string outOfRange(std::string_view tok) {
     const std::string copy(tok);
-    errno = 0;
     const double v = std::strtod(copy.c_str(), nullptr);
     if (std::fabs(v) >= 1) return "number " + excerpt(tok) + " is too large for the host's numbers";
     return "number " + excerpt(tok) + " is too near 0 for the host's numbers to tell it from 0: write 0";
