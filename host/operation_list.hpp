@@ -30,9 +30,11 @@
        "", "Players start here, facing DIR_LEFT (0) or DIR_RIGHT (1).") \
     OP(X, Script, SetLocationName, SetLocationName, void, ((std::string_view, textId)), \
        "", "Always text id \"1\".") \
-    OP(X, Script, SetMapBGLayer, SetMapBGLayer, void, ((int, layer, 0, 3), (std::string_view, image), (int, x), (int, y), (double, factor, -0.5, -0.01)), \
+    OP(X, Script, SetMapBGLayer, SetMapBGLayer, void, \
+       ((int, layer, 0, 3), (std::string_view, image), (int, x), (int, y), (double, factor, -0.5, -0.01)), \
        "", "One parallax layer; the factor is how far the layer lags behind the camera, a negative fraction.") \
-    OP(X, Script, SetMapBGColor, SetMapBGColor, void, ((int, layer, 0, 3), (int, r, 0, 255), (int, g, 0, 255), (int, b, 0, 255)), \
+    OP(X, Script, SetMapBGColor, SetMapBGColor, void, \
+       ((int, layer, 0, 3), (int, r, 0, 255), (int, g, 0, 255), (int, b, 0, 255)), \
        "", "One layer's background colour.") \
     OP(X, Script, SetBGM, SetBGM, void, ((int, bgm, BGM_MIN, BGM_MAX)), \
        "", "Music changes at once.") \
@@ -44,11 +46,13 @@
        "", "Camera bounds from then on.") \
     OP(X, Script, SetObjectAction, SetObjectAction, void, ((int, kind), (int, id), (int, a), (int, b)), \
        "", "One object state change (OBJECT_OPEN, OBJECT_CLOSE, SPAWN_HOLD, SPAWN_RELEASE); effect at once.") \
-    OP(X, Script, SetEnemyDirection, SetEnemyDirection, void, ((int, spawn, 0, SS_OP_INT_MAX), (int, facing, DIR_LEFT, DIR_RIGHT)), \
+    OP(X, Script, SetEnemyDirection, SetEnemyDirection, void, \
+       ((int, spawn, 0, SS_OP_INT_MAX), (int, facing, DIR_LEFT, DIR_RIGHT)), \
        "", "Turns a spawn to DIR_LEFT (0) or DIR_RIGHT (1).") \
     OP(X, Script, SetDeathTimer, SetDeathTimer, void, ((int, zero, 0, 0), (int, ms, 0, SS_OP_INT_MAX)), \
        "", "Boss time attack: (0, milliseconds).") \
-    OP(X, Script, WeatherEffect, WeatherEffect, void, ((int, element, WEATHER_FIRE, WEATHER_WIND), (int, variant, 0, 1)), \
+    OP(X, Script, WeatherEffect, WeatherEffect, void, \
+       ((int, element, WEATHER_FIRE, WEATHER_WIND), (int, variant, 0, 1)), \
        "", "Lasts until changed; element 0 fire, 1 water, 2 earth, 3 wind.") \
     OP(X, Script, CheckRectAll, CheckRectAll, int, ((int, x1), (int, y1), (int, x2), (int, y2)), \
        "1 when the players are inside", "Asked every tick; no effect on play.") \
@@ -72,7 +76,8 @@
        "", "A picture at x, y.") \
     OP(X, Script, SetOutPos, SetOutPos, void, ((int, x), (int, y)), \
        "", "Town only.") \
-    OP(X, Script, SetOutScrollRect, SetOutScrollRect, void, ((int, zero, 0, 0), (int, x1), (int, y1), (int, x2), (int, y2)), \
+    OP(X, Script, SetOutScrollRect, SetOutScrollRect, void, \
+       ((int, zero, 0, 0), (int, x1), (int, y1), (int, x2), (int, y2)), \
        "", "Town only: (0, rectangle).") \
     OP(X, Script, CheckRect, CheckRect, int, ((int, x1), (int, y1), (int, x2), (int, y2)), \
        "-1 when no player stands inside", "Stages test for -1 only.") \
@@ -112,7 +117,8 @@
     OP(X, Script, End, End, void, (), \
        "", "Last call of a scene.") \
     /* NPC */ \
-    OP(X, NPC, NpcCreate, Create, void, ((int, id), (int, x), (int, y), (int, a), (int, b), (int, c), (int, flag, 0, 1)), \
+    OP(X, NPC, NpcCreate, Create, void, \
+       ((int, id), (int, x), (int, y), (int, a), (int, b), (int, c), (int, flag, 0, 1)), \
        "", "flag 1: visible at once (town); 0: hidden until SetVisible (story).") \
     OP(X, NPC, NpcSetDirection, SetDirection, void, ((int, id), (int, facing, DIR_LEFT, DIR_RIGHT)), \
        "", "An id with no NPC is ignored.") \
@@ -127,9 +133,11 @@
     /* Game */ \
     OP(X, Game, GameInitScripted, Init, void, ((int, code, MISSION_SCRIPTED, MISSION_SCRIPTED)), \
        "", "MISSION_SCRIPTED (7): the stage times and declares the mission itself.") \
-    OP(X, Game, GameInitJudged, Init, void, ((int, code, MISSION_STAR_STONE, MISSION_BURNING), (int, zero, 0, 0), (int, a), (int, b), (int, ms, 1, SS_OP_INT_MAX)), \
+    OP(X, Game, GameInitJudged, Init, void, \
+       ((int, code, MISSION_STAR_STONE, MISSION_BURNING), (int, zero, 0, 0), (int, a), (int, b), (int, ms, 1, SS_OP_INT_MAX)), \
        "", "MISSION_BURNING (1, 0, monster code, kill quota, ms) or MISSION_STAR_STONE (0, 0, quota, 593, ms).") \
-    OP(X, Game, GameInitDefense, Init, void, ((int, code, MISSION_DEFENSE, MISSION_DEFENSE), (int, x1), (int, y1), (int, x2), (int, y2), (int, count), (int, ms, 1, SS_OP_INT_MAX)), \
+    OP(X, Game, GameInitDefense, Init, void, \
+       ((int, code, MISSION_DEFENSE, MISSION_DEFENSE), (int, x1), (int, y1), (int, x2), (int, y2), (int, count), (int, ms, 1, SS_OP_INT_MAX)), \
        "", "MISSION_DEFENSE (6, defense zone, monster count, ms).") \
     OP(X, Game, GameHold, Hold, void, ((int, flag, 0, 1)), \
        "", "(1) last call of Load2; (0) play begins. Players move either way.") \
