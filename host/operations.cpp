@@ -8,17 +8,12 @@
 namespace ss {
 namespace {
 
-constexpr OpInfo kOps[] = {
-#define SS_OP_INFO(iface, op, name, answer, params) \
-    OpInfo{Op::op, #iface, #name, OpSignature<answer params>::sig, OpSignature<answer params>::answers},
-    SS_HOST_OPERATIONS(SS_OP_INFO)
-#undef SS_OP_INFO
-};
+constexpr std::span<const OpInfo> kOps = kOperations;
 
 // The dispatcher indexes the table by the enumerator; scene files find an overloaded
 // operation's forms side by side, one per argument count.
 constexpr bool tableWellFormed() {
-    const std::size_t n = std::size(kOps);
+    const std::size_t n = kOps.size();
     for (std::size_t i = 0; i < n; ++i) {
         if (static_cast<std::size_t>(kOps[i].op) != i) return false;
         bool sameAsPrevious = i > 0 && kOps[i - 1].iface == kOps[i].iface && kOps[i - 1].name == kOps[i].name;
@@ -45,8 +40,6 @@ std::optional<int> call(Host& h, R (Iface::*fn)(P...), std::span<const Arg> a) {
 }  // namespace
 
 std::span<const OpInfo> operations() { return kOps; }
-
-const OpInfo& info(Op op) { return kOps[static_cast<std::size_t>(op)]; }
 
 std::span<const OpInfo> findOp(std::string_view iface, std::string_view name) {
     const std::span<const OpInfo> all = kOps;

@@ -1,5 +1,9 @@
 #include "scene/forms.hpp"
 
+#include <iterator>
+#include <string_view>
+#include <vector>
+
 namespace ss {
 namespace {
 
@@ -27,6 +31,86 @@ Scene doorScene(std::string name, const DoorForm& f) {
         call(Op::End, {}),
     };
     return s;
+}
+
+std::string callText(const SceneCall& c) {
+    const OpInfo& op = info(c.op);
+    std::string out = std::string(op.iface) + "." + std::string(op.name) + "(";
+    for (std::size_t k = 0; k < c.args.size(); ++k) {
+        if (k > 0) out += ", ";
+        appendArg(out, c.args[k]);
+    }
+    return out + ")";
+}
+
+namespace {
+
+std::string stepText(const SceneStep& st) { return st.isGate() ? "the story block 'if Script.CanDoStory() == 1'" : callText(st.call); }
+
+// The door form's calls for the scene's focus; a scene whose third call is no Script.SetFocus2
+// is compared with the form's calls as a designer writes them.
+std::vector<std::string> doorCalls(const Scene& s, std::optional<DoorForm>& form) {
+    std::vector<const SceneStep*> plain;
+    for (std::size_t i = 0; i < s.steps.size() && plain.size() < 3; ++i) {
+        if (s.steps[i].isGate()) i += static_cast<std::size_t>(s.steps[i].gateLength);
+        else plain.push_back(&s.steps[i]);
+    }
+    const SceneCall* focus = plain.size() == 3 && plain[2]->call.op == Op::SetFocus2 ? &plain[2]->call : nullptr;
+    if (focus) form = DoorForm{{static_cast<int>(std::get<std::int64_t>(focus->args[0])), static_cast<int>(std::get<std::int64_t>(focus->args[1]))}};
+    std::vector<std::string> calls;
+    for (const SceneStep& st : doorScene(s.name, form.value_or(DoorForm{})).steps) calls.push_back(callText(st.call));
+    if (!focus) calls[2] = "Script.SetFocus2(x, y, 1)";
+    return calls;
+}
+
+}  // namespace
+
+DoorFormMatch matchDoorForm(const Scene& s) {
+    if (const DoorForm* f = s.door()) return {*f, 0, {}};
+    if (!std::holds_alternative<std::monostate>(s.form) || s.steps.empty()) return {};
+    std::optional<DoorForm> form;
+    const std::vector<std::string> want = doorCalls(s, form);
+    // The story block stands right after the pause, before the camera goes back to the players.
+    constexpr std::size_t kBlockAt = 5;
+    std::size_t k = 0;
+    int blocks = 0;
+    int tutorials = 0;
+    for (std::size_t i = 0; i < s.steps.size(); ++i) {
+        const SceneStep& st = s.steps[i];
+        const std::string& here = k < want.size() ? want[k] : want.back();
+        if (st.isGate()) {
+            if (k != kBlockAt || blocks++ > 0) return {std::nullopt, i, here};
+            i += static_cast<std::size_t>(st.gateLength);
+            continue;
+        }
+        if (st.call.op == Op::Tutorial && k + 1 == want.size() && tutorials++ == 0) continue;
+        if (k >= want.size() || callText(st.call) != want[k]) return {std::nullopt, i, here};
+        ++k;
+    }
+    if (k < want.size()) return {std::nullopt, s.steps.size() - 1, want[k]};
+    return {form, 0, {}};
+}
+
+std::optional<Diagnostic> doorFormDifference(const Scene& s, const std::string& message) {
+    if (!std::holds_alternative<std::monostate>(s.form) || s.steps.empty()) return std::nullopt;
+    const DoorFormMatch m = matchDoorForm(s);
+    if (m.form) return std::nullopt;
+    const SceneStep& st = s.steps[m.step];
+    return Diagnostic{s.file, st.line, st.column, message + ": " + stepText(st) + " stands where the door form has " + m.want};
+}
+
+std::optional<EndingBreak> storyEndingBreak(const Scene& s) {
+    const auto& steps = s.steps;
+    const std::string_view ending[] = {"Script.End()", "Script.SetFocus(-1)", "Script.MesEnd()"};
+    // Read from the end backward; the optional tutorial page stands right before Script.End().
+    std::size_t i = steps.size();
+    for (std::size_t k = 0; k < std::size(ending); ++k) {
+        if (k == 1 && i > 0 && !steps[i - 1].isGate() && steps[i - 1].call.op == Op::Tutorial) --i;
+        if (i == 0) return EndingBreak{0, std::string(ending[k])};
+        --i;
+        if (steps[i].isGate() || callText(steps[i].call) != ending[k]) return EndingBreak{i, std::string(ending[k])};
+    }
+    return std::nullopt;
 }
 
 Scene bossScene(std::string name, const BossForm& f) {

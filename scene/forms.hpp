@@ -1,5 +1,6 @@
 #pragma once
 // Scenes that follow a form are declared in the stage file by form and values.
+#include <optional>
 #include <string>
 
 #include "datafile/toml.hpp"
@@ -57,6 +58,32 @@ inline constexpr const Key* kBossFormFields[] = {&kForm,    &kBossDoor, &kBossSp
 }  // namespace keys
 
 Scene doorScene(std::string name, const DoorForm& f);
+
+// A call as a scene file writes it: Script.SetDelay(60).
+std::string callText(const SceneCall& c);
+
+// How a scene file stands to the door form: its calls are the form's, with at most one story
+// block, right after Script.SetDelay(60), and an optional Script.Tutorial before Script.End().
+struct DoorFormMatch {
+    std::optional<DoorForm> form;  // the form it follows, with the focus of its Script.SetFocus2
+    // Otherwise the first step that differs, and what the form has there.
+    std::size_t step = 0;
+    std::string want;
+};
+// For a scene file; a scene of a declared form matches by its form alone.
+DoorFormMatch matchDoorForm(const Scene& s);
+// `message` at the first call of a scene file that differs from the door form, naming what the
+// form has there; nothing when it follows the form or is no scene file.
+std::optional<Diagnostic> doorFormDifference(const Scene& s, const std::string& message);
+
+// The calls a story scene ends with: Script.MesEnd(), Script.SetFocus(-1), an optional
+// Script.Tutorial, Script.End(). The step that breaks the rule, counting from the end, and what
+// the rule has there; nothing when the scene keeps it.
+struct EndingBreak {
+    std::size_t step;
+    std::string want;
+};
+std::optional<EndingBreak> storyEndingBreak(const Scene& s);
 Scene bossScene(std::string name, const BossForm& f);
 
 // Reads one [scenes.<name>] table of a stage file.

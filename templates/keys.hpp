@@ -3,6 +3,7 @@
 // it reads in its own key table, beside the keys of its own.
 #include "datafile/keys.hpp"
 #include "host/codes.hpp"
+#include "host/operations.hpp"
 
 namespace ss::keys {
 
@@ -21,7 +22,8 @@ inline constexpr Key kLayerImage{.name = "image", .type = KeyType::String, .mean
 inline constexpr Key kLayerX{.name = "x", .type = KeyType::Integer, .meaning = "the image's x offset", .lo = kCoordMin, .hi = kCoordMax};
 inline constexpr Key kLayerY{.name = "y", .type = KeyType::Integer, .meaning = "the image's y offset", .lo = kCoordMin, .hi = kCoordMax};
 inline constexpr Key kLayerFactor{.name = "factor", .type = KeyType::Number,
-                                  .meaning = "the parallax factor: how far the layer lags behind the camera", .lo = -0.5, .hi = -0.01};
+                                  .meaning = "the parallax factor: how far the layer lags behind the camera",
+                                  .lo = argOf(Op::SetMapBGLayer, "factor").lo, .hi = argOf(Op::SetMapBGLayer, "factor").hi};
 inline constexpr const Key* kLayerFields[] = {&kLayerNumber, &kLayerImage, &kLayerX, &kLayerY, &kLayerFactor};
 inline constexpr Key kLayers{.name = "layers", .type = KeyType::TableList,
                              .meaning = "the background layers (Script.SetMapBGLayer): at least one, in rising layer order, each once",

@@ -131,33 +131,7 @@ void storyDoorOpened(const StoryLayer& s, Host& h) {
     if (s.doorPage) h.script.Tutorial(*s.doorPage);
 }
 
-std::optional<DoorForm> dialogueDoorForm(const Scene& s) {
-    if (const DoorForm* f = s.door()) return *f;
-    if (!std::holds_alternative<std::monostate>(s.form)) return std::nullopt;
-    // The scene's calls outside its story block.
-    std::vector<const SceneCall*> plain;
-    std::size_t gateAt = 0;
-    int gates = 0;
-    for (std::size_t i = 0; i < s.steps.size(); ++i) {
-        if (s.steps[i].isGate()) {
-            ++gates;
-            gateAt = plain.size();
-            i += static_cast<std::size_t>(s.steps[i].gateLength);
-            continue;
-        }
-        plain.push_back(&s.steps[i].call);
-    }
-    if (plain.size() >= 2 && plain[plain.size() - 2]->op == Op::Tutorial) plain.erase(plain.end() - 2);
-    if (plain.size() < 3 || plain[2]->op != Op::SetFocus2 || gates > 1) return std::nullopt;
-    const DoorForm f{{intArg(*plain[2], 0), intArg(*plain[2], 1)}};
-    const Scene want = doorScene(s.name, f);
-    // The story block stands right after the pause.
-    if (gates == 1 && gateAt != 5) return std::nullopt;
-    if (want.steps.size() != plain.size()) return std::nullopt;
-    for (std::size_t i = 0; i < plain.size(); ++i)
-        if (want.steps[i].call.op != plain[i]->op || want.steps[i].call.args != plain[i]->args) return std::nullopt;
-    return f;
-}
+std::optional<DoorForm> dialogueDoorForm(const Scene& s) { return matchDoorForm(s).form; }
 
 namespace {
 
@@ -180,10 +154,9 @@ void storySceneShape(const SceneChecker& c) {
     c.expect(is(steps.front().call, Op::EnableDrawMon, {1}), 0, "the story scene must begin with Script.EnableDrawMon(1)");
     for (std::size_t i = 0; i < steps.size(); ++i)
         c.expect(!steps[i].isGate(), i, "the story scene must not ask the story gate: the stage asks it before it starts the scene");
-    std::size_t tail = steps.size() - 1;
-    if (tail > 0 && steps[tail - 1].call.op == Op::Tutorial) --tail;
-    c.expect(tail >= 2 && is(steps[tail - 1].call, Op::SetFocus, {FOCUS_PLAYER}) && is(steps[tail - 2].call, Op::MesEnd, {}), tail,
-             "the story scene must end with Script.MesEnd(), Script.SetFocus(-1), an optional Script.Tutorial and Script.End()");
+    if (const auto end = storyEndingBreak(c.scene))
+        c.at(end->step, "the story scene must end with Script.MesEnd(), Script.SetFocus(-1), an optional Script.Tutorial and Script.End(): " +
+                            callText(steps[end->step].call) + " stands where " + end->want + " must");
 }
 
 // The step of the `k`th line spoken.

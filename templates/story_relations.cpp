@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "scene/forms.hpp"
 #include "templates/relations.hpp"
 
 namespace ss {
@@ -112,8 +113,9 @@ void storyDoor(const Reader& r, const SingleBossDef& d, const Family& f, Problem
     must(out, !d.declares(X::StoryNpcTurnsAway) || d.story, keyAt(r, "exceptions"), "story_npc_turns_away must go with a [story] table: the stage has none");
     const std::optional<DoorForm> door = storyDoorOf(d);
     if (!door) {
-        out.push_back(sceneAt(r, d, e.doorScene, "",
-                              e.doorScene + " must be declared with form \"door\", or be a scene file of the door form with a story block"));
+        const std::string message = e.doorScene + " must be declared with form \"door\", or be a scene file of the door form with a story block";
+        const std::optional<Diagnostic> differs = d.scene(e.doorScene) ? doorFormDifference(*d.scene(e.doorScene), message) : std::nullopt;
+        out.push_back(differs ? *differs : sceneAt(r, d, e.doorScene, "", message));
         return;
     }
     const Scene& scene = *d.scene(e.doorScene);

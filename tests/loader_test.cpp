@@ -189,21 +189,50 @@ TEST(SceneFiles, ParseCallsAndTheStoryGate) {
 
 TEST(SceneFiles, MalformedLinesAreRefusedWithTheirPlace) {
     struct Case {
-        const char* text;
+        std::string_view text;
         const char* error;
     };
+    using namespace std::string_view_literals;
+    const std::string longName = "Script." + std::string(100, 'a') + "()\nScript.End()\n";
     const Case cases[] = {
+        // A name far longer than any known one is quoted by its start and its length.
+        {longName, "S.scene:1:1: unknown host operation Script.aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa... (107 bytes)"},
+        // Arguments are judged by what they mean: the operation list's ranges.
+        {"Script.SetDelay(-5)\nScript.End()\n", "S.scene:1:17: argument 1 of Script.SetDelay (steps) must be 0 or more, not -5"},
+        {"Script.SetMapBGLayer(0, \"a.png\", 1, 2, 1e308)\nScript.End()\n",
+         "S.scene:1:40: argument 5 of Script.SetMapBGLayer (factor) must be from -0.5 to -0.01, not 1e308"},
+        {"Script.SetMapBGLayer(4, \"a.png\", 1, 2, -0.1)\nScript.End()\n",
+         "S.scene:1:22: argument 1 of Script.SetMapBGLayer (layer) must be from 0 to 3, not 4"},
+        {"NPC.SetVisible(30000, 2)\nScript.End()\n", "S.scene:1:23: argument 2 of NPC.SetVisible (flag) must be 0 or 1, not 2"},
+        {"Game.StorySetSuccess(0)\nScript.End()\n", "S.scene:1:22: argument 1 of Game.StorySetSuccess (flag) must be 1, not 0"},
+        {"Script.SetMapBGLayer(0, \"a.png\", 1, 2, nan)\nScript.End()\n",
+         "S.scene:1:40: 'nan' is not a number an argument may be: arguments are finite numbers, in decimal"},
+        {"Script.SetDelay(-inf)\nScript.End()\n", "S.scene:1:17: '-inf' is not a number an argument may be"},
+        {"Script.SetFocus2(1, 2, -1e-400)\nScript.End()\n", "S.scene:1:24: number -1e-400 is too near 0 for the host's numbers to tell it from 0: write 0"},
+        {"Script.SetDelay(1e999)\nScript.End()\n", "S.scene:1:17: number 1e999 is too large for the host's numbers"},
+        {"Script.SetDelay(1.2.3)\nScript.End()\n", "S.scene:1:17: bad number '1.2.3'"},
+        {"Script.SetDelay(sixty)\nScript.End()\n", "S.scene:1:17: argument must be a number or a string in double quotes, not sixty"},
+        // Each character that does not belong is named where it stands.
+        {"Script.SetFocus2(1, 2, )\nScript.End()\n", "S.scene:1:22: a trailing ',' with no argument after it"},
+        {"Script.Mes(\"a\tb\")\nScript.End()\n", "S.scene:1:14: string holds a TAB, which a host string cannot carry"},
+        {"Script.Mes(\"a\0b\")\nScript.End()\n"sv, "S.scene:1:14: string holds a NUL byte, which a host string cannot carry"},
+        {"\0Script.End()\n"sv, "S.scene:1:1: expected Interface.Operation(...), not a NUL byte"},
+        {"Script.SetDelay(;)\nScript.End()\n", "S.scene:1:17: argument must be a number or a string in double quotes, not ';'"},
+        {"Script.SetDelay(60 1)\nScript.End()\n", "S.scene:1:20: ',' or ')' expected, not '1'"},
+        {"Script SetDelay(60)\nScript.End()\n", "S.scene:1:7: expected Interface.Operation(...): 'Script' is followed by ' ', not '.'"},
+        {"Game.Init(1, 2)\nScript.End()\n",
+         "S.scene:1:6: Game.Init takes 1 (code), 5 (code, zero, a, b, ms) or 7 (code, x1, y1, x2, y2, count, ms) arguments, not 2"},
         {"Script.Nope()\nScript.End()\n", "S.scene:1:1: unknown host operation Script.Nope"},
         {"Script.SetBgm(1)\nScript.End()\n", "S.scene:1:1: unknown host operation Script.SetBgm (did you mean Script.SetBGM?)"},
         {"NPC.SetPosAllPlayers(1, 2, 0)\nScript.End()\n", "S.scene:1:1: unknown host operation NPC.SetPosAllPlayers (did you mean NPC.SetPosAllPlayer?)"},
-        {"Script.Mes(2)\nScript.End()\n", "S.scene:1:12: argument 1 of Script.Mes must be a string"},
-        {"Script.SetDelay(60, 1)\nScript.End()\n", "S.scene:1:8: Script.SetDelay takes 1 argument, not 2"},
-        {"Script.SetFocus2(1, 2)\nScript.End()\n", "S.scene:1:8: Script.SetFocus2 takes 3 arguments, not 2"},
+        {"Script.Mes(2)\nScript.End()\n", "S.scene:1:12: argument 1 of Script.Mes (textId) must be a string"},
+        {"Script.SetDelay(60, 1)\nScript.End()\n", "S.scene:1:8: Script.SetDelay takes 1 argument (steps), not 2"},
+        {"Script.SetFocus2(1, 2)\nScript.End()\n", "S.scene:1:8: Script.SetFocus2 takes 3 arguments (x, y, mode), not 2"},
         {"Script.FadeOut(1)\nScript.End()\n", "S.scene:1:8: Script.FadeOut takes 0 arguments, not 1"},
         {"Script.SetDelay(\nScript.End()\n", "S.scene:1:17: argument expected"},
-        {"Script.SetDelay(6000000000)\nScript.End()\n", "S.scene:1:17: argument 1 of Script.SetDelay is out of range"},
-        {"Script.SetDelay(99999999999999999999)\nScript.End()\n", "S.scene:1:17: argument 1 of Script.SetDelay is out of range"},
-        {"Script.SetDelay(1.5)\nScript.End()\n", "S.scene:1:17: argument 1 of Script.SetDelay must be an integer"},
+        {"Script.SetDelay(6000000000)\nScript.End()\n", "S.scene:1:17: argument 1 of Script.SetDelay (steps) is out of range"},
+        {"Script.SetDelay(99999999999999999999)\nScript.End()\n", "S.scene:1:17: argument 1 of Script.SetDelay (steps) is out of range"},
+        {"Script.SetDelay(1.5)\nScript.End()\n", "S.scene:1:17: argument 1 of Script.SetDelay (steps) must be an integer"},
         {"Script.Mes(\"1)\nScript.End()\n", "S.scene:1:15: unterminated string"},
         {"Script.GetMajor()\nScript.Mes(\"\xFF\")\nScript.End()\n", "S.scene:2:13: is not valid UTF-8: byte 0xFF starts no character here"},
         {"Script.GetMajor()\n", "S.scene:2:1: a scene must end with Script.End()"},
@@ -214,7 +243,7 @@ TEST(SceneFiles, MalformedLinesAreRefusedWithTheirPlace) {
         {"end\nScript.End()\n", "S.scene:1:1: 'end' without 'if'"},
         {"if Script.CanDoStory() == 1\nif Script.CanDoStory() == 1\nScript.Mes(\"1\")\nend\nend\nScript.End()\n", "S.scene:2:1: blocks do not nest"},
         // A host string carries no backslash, nor what is no character: surrogates, overlong forms.
-        {"Script.Mes(\"a\\\\b\")\nScript.End()\n", "S.scene:1:14: string holds a character a host string cannot carry"},
+        {"Script.Mes(\"a\\\\b\")\nScript.End()\n", "S.scene:1:14: string holds a backslash, which a host string cannot carry (it takes no escapes)"},
         {"Script.Mes(\"\xED\xA0\x80\")\nScript.End()\n", "S.scene:1:13: is not valid UTF-8: byte 0xED starts no character here"},
         {"Script.Mes(\"\xC0\xAF\")\nScript.End()\n", "S.scene:1:13: is not valid UTF-8: byte 0xC0 starts no character here"},
         {"Script.Mes(\"\xE0\x80\xAF\")\nScript.End()\n", "S.scene:1:13: is not valid UTF-8: byte 0xE0 starts no character here"},
@@ -233,24 +262,40 @@ TEST(SceneFiles, MalformedLinesAreRefusedWithTheirPlace) {
 }
 
 TEST(SceneFiles, ACheckReportsEveryBadLine) {
-    Problems got;
-    parseScene("S.scene", "S",
-               "Script.GetMajor()\n"
-               "Script.Nope()\n"
-               "Script.SetDelay(60, 1)\n"
-               "end\n"
-               "Script.Mes(2)\n"
-               "Script.End()\n"
-               "Script.GetMajor()\n"
-               "Script.GetMajor()\n",
-               &got);
-    std::vector<std::string> lines;
-    for (const auto& d : got) lines.push_back(d.str());
-    const std::vector<std::string> want = {
-        "S.scene:2:1: unknown host operation Script.Nope", "S.scene:3:8: Script.SetDelay takes 1 argument, not 2",
-        "S.scene:4:1: 'end' without 'if'", "S.scene:5:12: argument 1 of Script.Mes must be a string in double quotes, not 2",
-        "S.scene:7:1: nothing may follow Script.End()"};
-    EXPECT_EQ(lines, want);
+    struct Case {
+        std::string text;
+        std::vector<std::string> want;
+    };
+    std::string deep;
+    for (int i = 0; i < 10000; ++i) deep += "if Script.CanDoStory() == 1\n";
+    for (int i = 0; i < 10000; ++i) deep += "end\n";
+    const Case cases[] = {
+        {"Script.GetMajor()\n"
+         "Script.Nope()\n"
+         "Script.SetDelay(60, 1)\n"
+         "end\n"
+         "Script.Mes(2)\n"
+         "Script.End()\n"
+         "Script.GetMajor()\n"
+         "Script.GetMajor()\n",
+         {"S.scene:2:1: unknown host operation Script.Nope", "S.scene:3:8: Script.SetDelay takes 1 argument (steps), not 2",
+          "S.scene:4:1: 'end' without 'if'", "S.scene:5:12: argument 1 of Script.Mes (textId) must be a string in double quotes, not 2",
+          "S.scene:7:1: nothing may follow Script.End()"}},
+        // Blocks nested however deep are one report, and their 'end's close them.
+        {deep + "Script.End()\n", {"S.scene:2:1: blocks do not nest"}},
+        // A Script.End() inside the block does not end the scene: the block's 'end' still closes it.
+        {"if Script.CanDoStory() == 1\nScript.End()\nend\nScript.End()\n", {"S.scene:2:1: Script.End() cannot stand inside a block"}},
+        // A block of another condition is told once; its 'end' is no second report.
+        {"if Script.CanDoStory() == 0\nScript.Mes(\"1\")\nend\nScript.End()\n",
+         {"S.scene:1:4: the only block is 'if Script.CanDoStory() == 1', not 'if Script.CanDoStory() == 0'"}},
+    };
+    for (const auto& c : cases) {
+        Problems got;
+        parseScene("S.scene", "S", c.text, &got);
+        std::vector<std::string> lines;
+        for (const auto& d : got) lines.push_back(d.str());
+        EXPECT_EQ(lines, c.want) << c.text.substr(0, 80);
+    }
 }
 
 TEST(Scenario, ReadsEveryCommand) {

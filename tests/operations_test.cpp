@@ -1,5 +1,11 @@
 // The operation list's forms: overloads told apart by argument count, operations that answer,
-// and the generated definitions' named parameters, on an interface written for the test.
+// and the generated definitions' named parameters, on an interface written for the test; the
+// list's argument names against the contract's declarations, and docs/operations.md written
+// from the list.
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -85,6 +91,69 @@ TEST(Operations, EveryOperationIsFoundByNameWithItsFormsTogether) {
     }
     EXPECT_TRUE(findOp("Script", "NoSuchOperation").empty());
     EXPECT_TRUE(findOp("NPC", "LoadMap").empty());
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The list names each argument as host/contract.hpp declares it, so a message or the page never
+// calls an argument by another name than the declaration a host author reads.
+TEST(Operations, ArgumentNamesAreTheContractsParameterNames) {
+    const std::string contract = fileText(std::string(STAGESCRIPT_TEST_DIR) + "/../host/contract.hpp");
+    const std::regex classRe(R"(class (Script|NPC|Game) \{([^}]*)\};)");
+    const std::regex declRe(R"(virtual \w+ (\w+)\(([^)]*)\) = 0;)");
+    std::size_t declared = 0;
+    for (auto c = std::sregex_iterator(contract.begin(), contract.end(), classRe); c != std::sregex_iterator(); ++c) {
+        const std::string iface = (*c)[1], body = (*c)[2];
+        for (auto d = std::sregex_iterator(body.begin(), body.end(), declRe); d != std::sregex_iterator(); ++d) {
+            std::vector<std::string> names;
+            const std::string params = (*d)[2];
+            const std::regex nameRe(R"((\w+)\s*(,|$))");
+            for (auto n = std::sregex_iterator(params.begin(), params.end(), nameRe); n != std::sregex_iterator(); ++n) names.push_back((*n)[1]);
+            const OpInfo* op = formFor(findOp(iface, (*d)[1].str()), names.size());
+            ASSERT_NE(op, nullptr) << iface << "." << (*d)[1] << " with " << names.size() << " arguments is not in the operation list";
+            std::vector<std::string> listed;
+            for (const ArgSpec& a : op->args) listed.emplace_back(a.name);
+            EXPECT_EQ(listed, names) << iface << "." << op->name;
+            ++declared;
+        }
+    }
+    EXPECT_EQ(declared, operations().size());
+}
+
+// Every operation tells what it is relied on for, and what it answers exactly when it answers;
+// a range holds at least one value, of the argument's kind.
+TEST(Operations, EveryOperationIsDescribedAndEveryRangeHoldsAValue) {
+    for (const OpInfo& o : operations()) {
+        EXPECT_FALSE(o.reliedOn.empty()) << o.name;
+        EXPECT_EQ(o.answerText.empty(), !o.answers) << o.name;
+        ASSERT_EQ(o.args.size(), o.sig.size()) << o.name;
+        for (std::size_t k = 0; k < o.args.size(); ++k) {
+            const ArgSpec& a = o.args[k];
+            if (!a.bounded) continue;
+            EXPECT_NE(o.sig[k], 's') << o.name << " " << a.name << ": a string has no range";
+            EXPECT_LE(a.lo, a.hi) << o.name << " " << a.name;
+        }
+    }
+    EXPECT_EQ(allowedValues({"x", true, 7, 7}, true), "7");
+    EXPECT_EQ(allowedValues({"x", true, 0, 1}, true), "0 or 1");
+    EXPECT_EQ(allowedValues({"x", true, 0, 2147483647}, true), "0 or more");
+    EXPECT_EQ(allowedValues({"x", true, -0.5, -0.01}, false), "from -0.5 to -0.01");
+}
+
+TEST(Operations, ThePageIsWrittenFromTheOperationList) {
+    const std::string path = std::string(STAGESCRIPT_TEST_DIR) + "/../docs/operations.md";
+    const std::string page = operationsPage();
+    const char* regen = std::getenv("STAGESCRIPT_REGEN");
+    if (regen && std::string(regen) == "1") {
+        std::ofstream(path, std::ios::binary) << page;
+        return;
+    }
+    EXPECT_EQ(fileText(path), page) << path << " disagrees with the operation list; regenerate it with STAGESCRIPT_REGEN=1";
 }
 
 }  // namespace

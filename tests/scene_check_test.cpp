@@ -53,6 +53,10 @@ TEST(SceneCheck, ScenesStartedByScenesAndScriptDirectoriesAreJudgedAtTheirCalls)
          {"X_9700/OpScene.scene:2:1: Script.SetScriptDir(\"X_9701\") names another directory than the stage's own, X_9700"}},
         // The stage's own directory is what the host expects.
         {{{"OpScene.scene", "Script.SetScriptDir(\"X_9700\")"}}, {}},
+        // Two scenes that start one third close no cycle.
+        {{{"OpScene.scene", "Script.RegisterCore(\"SceneTimeOut\", 0)"}, {"SceneSuccess.scene", "Script.RegisterCore(\"SceneTimeOut\", 0)"}}, {}},
+        // A Script.End() inside a block is told there, and the scene still reads to its own end.
+        {{{"OpScene.scene", "if Script.CanDoStory() == 1\nScript.End()\nend"}}, {"X_9700/OpScene.scene:3:1: Script.End() cannot stand inside a block"}},
     };
     for (const auto& c : cases) {
         StageCopies t(fixtureDir("mission"));
@@ -75,11 +79,11 @@ TEST(SceneCheck, ABadArgumentIsNamedAsWritten) {
         std::string want;
     };
     const Case cases[] = {
-        {"Script.Mes(2)", "1:12: argument 1 of Script.Mes must be a string in double quotes, not 2"},
-        {"Script.SetDelay(1.5)", "1:17: argument 1 of Script.SetDelay must be an integer, not 1.5"},
-        {"Script.SetFocus2(1,   \"x\", 1)", "1:23: argument 2 of Script.SetFocus2 must be an integer, not \"x\""},
+        {"Script.Mes(2)", "1:12: argument 1 of Script.Mes (textId) must be a string in double quotes, not 2"},
+        {"Script.SetDelay(1.5)", "1:17: argument 1 of Script.SetDelay (steps) must be an integer, not 1.5"},
+        {"Script.SetFocus2(1,   \"x\", 1)", "1:23: argument 2 of Script.SetFocus2 (y) must be an integer, not \"x\""},
         {"Script.SetDelay(6000000000)",
-         "1:17: argument 1 of Script.SetDelay is out of range: the host's integers run from -2147483648 to 2147483647, not 6000000000"},
+         "1:17: argument 1 of Script.SetDelay (steps) is out of range: the host's integers run from -2147483648 to 2147483647, not 6000000000"},
     };
     for (const auto& c : cases) {
         Problems got;

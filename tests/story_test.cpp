@@ -337,18 +337,36 @@ TEST(StoryCheck, BrokenRelationsAreReported) {
         {"X_9110", "Script.EnableDrawMon(1)\n", "Script.EnableDrawMon(1)\nNPC.SetVisible(30005, 1)\n", "ZScene1.scene:2:1", "ZScene1: the story scene must show only the stage's story NPCs: it shows NPC 30005",
          "ZScene1.scene"},
         {"X_9110", "NPC.SetVisible(30008, 1)\n", "", "X_9110.toml:39:8", "the story scene must show every story NPC: it never shows NPC 30008", "ZScene1.scene"},
-        {"X_9113", "Script.MesEnd()\n", "", "ZScene1.scene:7:1", "ZScene1: the story scene must end with Script.MesEnd(), Script.SetFocus(-1), an optional Script.Tutorial and Script.End()", "ZScene1.scene"},
+        {"X_9113", "Script.MesEnd()\n", "", "ZScene1.scene:5:1",
+         "ZScene1: the story scene must end with Script.MesEnd(), Script.SetFocus(-1), an optional Script.Tutorial and Script.End(): Script.Mes(\"2\") "
+         "stands where Script.MesEnd() must",
+         "ZScene1.scene"},
         {"X_9114", "  Script.Mes(\"4\")\n", "  Script.Mes(\"4\")\n  Script.MesEnd()\n", "DoorScene1.scene:12:3", "a door scene must leave its dialogue to the host: it calls Script.MesEnd", "DoorScene1.scene"},
         // The story block closed one call late takes the door's own Script.SetFocus(-1) into it.
-        {"X_9114", "end\nScript.SetFocus(-1)\n", "Script.SetFocus(-1)\nend\n", "DoorScene1.scene:1:1",
-         "DoorScene1 must be declared with form \"door\", or be a scene file of the door form with a story block", "DoorScene1.scene"},
+        {"X_9114", "end\nScript.SetFocus(-1)\n", "Script.SetFocus(-1)\nend\n", "DoorScene1.scene:14:1",
+         "DoorScene1 must be declared with form \"door\", or be a scene file of the door form with a story block: Script.End() stands where the door "
+         "form has Script.SetFocus(-1)",
+         "DoorScene1.scene"},
+        // The story block stands right after the pause, and the form's calls keep their values.
+        {"X_9114", "Script.SetDelay(60)\n", "", "DoorScene1.scene:5:1",
+         "the door form with a story block: the story block 'if Script.CanDoStory() == 1' stands where the door form has Script.SetDelay(60)",
+         "DoorScene1.scene"},
+        {"X_9114", "Script.SetFocus2(4400, 950, 1)", "Script.SetFocus2(4400, 950, 0)", "DoorScene1.scene:3:1",
+         "the door form with a story block: Script.SetFocus2(4400, 950, 0) stands where the door form has Script.SetFocus2(4400, 950, 1)",
+         "DoorScene1.scene"},
+        // A tutorial page stands right before Script.End(), nowhere else in the ending.
+        {"X_9113", "Script.SetFocus(-1)\n", "Script.Tutorial(1)\nScript.SetFocus(-1)\n", "ZScene1.scene:7:1",
+         "ZScene1: the story scene must end with Script.MesEnd(), Script.SetFocus(-1), an optional Script.Tutorial and Script.End(): "
+         "Script.Tutorial(1) stands where Script.MesEnd() must",
+         "ZScene1.scene"},
         // Declared equal to X_9114's, the same block closed one call late is another scene.
         {"X_9117", "end\nScript.SetFocus(-1)\n", "Script.SetFocus(-1)\nend\n", "X_9117.toml:3:18",
          "scene DoorScene1 differs from X_9114's at call 6: if Script.CanDoStory() == 1 (6 calls) here, if Script.CanDoStory() == 1 (5 calls) there",
          "DoorScene1.scene"},
         {"X_9114", "Script.Mes(\"3\")", "Script.Mes(\"2\")", "DoorScene1.scene:9:3", "the door scene's lines must take text ids above the story scene's, rising: line 1 has \"2\", after 2", "DoorScene1.scene"},
         {"X_9111", "Script.Tutorial(5)", "Script.Tutorial(0)", "X_9111.toml:38:1", "each tutorial page at most once", "DoorScene1.scene"},
-        {"X_9111", "Script.CommonMes(0)\n", "", "DoorScene1.scene:1:1", "scene file of the door form", "DoorScene1.scene"},
+        {"X_9111", "Script.CommonMes(0)\n", "", "DoorScene1.scene:4:1",
+         "scene file of the door form with a story block: Script.SetDelay(60) stands where the door form has Script.CommonMes(0)", "DoorScene1.scene"},
         {"X_9112", "page = 3", "page = 1", "X_9112.toml:38:1", "each tutorial page at most once"},
         {"X_9116", "[story]\n", "", "X_9116.toml:12:18", "must equal the number of regular monsters"},
     };
