@@ -142,15 +142,19 @@ TEST(Files, EachKindOfFileIsReadOrNamedForWhatItIs) {
     }
 }
 
-// What stands in a stage's place: each is listed, and checking it gives one problem.
+// What stands in a stage's place, or looks as if it did: each is listed, and checking it gives
+// one problem.
 TEST(Files, WhatStandsInAStagesPlaceIsReportedOnceByItsName) {
     Scratch s("stages");
     struct Case {
         const char* name;
         std::function<bool(const Scratch&)> plant;
         const char* where;    // below the scripts directory
-        const char* message;  // "" for a stage that checks clean
+        std::string message;  // "" for a stage that checks clean
+        std::string stage = "X_8";  // the entry listed beside X_7
     };
+    const std::string rule = " (a stage name is Vuzuz, or X_ and 1 to 8 digits without leading zeros)";
+    const std::string lookalike = "looks like a stage but is no stage: ";
     const Case cases[] = {
         {"a stage", [](const Scratch& x) { x.stage("X_8"); return true; }, "X_8", ""},
         {"a link to a stage elsewhere",
@@ -174,6 +178,17 @@ TEST(Files, WhatStandsInAStagesPlaceIsReportedOnceByItsName) {
          "X_8/X_8.toml", "is a link to gone, which does not exist"},
         {"an unreadable stage file", [](const Scratch& x) { return kUnreadable(x.stage("X_8") / "X_8.toml"); }, "X_8/X_8.toml",
          "cannot be read: Permission denied"},
+        // Named almost as a stage is: meant as one, so never skipped without a word.
+        {"a stage number with leading zeros", [](const Scratch& x) { x.stage("X_0008"); return true; }, "X_0008",
+         lookalike + "a stage number has no leading zeros" + rule, "X_0008"},
+        {"a stage name with a space after it", [](const Scratch& x) { x.stage("X_8 "); return true; }, "X_8 ",
+         lookalike + "it ends in a space" + rule, "X_8 "},
+        {"a stage number past its digits", [](const Scratch& x) { x.stage("X_123456789"); return true; }, "X_123456789",
+         lookalike + "a stage number has at most 8 digits, not 9" + rule, "X_123456789"},
+        {"a file spelt like a stage", [](const Scratch& x) { write(x.scripts() / "X_08", "x"); return true; }, "X_08",
+         lookalike + "a stage number has no leading zeros" + rule, "X_08"},
+        {"a directory holding its own stage file", [](const Scratch& x) { x.stage("x_8"); return true; }, "x_8",
+         "holds x_8.toml, as a stage does, but is no stage: it starts with x_, not X_" + rule, "x_8"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,18 +196,24 @@ TEST(Files, WhatStandsInAStagesPlaceIsReportedOnceByItsName) {
         s.stage("X_7");
         if (!c.plant(s)) continue;
         Catalog catalog(templateRegistry(), s.scripts());
-        EXPECT_EQ(catalog.stageNames(), (std::vector<std::string>{"X_7", "X_8"}));
+        EXPECT_EQ(catalog.stageNames(), (std::vector<std::string>{"X_7", c.stage}));
         EXPECT_EQ(strs(catalog.problems("X_7")), std::vector<std::string>{});
         std::vector<std::string> want;
-        if (*c.message) want.push_back((displayDir(s.scripts()) / c.where).string() + ": " + c.message);
-        EXPECT_EQ(strs(catalog.problems("X_8")), want);
+        if (!c.message.empty()) want.push_back((displayDir(s.scripts()) / c.where).string() + ": " + c.message);
+        EXPECT_EQ(strs(catalog.problems(c.stage)), want);
     }
 }
 
+// One spelling of a number is a stage, listed town first, then by number, not by spelling; the
+// other spellings follow, each to be told why it is none. An entry that neither is nor looks
+// like a stage is none of the catalog's business.
 TEST(Files, OnlyOneSpellingOfAStageNumberIsAStage) {
     Scratch s("spelling");
-    for (const char* name : {"X_1015", "X_01015", "X_0001", "X_0", "Vuzuz", "notes"}) s.stage(name);
-    EXPECT_EQ(Catalog(templateRegistry(), s.scripts()).stageNames(), (std::vector<std::string>{"Vuzuz", "X_0", "X_1015"}));
+    for (const char* name : {"X_1015", "X_01015", "X_10000", "X_0001", "X_0", "X_999", "Vuzuz", "notes"}) s.stage(name);
+    fs::create_directories(s.scripts() / "X_1015.old");
+    write(s.scripts() / "README", "x");
+    EXPECT_EQ(Catalog(templateRegistry(), s.scripts()).stageNames(),
+              (std::vector<std::string>{"Vuzuz", "X_0", "X_999", "X_1015", "X_10000", "X_0001", "X_01015", "notes"}));
 }
 
 TEST(Files, AScriptsDirectoryThatCannotBeReadSaysWhy) {
@@ -217,8 +238,13 @@ TEST(Files, ASceneFileIsReportedOnceAtItself) {
     struct Case {
         const char* name;
         Plant plant;
-        const char* problem;  // after the scene file's name; "" for a clean stage
+        std::string problem;  // after the scene file's name; "" for a clean stage
+        std::string file = "ZScene1.scene";  // the file reported
     };
+    // A scene file beside ZScene1.scene, named as no scene is.
+    auto beside = [&](const std::string& name) { return [&good, name](const fs::path& p) { write(p.parent_path() / name, good); return true; }; };
+    const std::string rule = " (a scene name is a letter, then letters, digits and '_', at most 64 characters)";
+    const std::string longName(65, 'Z');
     const Case cases[] = {
         {"a byte-order mark", bytes("\xEF\xBB\xBF" + good), ""},
         {"a byte-order mark before a fault on the first line", bytes("\xEF\xBB\xBFScript.Bogus()\n" + good),
@@ -232,6 +258,11 @@ TEST(Files, ASceneFileIsReportedOnceAtItself) {
         {"a FIFO", replaced(kFifo), ": is a FIFO, not a regular file"},
         {"a link that leads nowhere", replaced(kDangling), ": is a link to gone, which does not exist"},
         {"an unreadable file", kUnreadable, ": cannot be read: Permission denied"},
+        // Each part of the naming rule, told as the part broken.
+        {"a name with a character no scene name holds", beside("Bad-Name.scene"), ": is not a scene file name: it holds '-'" + rule, "Bad-Name.scene"},
+        {"no name before the extension", beside(".scene"), ": is not a scene file name: the name is empty" + rule, ".scene"},
+        {"a name that starts with a digit", beside("1Scene.scene"), ": is not a scene file name: it starts with '1', not a letter" + rule, "1Scene.scene"},
+        {"a name one character too long", beside(longName + ".scene"), ": is not a scene file name: it is 65 characters long" + rule, longName + ".scene"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -241,7 +272,7 @@ TEST(Files, ASceneFileIsReportedOnceAtItself) {
         Catalog catalog(templateRegistry(), s.scripts());
         const Problems got = catalog.problems("X_8");
         std::vector<std::string> want;
-        if (*c.problem) want.push_back((displayDir(s.scripts()) / "X_8" / "ZScene1.scene").string() + c.problem);
+        if (!c.problem.empty()) want.push_back((displayDir(s.scripts()) / "X_8" / c.file).string() + c.problem);
         EXPECT_EQ(strs(got), want);
         for (const auto& p : got) EXPECT_EQ(p.message.find("which is neither"), std::string::npos) << p.str();
     }
@@ -275,8 +306,8 @@ TEST(Files, RawBytesInMessagesAreEscaped) {
     };
     const Case cases[] = {
         {"a NUL and an escape in a stage key", [&] { return stageProblems("\"a\\u0000b\\u001b[2J\" = 1\n"); }, "unknown key 'a\\x00b\\x1B[2J'"},
-        {"a bell in a scene table's name", [&] { return stageProblems("scenes.\"Z\\u0007\".form = \"door\"\n"); }, "scene name 'Z\\x07'"},
-        {"a byte that is not UTF-8 in a scene file's name", [&] { return stageProblems("", "Z\xFF.scene"); }, "Z\\xFF.scene: scene file names"},
+        {"a bell in a scene table's name", [&] { return stageProblems("scenes.\"Z\\u0007\".form = \"door\"\n"); }, "'Z\\x07' is not a scene name: it holds '\\x07'"},
+        {"a byte that is not UTF-8 in a scene file's name", [&] { return stageProblems("", "Z\xFF.scene"); }, "Z\\xFF.scene: is not a scene file name: it holds '\\xFF'"},
         {"a control byte in a scenario number", [&] { return scenarioError("tick 1\x01\n"); }, "'1\\x01' is not a number"},
         {"a byte that is not UTF-8 in a scenario command", [&] { return scenarioError("tic\xE9k 16\n"); }, "unknown command 'tic\\xE9k'"},
         {"a NUL in a scenario event name", [&] { return scenarioError(std::string("event SC_\0EVENT 1\n", 18)); }, "'SC_\\x00EVENT' is not an event code"},

@@ -93,7 +93,7 @@ TEST(Loader, MalformedStageFilesNameFileLineColumnAndProblem) {
         {"chests = []", "chests = []\nrelations = \"daily_class\"", "X_9999.toml:13:13: relations = \"daily_class\" goes with a daily_class table"},
         {"[9, 700, 500, -1]]", "[9, 700, 500]]", "X_9999.toml:15:50: a spawn is [code, x, y, fourth]"},
         {"[scenes.SceneBoss1]", "[scenes.SceneBoss2]", "X_9999.toml:1:12: the stage starts scene SceneBoss1"},
-        {"[scenes.DoorScene1]", "[scenes.\"Door/Scene\"]", "X_9999.toml:17:1: scene name 'Door/Scene' must be letters, digits and '_'"},
+        {"[scenes.DoorScene1]", "[scenes.\"Door/Scene\"]", "X_9999.toml:17:1: 'Door/Scene' is not a scene name: it holds '/' (a scene name is a letter, then letters, digits and '_', at most 64 characters)"},
         {"door = 1\n", "door = 9\n", "X_9999.toml:23:8: scenes.SceneBoss1.door must be between 1 and 5, not 9"},
         {"[scenes.DoorScene1]", "[=", "X_9999.toml:17:1: a table header must start with a key"},
         {"\"a.png\"", "\"\xC3\xA9.png\"", "X_9999.toml:13:33: non-ASCII characters may stand only in comments"},
@@ -121,11 +121,10 @@ TEST(Loader, ACheckReportsEveryProblemOfTheFile) {
           {"boss_facing = 0", "boss_facing = 2"}},
          {"X_9999.toml:4:7: bgm must be an integer, not \"4\"", "X_9999.toml:7:15: boss_facing must be 0 or 1, not 2",
           "X_9999.toml:8:10: scroll must hold 4 integers, not 3", "X_9999.toml:23:8: scenes.SceneBoss1.door must be between 1 and 5, not 9"}},
-        // A misspelt key is also a missing one; a malformed spawn keeps its index, so the counted
-        // range after it is not misjudged.
+        // A misspelt key is one report, not also a missing one; a malformed spawn keeps its index,
+        // so the counted range after it is not misjudged.
         {{{"boss_bgm = 5", "boss_bmg = 5"}, {"[9, 700, 500, -1]]", "[9, 700, 500]]"}},
-         {"X_9999.toml:1:1: missing key 'boss_bgm'", "X_9999.toml:5:1: unknown key 'boss_bmg' (did you mean boss_bgm?)",
-          "X_9999.toml:15:50: a spawn is [code, x, y, fourth]"}},
+         {"X_9999.toml:5:1: unknown key 'boss_bmg' (did you mean boss_bgm?)", "X_9999.toml:15:50: a spawn is [code, x, y, fourth]"}},
         // A scene the template starts is named by the template line.
         {{{"[scenes.SceneBoss1]", "[scenes.SceneBoss2]"}, {"factor = -0.01", "factor = 0"}},
          {"X_9999.toml:1:12: the stage starts scene SceneBoss1" + missing, "X_9999.toml:13:64: layers[0].factor must be between -0.5 and -0.01, not 0"}},

@@ -109,11 +109,11 @@ TEST(ValueReport, OneFaultGivesOneReport) {
         // A misspelt layer number is no layer out of order.
         {"single_boss", "X_9100", "layers = [{ layer = 0, image = \"a.png\", x = 0, y = 0, factor = -0.1 }]",
          "layers = [{ layer = 0, image = \"a.png\", x = 0, y = 0, factor = -0.1 }, { layr = 1, image = \"b.png\", x = 0, y = 0, factor = -0.2 }]",
-         {"15:72: missing key 'layer'", "15:74: unknown key 'layr' (did you mean layer?)"}},
+         {"15:74: unknown key 'layr' (did you mean layer?)"}},
         // A misspelt 'end' closes its block: the block is not also reported as left open.
         {"single_boss", "X_9111", "\nend\n", "\nendif\n", {"11:1: a block closes with 'end', not 'endif'"}, "DoorScene1.scene"},
         // Keys of a scene table without a form are judged against every form's.
-        {"single_boss", "X_9100", "form = \"door\"", "frm = \"door\"", {"38:1: missing key 'form'", "39:1: unknown key 'frm' (did you mean form?)"}},
+        {"single_boss", "X_9100", "form = \"door\"", "frm = \"door\"", {"39:1: unknown key 'frm' (did you mean form?)"}},
     });
 }
 
