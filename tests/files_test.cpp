@@ -2,12 +2,15 @@
 // cannot be read, what a link leads to, and text that must never reach a terminal raw. Each case
 // plants one fault in a copy of a fixture stage and expects one report, naming the file.
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -216,16 +219,51 @@ TEST(Files, OnlyOneSpellingOfAStageNumberIsAStage) {
               (std::vector<std::string>{"Vuzuz", "X_0", "X_999", "X_1015", "X_10000", "X_0001", "X_01015", "notes"}));
 }
 
+// What `work` returns, worked out by a user whom permissions stop: this one, or, for root (as
+// the tests run in CI), a child process that has given root up for the user nobody. nullopt
+// when root cannot give itself up here.
+std::optional<std::string> asUnprivileged(const std::function<std::string()>& work) {
+    if (::geteuid() != 0) return work();
+    int out[2];
+    if (::pipe(out) != 0) return std::nullopt;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(out[0]);
+        constexpr uid_t kNobody = 65534;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(2);
+        std::string got;
+        try {
+            got = work();
+        } catch (...) {
+            got = "threw";
+        }
+        const bool written = ::write(out[1], got.data(), got.size()) == static_cast<ssize_t>(got.size());
+        ::_exit(written ? 0 : 3);
+    }
+    ::close(out[1]);
+    std::string got;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return got;
+}
+
 TEST(Files, AScriptsDirectoryThatCannotBeReadSaysWhy) {
     Scratch s("unlisted");
     s.stage("X_7");
-    if (!kUnreadable(s.scripts())) GTEST_SKIP() << "permissions do not stop this user";
-    try {
-        Catalog(templateRegistry(), s.scripts()).stageNames();
-        ADD_FAILURE() << "listed";
-    } catch (const DataError& e) {
-        EXPECT_EQ(e.where().str(), s.scripts().string() + ": cannot be read: Permission denied");
-    }
+    fs::permissions(s.scripts(), fs::perms::none);
+    const std::optional<std::string> got = asUnprivileged([&] {
+        try {
+            Catalog(templateRegistry(), s.scripts()).stageNames();
+        } catch (const DataError& e) {
+            return e.where().str();
+        }
+        return std::string("listed");
+    });
+    if (!got) GTEST_SKIP() << "root cannot give itself up for the user nobody here";
+    EXPECT_EQ(*got, s.scripts().string() + ": cannot be read: Permission denied");
 }
 
 // A scene file is read as carefully as a stage file, and a fault in it is told once, at it: the
