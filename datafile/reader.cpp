@@ -546,7 +546,7 @@ void Reader::onlyKeys(const toml::table& t, Keys known) const {
         std::vector<std::string_view> names;
         for (const Key* key : known) names.push_back(key->name);
         const std::string_view near = nearestName(k.str(), names);
-        if (!near.empty()) meant_.emplace_back(&t, near);
+        if (!near.empty()) meant_.emplace(&t, near);
         const auto& b = k.source().begin;
         problems_.push_back({file_, static_cast<int>(b.line), static_cast<int>(b.column),
                              "unknown key '" + excerpt(k.str()) + "'" + (near.empty() ? "" : " (did you mean " + std::string(near) + "?)")});
@@ -554,12 +554,20 @@ void Reader::onlyKeys(const toml::table& t, Keys known) const {
 }
 
 void Reader::settle() const {
-    // Latest first, so the places of the earlier reports stay where they were.
-    for (auto m = missing_.rbegin(); m != missing_.rend(); ++m) {
-        const bool explained = std::any_of(meant_.begin(), meant_.end(), [&](const auto& x) { return x.first == m->table && x.second == m->key; });
-        if (explained) problems_.erase(problems_.begin() + static_cast<std::ptrdiff_t>(m->report));
-    }
+    std::vector<bool> explained(problems_.size(), false);
+    bool any = false;
+    for (const Missing& m : missing_)
+        if (meant_.count({m.table, m.key})) explained[m.report] = any = true;
     missing_.clear();
+    if (!any) return;
+    // One pass over the reports, however many a file of many misspelt tables gives.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < problems_.size(); ++i) {
+        if (explained[i]) continue;
+        if (kept != i) problems_[kept] = std::move(problems_[i]);
+        ++kept;
+    }
+    problems_.resize(kept);
 }
 
 const toml::node* Reader::find(const toml::table& t, const Key& k) const {

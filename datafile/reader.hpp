@@ -2,6 +2,7 @@
 // Typed, position-aware access to one parsed stage or scene file. Every problem names the file,
 // the line and column of the offending value, and what is wrong with it.
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -143,7 +144,7 @@ private:
     };
     mutable std::vector<Missing> missing_;
     // The known keys that unknown keys were taken for, table by table.
-    mutable std::vector<std::pair<const toml::table*, std::string_view>> meant_;
+    mutable std::set<std::pair<const toml::table*, std::string_view>> meant_;
     // The number at the node as the file spells it, or "" where the text does not show it.
     std::string spelling(const toml::node& n) const;
     // A number out of range or of the wrong type: recorded, and replaced within its range.

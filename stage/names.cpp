@@ -23,7 +23,11 @@ std::string_view trimmed(std::string_view s) {
 
 bool digitsOnly(std::string_view s) { return !s.empty() && std::all_of(s.begin(), s.end(), isDigit); }
 
-std::string quotedChar(char c) { return "'" + printable(std::string_view(&c, 1)) + "'"; }
+std::string quotedChar(char c) {
+    std::string out(1, '\'');
+    out.append(printable(std::string_view(&c, 1))).push_back('\'');
+    return out;
+}
 
 // The part of the stage-name rule a name breaks, or "" where no one part can be told.
 std::string stageNameBreak(std::string_view name) {
