@@ -202,7 +202,7 @@ Reading readStage(const TemplateRegistry& templates, const Reader& r, const std:
     if (const toml::node* n = r.find(root, kTemplateKey)) {
         const std::string tname = r.string(*n, kTemplateKey.name);
         out.rules = templates.find(tname);
-        if (!out.rules && !tname.empty()) r.problem(n, "unknown template \"" + tname + "\"" + didYouMean(tname, templateNames(templates)));
+        if (!out.rules && !tname.empty()) r.problem(n, "unknown template \"" + excerpt(tname) + "\"" + didYouMean(tname, templateNames(templates)));
     }
     if (!out.rules) return out;
     r.onlyKeys(root, out.rules->keys());

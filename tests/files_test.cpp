@@ -32,18 +32,47 @@ std::string slurp(const fs::path& p) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// A file chmod 000 can still be read by root, as the tests run in CI: such a row proves nothing.
-bool readableAnyway(const fs::path& p) {
-    const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK);
-    if (fd < 0) return false;
-    ::close(fd);
-    return true;
+// What `work` returns, worked out by a user whom permissions stop: this one, or, for root (as
+// the tests run in CI), which reads what chmod 000 forbids, a child process that has given root
+// up for the user nobody. nullopt when root cannot give itself up here. `work` must not use the
+// test's assertions: the child's would go unseen.
+std::optional<std::string> asUnprivileged(const std::function<std::string()>& work) {
+    constexpr int kCannotGiveUp = 2;
+    if (::geteuid() != 0) return work();
+    int out[2];
+    if (::pipe(out) != 0) return std::nullopt;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(out[0]);
+        constexpr uid_t kNobody = 65534;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(kCannotGiveUp);
+        // A read that waits for ever ends the child, and fails the row, rather than the suite.
+        ::alarm(20);
+        std::string got;
+        try {
+            got = work();
+        } catch (...) {
+            got = "threw";
+        }
+        const bool written = ::write(out[1], got.data(), got.size()) == static_cast<ssize_t>(got.size());
+        ::_exit(written ? 0 : 3);
+    }
+    ::close(out[1]);
+    std::string got;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) return std::nullopt;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotGiveUp) return std::nullopt;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the child ended without its answer, status " + std::to_string(status);
+    return got;
 }
 
-bool listableAnyway(const fs::path& p) {
-    std::error_code ec;
-    fs::directory_iterator it(p, ec);
-    return !ec;
+std::string joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& l : lines) out += l + "\n";
+    return out;
 }
 
 // A scratch directory of its own for each test, with `scripts/` below it.
@@ -92,8 +121,7 @@ std::vector<std::string> strs(const Problems& ps) {
     return out;
 }
 
-// Plants the row's fault at `p`; returns false when the fault cannot be made here (root reads
-// what chmod 000 forbids).
+// Plants the row's fault at `p`; returns false when the fault cannot be made here.
 using Plant = std::function<bool(const fs::path& p)>;
 
 const Plant kFifo = [](const fs::path& p) { return ::mkfifo(p.c_str(), 0644) == 0; };
@@ -102,10 +130,11 @@ const Plant kDangling = [](const fs::path& p) {
     fs::create_symlink("gone", p);
     return true;
 };
+// Each row is judged through asUnprivileged, so the permission holds for root too.
 const Plant kUnreadable = [](const fs::path& p) {
     if (!fs::exists(p)) write(p, "x");
     fs::permissions(p, fs::perms::none);
-    return fs::is_directory(p) ? !listableAnyway(p) : !readableAnyway(p);
+    return true;
 };
 
 TEST(Files, EachKindOfFileIsReadOrNamedForWhatItIs) {
@@ -132,16 +161,17 @@ TEST(Files, EachKindOfFileIsReadOrNamedForWhatItIs) {
         s.reset();
         const fs::path p = s.dir() / "input";
         if (!c.plant(p)) continue;
-        if (!*c.message) {
-            EXPECT_EQ(readFileBytes(p.string(), "shown"), slurp(p));
-            continue;
-        }
-        try {
-            readFileBytes(p.string(), "shown");
-            ADD_FAILURE() << "read";
-        } catch (const DataError& e) {
-            EXPECT_EQ(e.where().str(), std::string("shown: ") + c.message);
-        }
+        const std::optional<std::string> got = asUnprivileged([&] {
+            try {
+                // Read first: only what the reader took as a regular file is read again to compare.
+                const std::string bytes = readFileBytes(p.string(), "shown");
+                return bytes == slurp(p) ? std::string("read") : std::string("read other bytes");
+            } catch (const DataError& e) {
+                return e.where().str();
+            }
+        });
+        if (!got) GTEST_SKIP() << "root cannot give itself up for the user nobody here";
+        EXPECT_EQ(*got, *c.message ? std::string("shown: ") + c.message : std::string("read"));
     }
 }
 
@@ -198,12 +228,14 @@ TEST(Files, WhatStandsInAStagesPlaceIsReportedOnceByItsName) {
         s.reset();
         s.stage("X_7");
         if (!c.plant(s)) continue;
-        Catalog catalog(templateRegistry(), s.scripts());
-        EXPECT_EQ(catalog.stageNames(), (std::vector<std::string>{"X_7", c.stage}));
-        EXPECT_EQ(strs(catalog.problems("X_7")), std::vector<std::string>{});
-        std::vector<std::string> want;
-        if (!c.message.empty()) want.push_back((displayDir(s.scripts()) / c.where).string() + ": " + c.message);
-        EXPECT_EQ(strs(catalog.problems(c.stage)), want);
+        // The listing, then the problems of X_7 and of the entry.
+        const std::optional<std::string> got = asUnprivileged([&] {
+            Catalog catalog(templateRegistry(), s.scripts());
+            return joined(catalog.stageNames()) + "--\n" + joined(strs(catalog.problems("X_7"))) + "--\n" + joined(strs(catalog.problems(c.stage)));
+        });
+        if (!got) GTEST_SKIP() << "root cannot give itself up for the user nobody here";
+        const std::string problem = c.message.empty() ? "" : (displayDir(s.scripts()) / c.where).string() + ": " + c.message + "\n";
+        EXPECT_EQ(*got, "X_7\n" + c.stage + "\n--\n--\n" + problem);
     }
 }
 
@@ -217,37 +249,6 @@ TEST(Files, OnlyOneSpellingOfAStageNumberIsAStage) {
     write(s.scripts() / "README", "x");
     EXPECT_EQ(Catalog(templateRegistry(), s.scripts()).stageNames(),
               (std::vector<std::string>{"Vuzuz", "X_0", "X_999", "X_1015", "X_10000", "X_0001", "X_01015", "notes"}));
-}
-
-// What `work` returns, worked out by a user whom permissions stop: this one, or, for root (as
-// the tests run in CI), a child process that has given root up for the user nobody. nullopt
-// when root cannot give itself up here.
-std::optional<std::string> asUnprivileged(const std::function<std::string()>& work) {
-    if (::geteuid() != 0) return work();
-    int out[2];
-    if (::pipe(out) != 0) return std::nullopt;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(out[0]);
-        constexpr uid_t kNobody = 65534;
-        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(2);
-        std::string got;
-        try {
-            got = work();
-        } catch (...) {
-            got = "threw";
-        }
-        const bool written = ::write(out[1], got.data(), got.size()) == static_cast<ssize_t>(got.size());
-        ::_exit(written ? 0 : 3);
-    }
-    ::close(out[1]);
-    std::string got;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
-    ::close(out[0]);
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-    return got;
 }
 
 TEST(Files, AScriptsDirectoryThatCannotBeReadSaysWhy) {
@@ -307,12 +308,10 @@ TEST(Files, ASceneFileIsReportedOnceAtItself) {
         s.reset();
         const fs::path dir = s.stage("X_8");
         if (!c.plant(dir / "ZScene1.scene")) continue;
-        Catalog catalog(templateRegistry(), s.scripts());
-        const Problems got = catalog.problems("X_8");
-        std::vector<std::string> want;
-        if (!c.problem.empty()) want.push_back((displayDir(s.scripts()) / "X_8" / c.file).string() + c.problem);
-        EXPECT_EQ(strs(got), want);
-        for (const auto& p : got) EXPECT_EQ(p.message.find("which is neither"), std::string::npos) << p.str();
+        const std::optional<std::string> got = asUnprivileged([&] { return joined(strs(Catalog(templateRegistry(), s.scripts()).problems("X_8"))); });
+        if (!got) GTEST_SKIP() << "root cannot give itself up for the user nobody here";
+        const std::string want = c.problem.empty() ? "" : (displayDir(s.scripts()) / "X_8" / c.file).string() + c.problem + "\n";
+        EXPECT_EQ(*got, want);
     }
 }
 
