@@ -23,9 +23,10 @@ std::string_view trimmed(std::string_view s) {
 
 bool digitsOnly(std::string_view s) { return !s.empty() && std::all_of(s.begin(), s.end(), isDigit); }
 
-std::string quotedChar(char c) {
+// The character at name[i], quoted: the whole of a UTF-8 character, a byte that starts none escaped.
+std::string quotedChar(std::string_view name, std::size_t i) {
     std::string out(1, '\'');
-    out.append(printable(std::string_view(&c, 1))).push_back('\'');
+    out.append(printable(name.substr(i, std::max<std::size_t>(1, utf8Length(name, i))))).push_back('\'');
     return out;
 }
 
@@ -39,7 +40,7 @@ std::string stageNameBreak(std::string_view name) {
     const std::string_view number = name.substr(2);
     if (number.empty()) return "X_ must be followed by the stage number";
     const auto other = std::find_if_not(number.begin(), number.end(), isDigit);
-    if (other != number.end()) return "a stage number is digits only, not " + quotedChar(*other);
+    if (other != number.end()) return "a stage number is digits only, not " + quotedChar(number, static_cast<std::size_t>(other - number.begin()));
     if (number.size() > 1 && number.front() == '0') return "a stage number has no leading zeros";
     if (number.size() > kStageDigits)
         return "a stage number has at most " + std::to_string(kStageDigits) + " digits, not " + std::to_string(number.size());
@@ -77,10 +78,10 @@ bool validSceneName(std::string_view name) {
 std::string sceneNameFault(std::string_view name) {
     std::string part;
     if (name.empty()) part = "the name is empty";
-    else if (!isLetter(name.front())) part = "it starts with " + quotedChar(name.front()) + ", not a letter";
+    else if (!isLetter(name.front())) part = "it starts with " + quotedChar(name, 0) + ", not a letter";
     else if (name.size() > kSceneNameMax) part = "it is " + std::to_string(name.size()) + " characters long";
     else if (const auto c = std::find_if_not(name.begin(), name.end(), [](char x) { return isLetter(x) || isDigit(x) || x == '_'; }); c != name.end())
-        part = "it holds " + quotedChar(*c);
+        part = "it holds " + quotedChar(name, static_cast<std::size_t>(c - name.begin()));
     const std::string rule = "a scene name is " + std::string(kSceneNameRule);
     return part.empty() ? rule : part + " (" + rule + ")";
 }
