@@ -314,7 +314,7 @@ std::string cannotOpen(const std::string& path, int error) {
         std::string target(4096, '\0');
         const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
         target.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-        return "is a link to " + printable(target) + ", which does not exist";
+        return "is a link to " + excerpt(target) + ", which does not exist";
     }
     return "cannot be read: " + systemReason(error);
 }
