@@ -102,11 +102,17 @@ std::string didYouMean(std::string_view word, const std::vector<std::string_view
     return best.empty() ? "" : " (did you mean " + std::string(best) + "?)";
 }
 
-std::string excerpt(std::string_view text) {
-    if (text.size() <= kExcerptBytes) return printable(text);
+std::size_t excerptLength(std::string_view text) {
+    if (text.size() <= kExcerptBytes) return text.size();
     std::size_t cut = kExcerptBytes;
     // Cut before a character, never inside one, so the prefix stays valid UTF-8.
     while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return cut;
+}
+
+std::string excerpt(std::string_view text) {
+    const std::size_t cut = excerptLength(text);
+    if (cut == text.size()) return printable(text);
     return printable(text.substr(0, cut)) + "... (" + std::to_string(text.size()) + " bytes)";
 }
 

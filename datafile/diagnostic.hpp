@@ -47,6 +47,9 @@ inline constexpr std::size_t kExcerptBytes = 48;
 // A value as a message quotes it: printable(), cut to its first kExcerptBytes bytes with its
 // length when it is longer ("aaaa... (900000 bytes)").
 std::string excerpt(std::string_view text);
+// How many of the text's first bytes an excerpt shows: all of a short text, else at most
+// kExcerptBytes, cut before a character.
+std::size_t excerptLength(std::string_view text);
 
 // The known name nearest to a misspelt one, or "" when none is near enough to be meant.
 std::string_view nearestName(std::string_view word, const std::vector<std::string_view>& known);

@@ -2,6 +2,7 @@
 // A data file's keys, each declared once: its name, type, range, default and a one-line meaning.
 // The reader takes its ranges and defaults from here, the unknown-key errors take the known
 // names, and the reference page of the stage keys is written from the same declarations.
+#include <cstddef>
 #include <span>
 #include <string_view>
 
@@ -45,6 +46,9 @@ struct Key {
     std::span<const Key* const> fields = {};
     const Key* element = nullptr;
     std::span<const Named> choices = {};
+    // An array, a list or a list of tables holds at least this many entries; an empty one is
+    // reported where it stands.
+    std::size_t atLeast = 0;
 };
 
 using Keys = std::span<const Key* const>;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -178,12 +179,38 @@ int firstDefinitionLine(std::string_view bytes, int faultLine, const std::string
     return 0;
 }
 
+// The byte at a fault the library places, or '\n' past the end: the faults it names in a string
+// stand on ASCII lines, whose columns count bytes.
+char byteAt(std::string_view bytes, std::size_t line, std::size_t column) {
+    std::size_t at = 0;
+    for (std::size_t l = 1; l < line && at != std::string_view::npos; ++l) {
+        at = bytes.find('\n', at);
+        if (at != std::string_view::npos) ++at;
+    }
+    if (at == std::string_view::npos || column < 1 || at + column - 1 >= bytes.size()) return '\n';
+    return bytes[at + column - 1];
+}
+
+// Our words for a string the library could not read to its end, or "" for another fault.
+std::string stringFault(std::string_view bytes, const toml::parse_error& e) {
+    const std::string_view text = e.description();
+    if (text.find("string") == std::string_view::npos) return "";
+    if (text.find("end-of-file") != std::string_view::npos) return "unterminated string: the file ends before it closes";
+    if (text.find("unescaped control characters") == std::string_view::npos) return "";
+    const char c = byteAt(bytes, e.source().begin.line, e.source().begin.column);
+    if (c == '\n' || c == '\r') return "unterminated string: a string must close on the line it starts";
+    return "a string may not hold the control character " + printable(std::string_view(&c, 1));
+}
+
 // Our own words for the library's faults that a person can act on.
 std::string parseFault(std::string_view bytes, const toml::parse_error& e) {
     const std::string_view text = e.description();
     const std::string name = quotedPart(text);
     if (text.find("not representable in 64 bits") != std::string_view::npos)
-        return "the integer " + name + " is out of range: no value here can pass 9223372036854775807 either way";
+        return "the integer " + excerpt(name) + " is out of range: no value here can pass 9223372036854775807 either way";
+    if (text.find("could not be interpreted as a value") != std::string_view::npos && text.find("floating-point") != std::string_view::npos)
+        return "the number " + excerpt(name) + " is out of range: no number here can pass 1.8e308 either way";
+    if (std::string ours = stringFault(bytes, e); !ours.empty()) return ours;
     if (text.find("cannot redefine existing") != std::string_view::npos) {
         const bool header = text.find("table header") != std::string_view::npos;
         std::string key = name;
@@ -203,11 +230,14 @@ std::string parseFault(std::string_view bytes, const toml::parse_error& e) {
             }
         }
         const int first = firstDefinitionLine(bytes, static_cast<int>(e.source().begin.line), key, header);
-        const std::string what = key.empty() ? "this key" : (header ? "table '" : "key '") + key + "'";
+        const std::string what = key.empty() ? "this key" : (header ? "table '" : "key '") + excerpt(key) + "'";
         if (first > 0) return what + " is defined twice; first on line " + std::to_string(first);
         return what + " is defined twice";
     }
-    return std::string(text);
+    // A value the library quotes is cut short, as every message cuts one.
+    std::string all(text);
+    if (name.size() > kExcerptBytes) all.replace(all.find(name), name.size(), excerpt(name));
+    return all;
 }
 
 }  // namespace
@@ -230,15 +260,12 @@ bool bareKey(std::string_view k) {
     return true;
 }
 
-// A string for a message: quoted, cut short, every byte a terminal could act on escaped.
+// A string for a message: quoted, cut short with its length as excerpt() cuts, every byte a
+// terminal could act on escaped.
 std::string quoted(std::string_view v) {
     std::string out = "\"";
-    std::size_t shown = 0;
-    for (unsigned char c : v) {
-        if (++shown > 40) {
-            out += "...";
-            break;
-        }
+    const std::size_t shown = excerptLength(v);
+    for (unsigned char c : v.substr(0, shown)) {
         if (c < 0x20 || c == 0x7F || c == '"' || c == '\\') {
             char hex[8];
             std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned>(c));
@@ -247,7 +274,8 @@ std::string quoted(std::string_view v) {
             out += static_cast<char>(c);
         }
     }
-    return out + "\"";
+    if (shown == v.size()) return out + "\"";
+    return out + "...\" (" + std::to_string(v.size()) + " bytes)";
 }
 
 std::string typeName(const toml::node& n) {
@@ -286,7 +314,7 @@ std::string cannotOpen(const std::string& path, int error) {
         std::string target(4096, '\0');
         const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
         target.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-        return "is a link to " + printable(target) + ", which does not exist";
+        return "is a link to " + excerpt(target) + ", which does not exist";
     }
     return "cannot be read: " + systemReason(error);
 }
@@ -374,9 +402,39 @@ long long neutral(long long lo, long long hi) { return lo <= 0 && 0 <= hi ? 0 : 
 
 }  // namespace
 
-std::string Reader::found(const toml::node& n) {
+Reader::Reader(std::string file, const toml::table& root, bool alternate, std::string_view text)
+    : file_(std::move(file)), root_(root), alternate_(alternate), text_(text) {
+    // Positions count from after a byte-order mark, as the parse that gave them did.
+    if (text_.substr(0, 3) == "\xEF\xBB\xBF") text_.remove_prefix(3);
+}
+
+std::string Reader::spelling(const toml::node& n) const {
+    if (text_.empty()) return {};
+    if (lineStarts_.empty()) {
+        lineStarts_.push_back(0);
+        for (std::size_t i = 0; i < text_.size(); ++i)
+            if (text_[i] == '\n') lineStarts_.push_back(i + 1);
+    }
+    const auto& b = n.source().begin;
+    if (b.line < 1 || b.line > lineStarts_.size() || b.column < 1) return {};
+    // A value line holds only ASCII before its comment, so its columns count bytes.
+    const std::size_t at = lineStarts_[b.line - 1] + b.column - 1;
+    std::size_t end = at;
+    auto numberChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.' || c == '_'; };
+    while (end < text_.size() && numberChar(text_[end])) ++end;
+    return std::string(text_.substr(std::min(at, end), end - std::min(at, end)));
+}
+
+std::string Reader::found(const toml::node& n) const {
     if (auto i = n.value_exact<std::int64_t>()) return std::to_string(*i);
     if (auto d = n.value_exact<double>()) {
+        // As the file spells it, where that reads back as the value: -1e-400 is no -0 to its writer.
+        std::string spelt = spelling(n);
+        std::erase(spelt, '_');
+        if (!spelt.empty() && spelt.size() <= kExcerptBytes) {
+            const double back = std::strtod(spelt.c_str(), nullptr);
+            if (back == *d || (std::isnan(back) && std::isnan(*d))) return spelt;
+        }
         // The shortest form that reads back as the same number, as the file most likely gave it.
         std::string shortest;
         for (int p = 1; p <= 17; ++p) {
@@ -423,7 +481,7 @@ std::string Reader::subject(const toml::node& n, std::string_view what) const {
             segments.push_back(std::move(index));
         } else {
             if (lastKey.empty()) lastKey = p.key;
-            std::string key = bareKey(p.key) ? p.key : quoted(p.key);
+            std::string key = bareKey(p.key) ? excerpt(p.key) : quoted(p.key);
             segments.push_back(p.parent == &root_ ? std::move(key) : "." + key);
         }
         at = p.parent;
@@ -484,19 +542,40 @@ void Reader::onlyKeys(const toml::table& t, Keys known) const {
         (void)v;
         bool ok = false;
         for (const Key* key : known) ok = ok || k.str() == key->name;
-        if (!ok) {
-            const auto& b = k.source().begin;
-            std::vector<std::string_view> names;
-            for (const Key* key : known) names.push_back(key->name);
-            problems_.push_back({file_, static_cast<int>(b.line), static_cast<int>(b.column),
-                                 "unknown key '" + printable(k.str()) + "'" + didYouMean(k.str(), names)});
-        }
+        if (ok) continue;
+        std::vector<std::string_view> names;
+        for (const Key* key : known) names.push_back(key->name);
+        const std::string_view near = nearestName(k.str(), names);
+        if (!near.empty()) meant_.emplace(&t, near);
+        const auto& b = k.source().begin;
+        problems_.push_back({file_, static_cast<int>(b.line), static_cast<int>(b.column),
+                             "unknown key '" + excerpt(k.str()) + "'" + (near.empty() ? "" : " (did you mean " + std::string(near) + "?)")});
     }
+}
+
+void Reader::settle() const {
+    std::vector<bool> explained(problems_.size(), false);
+    bool any = false;
+    for (const Missing& m : missing_)
+        if (meant_.count({m.table, m.key})) explained[m.report] = any = true;
+    missing_.clear();
+    if (!any) return;
+    // One pass over the reports, however many a file of many misspelt tables gives.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < problems_.size(); ++i) {
+        if (explained[i]) continue;
+        if (kept != i) problems_[kept] = std::move(problems_[i]);
+        ++kept;
+    }
+    problems_.resize(kept);
 }
 
 const toml::node* Reader::find(const toml::table& t, const Key& k) const {
     const toml::node* n = t.get(k.name);
-    if (!n && k.presence == Presence::Required) problem(&t, "missing key '" + std::string(k.name) + "'");
+    if (n || k.presence != Presence::Required) return n;
+    const std::size_t before = problems_.size();
+    problem(&t, "missing key '" + std::string(k.name) + "'");
+    if (problems_.size() > before) missing_.push_back({&t, k.name, before});
     return n;
 }
 
@@ -634,7 +713,12 @@ const toml::array& Reader::array(const toml::node& n, std::string_view what) con
 const toml::array& Reader::array(const toml::table& t, const Key& k) const {
     const toml::node* n = find(t, k);
     if (!n) return standInArray();
-    return array(*n, k.name);
+    const toml::array& a = array(*n, k.name);
+    if (!standIn(a) && a.size() < k.atLeast) {
+        const std::string least = k.atLeast == 1 ? "one entry" : std::to_string(k.atLeast) + " entries";
+        problem(n, subject(*n, k.name) + " must hold at least " + least + (a.empty() ? ": it is empty" : ", not " + std::to_string(a.size())));
+    }
+    return a;
 }
 
 std::vector<int> Reader::ints(const toml::node& n, std::string_view what, std::size_t count) const {

@@ -2,6 +2,7 @@
 // Typed, position-aware access to one parsed stage or scene file. Every problem names the file,
 // the line and column of the offending value, and what is wrong with it.
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -38,9 +39,9 @@ void requireUtf8(const std::string& file, std::string_view bytes);
 class Reader {
 public:
     // `alternate` gives every replaced number another stand-in than the first reading's, so that a
-    // second reading shows which relations read a replaced value: their findings change.
-    Reader(std::string file, const toml::table& root, bool alternate = false)
-        : file_(std::move(file)), root_(root), alternate_(alternate) {}
+    // second reading shows which relations read a replaced value: their findings change. `text`,
+    // the file's text the root was parsed from, lets a message quote a number as the file spells it.
+    Reader(std::string file, const toml::table& root, bool alternate = false, std::string_view text = {});
 
     const std::string& file() const { return file_; }
     const toml::table& root() const { return root_; }
@@ -71,6 +72,10 @@ public:
 
     // Refuses keys the table's declarations do not know, so a misspelt key is never ignored.
     void onlyKeys(const toml::table& t, Keys known) const;
+    // Once the file is read: a misspelt key is one report, so the key of its table it was taken
+    // for is no longer also reported missing. Until then that report stands, so a reading that
+    // counts its problems sees the value as not read.
+    void settle() const;
 
     // The key's value; a missing required key is a problem reported at its table. Absent keys
     // give nullptr from find() and the stand-in from need().
@@ -111,8 +116,8 @@ public:
     // Where a value stands, as a path from the file's top ("colors[1].rgb[2]"), with `what` beside
     // it where the path does not end in that name: how a value problem names its value.
     std::string subject(const toml::node& n, std::string_view what) const;
-    // The value as the file gives it, for a message: 12, 8516.5, "4", or "a table".
-    static std::string found(const toml::node& n);
+    // The value as the file gives it, for a message: 12, 8516.5, -1e-400, "4", or "a table".
+    std::string found(const toml::node& n) const;
 
 private:
     struct Place {
@@ -128,6 +133,20 @@ private:
     mutable std::size_t standIns_ = 0;
     mutable std::size_t numberStandIns_ = 0;
     bool alternate_ = false;
+    std::string_view text_;
+    // Where each line of text_ starts, filled on the first number quoted from it.
+    mutable std::vector<std::size_t> lineStarts_;
+    // A required key reported missing, and where its report stands in problems_.
+    struct Missing {
+        const toml::table* table;
+        std::string_view key;
+        std::size_t report;
+    };
+    mutable std::vector<Missing> missing_;
+    // The known keys that unknown keys were taken for, table by table.
+    mutable std::set<std::pair<const toml::table*, std::string_view>> meant_;
+    // The number at the node as the file spells it, or "" where the text does not show it.
+    std::string spelling(const toml::node& n) const;
     // A number out of range or of the wrong type: recorded, and replaced within its range.
     void replaced(const toml::node& n, std::string message) const;
     long long standInValue(long long lo, long long hi) const;

@@ -22,6 +22,17 @@ namespace {
 // stage names, whose numbers fit.
 long long stageNumber(const std::string& s) { return s == "Vuzuz" ? -1LL : std::stoll(s.substr(2)); }
 
+// An entry of the scripts directory meant as a stage that is none: spelt like a stage name, or a
+// directory holding its own <name>.toml as a stage directory does. Only a name that is one entry
+// and shows as it stands may be one, so a listing never prints bytes a terminal acts on.
+bool looksLikeStage(const fs::path& dir, const std::string& name) {
+    if (validStageName(name) || name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return false;
+    if (printable(name) != name) return false;
+    if (spelledLikeStage(name)) return true;
+    std::error_code ec;
+    return fs::exists(dir / name / (name + ".toml"), ec);
+}
+
 // work(i) for every i below n, on as many threads as the machine runs at once, each taking the
 // next i as it finishes one; returns when all are done. work must not throw.
 template <class Work>
@@ -42,7 +53,7 @@ void readScenes(const Reader& r, StageDef& def) {
     for (const auto& [k, v] : r.table(*node, kScenesKey.name)) {
         std::string name(k.str());
         if (!validSceneName(name)) {
-            r.problem(&v, "scene name '" + printable(name) + "' must be letters, digits and '_'");
+            r.problem(&v, excerpt(name).insert(0, 1, '\'') + "' is not a scene name: " + sceneNameFault(name));
             continue;
         }
         auto scene = std::make_shared<Scene>(readFormScene(r, name, r.table(v, "scene")));
@@ -61,6 +72,8 @@ fs::path displayDir(const fs::path& dir) {
 
 namespace {
 
+constexpr std::string_view kSceneExtension = ".scene";
+
 // Scene files beside the stage file, named the way its messages name it; their problems go to `out`.
 // A scene file that cannot be read is named in `unread`: it is there, reported once, as itself.
 void readSceneFiles(const Reader& r, const SceneFiles& files, StageDef& def, Problems& out, std::set<std::string>& unread) {
@@ -69,9 +82,9 @@ void readSceneFiles(const Reader& r, const SceneFiles& files, StageDef& def, Pro
     std::sort(names.begin(), names.end());
     for (const auto& fileName : names) {
         const std::string file = (shownDir / printable(fileName)).string();
-        const std::string name = fileName.substr(0, fileName.size() - std::string_view(".scene").size());
+        const std::string name = fileName.substr(0, fileName.size() - kSceneExtension.size());
         if (!validSceneName(name)) {
-            out.push_back({file, 0, 0, "scene file names must be letters, digits and '_'"});
+            out.push_back({file, 0, 0, "is not a scene file name: " + sceneNameFault(name)});
             continue;
         }
         if (def.scenes.count(name)) {
@@ -176,6 +189,12 @@ struct Reading {
     Problems sceneCalls;
 };
 
+std::vector<std::string_view> templateNames(const TemplateRegistry& templates) {
+    std::vector<std::string_view> names;
+    for (const Template* t : templates.all()) names.push_back(t->name());
+    return names;
+}
+
 Reading readStage(const TemplateRegistry& templates, const Reader& r, const std::string& file, const std::string& stage,
                   const SceneFiles* sceneFiles) {
     Reading out;
@@ -183,7 +202,7 @@ Reading readStage(const TemplateRegistry& templates, const Reader& r, const std:
     if (const toml::node* n = r.find(root, kTemplateKey)) {
         const std::string tname = r.string(*n, kTemplateKey.name);
         out.rules = templates.find(tname);
-        if (!out.rules && !tname.empty()) r.problem(n, "unknown template \"" + tname + "\"");
+        if (!out.rules && !tname.empty()) r.problem(n, "unknown template \"" + excerpt(tname) + "\"" + didYouMean(tname, templateNames(templates)));
     }
     if (!out.rules) return out;
     r.onlyKeys(root, out.rules->keys());
@@ -203,6 +222,7 @@ Reading readStage(const TemplateRegistry& templates, const Reader& r, const std:
     std::vector<const Scene*> scenes;
     for (const auto& [name, scene] : def.scenes) scenes.push_back(scene.get());
     out.sceneCalls = checkSceneCalls(scenes, stage);
+    r.settle();
     return out;
 }
 
@@ -215,7 +235,7 @@ void judgeAroundStandIns(const TemplateRegistry& templates, const std::string& f
     read.rules->check(first, *read.def, mine);
     if (mine.empty()) return;
     toml::table root = parseToml(file, text);
-    Reader r(file, root, true);
+    Reader r(file, root, true, text);
     Reading other = readStage(templates, r, file, stage, sceneFiles);
     if (!other.def || !r.shaped()) return;
     Problems theirs;
@@ -232,7 +252,7 @@ void judgeAroundStandIns(const TemplateRegistry& templates, const std::string& f
 StagePtr parseStageText(const TemplateRegistry& templates, const std::string& file, std::string_view text, const std::string& stage,
                         const SceneFiles* sceneFiles, Problems* relations) {
     toml::table root = parseToml(file, text);
-    Reader r(file, root);
+    Reader r(file, root, false, text);
     Reading read = readStage(templates, r, file, stage, sceneFiles);
     if (!read.rules) return refuse(r, {}, relations);
     Problems& fileProblems = read.sceneFiles;
@@ -294,7 +314,8 @@ SceneFiles stageDirectory(const fs::path& stageDir, const std::string& shownStag
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         std::string name = it->path().filename().string();
         holdsStageFile = holdsStageFile || name == stageFile;
-        if (it->path().extension() == ".scene") files.names.push_back(std::move(name));
+        // A file named ".scene" alone has no extension to the library, but is a scene file without a name.
+        if (name.ends_with(kSceneExtension)) files.names.push_back(std::move(name));
     }
     if (ec) throw DataError({shownStageDir, 0, 0, "cannot be read: " + ec.message()});
     if (!holdsStageFile) throw DataError({shownStageDir, 0, 0, "is named like a stage but holds no " + stageFile});
@@ -305,8 +326,15 @@ SceneFiles stageDirectory(const fs::path& stageDir, const std::string& shownStag
 
 StagePtr loadStageFrom(const TemplateRegistry& templates, const fs::path& dir, const fs::path& shownDir, const std::string& stage,
                        Problems* relations) {
-    if (!validStageName(stage))
-        throw UsageError("'" + printable(stage) + "' is not a stage name (" + std::string(stageNameRule(stage)) + ")");
+    if (!validStageName(stage)) {
+        // Listed by stageNames, it is reported at itself, as any other entry that is no stage is.
+        std::error_code ec;
+        if (looksLikeStage(dir, stage) && fs::exists(fs::symlink_status(dir / stage, ec))) {
+            const std::string how = spelledLikeStage(stage) ? "looks like a stage" : "holds " + stage + ".toml, as a stage does,";
+            throw DataError({(shownDir / stage).string(), 0, 0, how + " but is no stage: " + stageNameFault(stage)});
+        }
+        throw UsageError("'" + excerpt(stage) + "' is not a stage name: " + stageNameFault(stage));
+    }
     const fs::path stageDir = dir / stage;
     const std::string fileName = stage + ".toml";
     const std::string shown = (shownDir / stage / fileName).string();
@@ -319,16 +347,21 @@ std::vector<std::string> Catalog::stageNames() const {
     std::error_code ec;
     fs::directory_iterator it(dir_, ec);
     // Every entry named like a stage is one: loading it says what is wrong with one that is not.
+    // What only looks like one comes after the stages, by name, and loading it says why it is none.
     std::vector<std::pair<long long, std::string>> found;
+    std::vector<std::string> lookalikes;
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         std::string n = it->path().filename().string();
         if (validStageName(n)) found.emplace_back(stageNumber(n), std::move(n));
+        else if (looksLikeStage(dir_, n)) lookalikes.push_back(std::move(n));
     }
     if (ec) throw DataError({dir_.string(), 0, 0, "cannot be read: " + ec.message()});
     std::sort(found.begin(), found.end());
+    std::sort(lookalikes.begin(), lookalikes.end());
     std::vector<std::string> names;
-    names.reserve(found.size());
+    names.reserve(found.size() + lookalikes.size());
     for (auto& [number, name] : found) names.push_back(std::move(name));
+    names.insert(names.end(), lookalikes.begin(), lookalikes.end());
     return names;
 }
 
@@ -388,8 +421,12 @@ void Catalog::checkAhead(const std::vector<std::string>& stages) {
 }
 
 StagePtr Catalog::namedStage(const StageDef& def, const std::string& named, const Diagnostic& at, std::string_view key, Problems& out) {
-    if (!validStageName(named) || named == def.name) {
-        reportAt(at, std::string(key) + " must name another stage", out);
+    if (!validStageName(named)) {
+        reportAt(at, std::string(key) + " must name another stage: '" + excerpt(named) + "' is not a stage name: " + stageNameFault(named), out);
+        return nullptr;
+    }
+    if (named == def.name) {
+        reportAt(at, std::string(key) + " must name another stage, not " + named + " itself", out);
         return nullptr;
     }
     try {

@@ -27,8 +27,9 @@ public:
 
     const std::filesystem::path& dir() const { return dir_; }
 
-    // Every entry of the scripts directory named like a stage, town first, then by number; throws
-    // DataError when the directory cannot be read.
+    // Every entry of the scripts directory named like a stage, town first, then by number, and
+    // after them every entry that looks like a stage but is none (X_0001, a directory X_12a holding
+    // X_12a.toml), whose check says why; throws DataError when the directory cannot be read.
     std::vector<std::string> stageNames() const;
 
     // Loads (once) and returns the stage; throws UsageError for a bad or unknown name and

@@ -36,8 +36,8 @@ inline constexpr const Key* kRgbFields[] = {&kRed, &kGreen, &kBlue};
 inline constexpr Key kRgb{.name = "rgb", .type = KeyType::Tuple, .meaning = "the colour", .fields = kRgbFields};
 inline constexpr const Key* kColorFields[] = {&kLayerNumber, &kRgb};
 inline constexpr Key kColors{.name = "colors", .type = KeyType::TableList,
-                             .meaning = "the background colours by layer (Script.SetMapBGColor), in rising layer order, each once",
-                             .fields = kColorFields};
+                             .meaning = "the background colours by layer (Script.SetMapBGColor): at least one, in rising layer order, each once",
+                             .fields = kColorFields, .atLeast = 1};
 
 inline constexpr Key kBgm{.name = "bgm", .type = KeyType::Integer,
                           .meaning = "the stage BGM, set at the end of Load (3 is no piece of music)", .lo = BGM_MIN, .hi = BGM_MAX};

@@ -36,6 +36,8 @@ public:
         copy("guild_boss", "X_9710", "X_9710");
         std::ofstream(dir_ / "tick.scenario") << "tick 16\nevent SC_EVENT_MON_DIE 2\n";
         std::ofstream(dir_ / "wide.scenario") << "tick 16\nevent 2 2147483648\n";
+        // Stages whose numbers sort otherwise as text, and an entry that only looks like a stage.
+        for (const char* as : {"X_10000", "X_950", "X_9100", "X_0950"}) copyTo("ordered", "single_boss", "X_9100", as);
     }
     ~Scratch() { fs::remove_all(dir_); }
     const fs::path& dir() const { return dir_; }
@@ -51,6 +53,12 @@ private:
         std::string text((std::istreambuf_iterator<char>(in)), {});
         if (!from.empty()) text.replace(text.find(from), from.size(), to);
         std::ofstream(dir_ / "scripts" / as / (as + ".toml")) << text;
+    }
+    // The fixture's directory under another name, in another scripts directory below the scratch one.
+    void copyTo(const std::string& scripts, const std::string& templateName, const std::string& stage, const std::string& as) {
+        fs::create_directories(dir_ / scripts);
+        fs::copy(fs::path(ss::test::fixtureDir(templateName)) / stage, dir_ / scripts / as, fs::copy_options::recursive);
+        fs::rename(dir_ / scripts / as / (stage + ".toml"), dir_ / scripts / as / (as + ".toml"));
     }
     fs::path dir_;
 };
@@ -143,6 +151,18 @@ TEST(Command, AsAPersonMeetsIt) {
         {"play X_9100 --scripts scripts", 0, "", "0 ms: spawn 0 held\n16-240 ms: spawns 1..15 killed (15 kills)\n240 ms: scene DoorScene1 started\n"},
         {"play X_9701 --scripts scripts", 0, "", "0 ms: spawns 0, 2..3 held\n"},
         {"play X_9703 --scripts scripts", 0, "", "512-528 ms: star stones 1..2 picked up (2 stones)\n528 ms: mission won\n"},
+        // Stages listed, played and checked town first, then by number; what only looks like a
+        // stage is listed after them, and its check names the rule it breaks.
+        {"list --scripts ordered", 0, "", "X_950 single_boss\nX_9100 single_boss\nX_10000 single_boss\nX_0950 (fails its check: 1 problem)\n"},
+        {"play --all --scripts ordered", 1, "ordered/X_0950: looks like a stage but is no stage",
+         "X_950: reached its end: the final boss (spawn 0) died at 4768 ms, tick 298\nX_9100: reached its end: the final boss (spawn 0) died at "
+         "4768 ms, tick 298\nX_10000: reached its end: the final boss (spawn 0) died at 4768 ms, tick 298\nX_0950: not played: it fails its check\n"},
+        {"check --scripts ordered", 1, "4 stages checked, 1 problem",
+         "ordered/X_0950: looks like a stage but is no stage: a stage number has no leading zeros (a stage name is Vuzuz, or X_ and 1 to 8 "
+         "digits without leading zeros)\n"},
+        {"check X_12345678901 --scripts ordered", 1,
+         "stagescript: 'X_12345678901' is not a stage name: a stage number has at most 8 digits, not 11 (a stage name is Vuzuz, or X_ and 1 "
+         "to 8 digits without leading zeros)"},
         // Plurals.
         {"check X_9100 --scripts scripts", 0, "1 stage checked, 0 problems"},
         {"check X_9100 X_9101 --scripts scripts", 0, "2 stages checked, 0 problems"},

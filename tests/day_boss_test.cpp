@@ -388,7 +388,7 @@ regular_fourth = -1
 map = "M.map"
 start = [100, 500, 1]
 layers = [{ layer = 0, image = "a.png", x = 0, y = 0, factor = -0.1 }]
-colors = []
+colors = [{ layer = 0, rgb = [0, 0, 0] }]
 bgm = 4
 boss = [900, 500]
 boss_facing = 0

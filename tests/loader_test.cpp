@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -66,10 +67,11 @@ TEST(Loader, TheFixtureLoads) { EXPECT_EQ(loadError(kStage), "<loaded>"); }
 
 TEST(Loader, MalformedStageFilesNameFileLineColumnAndProblem) {
     struct Case {
-        const char* from;
-        const char* to;
-        const char* error;
+        std::string from;
+        std::string to;
+        std::string error;
     };
+    const std::string map200(200, 'm');
     const Case cases[] = {
         {"bgm = 4\n", "bgm = \n", "X_9999.toml:4:7: "},
         {"bgm = 4\n", "bgm = \"4\"\n", "X_9999.toml:4:7: bgm must be an integer, not \"4\""},
@@ -93,7 +95,7 @@ TEST(Loader, MalformedStageFilesNameFileLineColumnAndProblem) {
         {"chests = []", "chests = []\nrelations = \"daily_class\"", "X_9999.toml:13:13: relations = \"daily_class\" goes with a daily_class table"},
         {"[9, 700, 500, -1]]", "[9, 700, 500]]", "X_9999.toml:15:50: a spawn is [code, x, y, fourth]"},
         {"[scenes.SceneBoss1]", "[scenes.SceneBoss2]", "X_9999.toml:1:12: the stage starts scene SceneBoss1"},
-        {"[scenes.DoorScene1]", "[scenes.\"Door/Scene\"]", "X_9999.toml:17:1: scene name 'Door/Scene' must be letters, digits and '_'"},
+        {"[scenes.DoorScene1]", "[scenes.\"Door/Scene\"]", "X_9999.toml:17:1: 'Door/Scene' is not a scene name: it holds '/' (a scene name is a letter, then letters, digits and '_', at most 64 characters)"},
         {"door = 1\n", "door = 9\n", "X_9999.toml:23:8: scenes.SceneBoss1.door must be between 1 and 5, not 9"},
         {"[scenes.DoorScene1]", "[=", "X_9999.toml:17:1: a table header must start with a key"},
         {"\"a.png\"", "\"\xC3\xA9.png\"", "X_9999.toml:13:33: non-ASCII characters may stand only in comments"},
@@ -101,10 +103,30 @@ TEST(Loader, MalformedStageFilesNameFileLineColumnAndProblem) {
         {"bgm = 4\n", "bgm = 4\ntime_attack = 999\n", "X_9999.toml:5:15: time_attack must be between 1000 and 3600000"},
         {"bgm = 4\n", "bgm = 4\nrelations = \"guild\"\n", "X_9999.toml:5:13: relations must be \"story\""},
         {"bgm = 4\n", "bgm = 4\ntime_attack = 1.5\n", "X_9999.toml:5:15: time_attack must be an integer"},
+        // A list every stage needs filled.
+        {"colors = [{ layer = 0, rgb = [1, 2, 3] }]", "colors = []", "X_9999.toml:14:10: colors must hold at least one entry: it is empty"},
+        {"\"single_boss\"", "\"singleboss\"", "X_9999.toml:1:12: unknown template \"singleboss\" (did you mean single_boss?)"},
+        // A number quoted as the file spells it; nan refused though no range bound compares with it.
+        {"bgm = 4\n", "bgm = -1e-400\n", "X_9999.toml:4:7: bgm must be an integer, not -1e-400"},
+        {"factor = -0.01", "factor = -1e-400", "X_9999.toml:13:64: layers[0].factor must be between -0.5 and -0.01, not -1e-400"},
+        {"factor = -0.01", "factor = nan", "X_9999.toml:13:64: layers[0].factor must be between -0.5 and -0.01, not nan"},
+        {"bgm = 4\n", "bgm = 1e400\n", "X_9999.toml:4:12: the number 1e400 is out of range: no number here can pass 1.8e308 either way"},
+        // A string's limit and its end.
+        {"\"Forest_1.map\"", "\"" + map200 + "\"", "<loaded>"},
+        {"\"Forest_1.map\"", "\"" + map200 + "m\"", "X_9999.toml:2:7: map must hold 1 to 200 characters, not 201"},
+        {"\"Forest_1.map\"", "\"Forest_1.map", "X_9999.toml:2:20: unterminated string: a string must close on the line it starts"},
+        {"effect2 = [2500, 500]\n", "effect2 = [2500, 500]\nnote = \"a", "X_9999.toml:28:10: unterminated string: the file ends before it closes"},
+        {"\"Forest_1.map\"", "\"Forest\x01_1.map\"", "X_9999.toml:2:14: a string may not hold the control character \\x01"},
+        // A rectangle of one integer too many.
+        {"scroll = [0, 0, 3000, 1000]", "scroll = [0, 0, 3000, 1000, 5]", "X_9999.toml:8:10: scroll must hold 4 integers, not 5"},
+        // What a message quotes of a long value: its first bytes and its length.
+        {"bgm = 4\n", "bgm = 4\n" + std::string(1000, 'k') + " = 1\n", "X_9999.toml:5:1: unknown key '" + std::string(48, 'k') + "... (1000 bytes)'"},
+        {"\"Forest_1.map\"", "\"\\u001b" + map200.substr(1) + "\"",
+         "X_9999.toml:2:7: map holds a character a host string cannot carry: \"\\x1B" + std::string(47, 'm') + "...\" (200 bytes)"},
     };
     for (const auto& c : cases) {
         const std::string got = loadError(replaced(kStage, c.from, c.to));
-        EXPECT_EQ(got.substr(0, std::string(c.error).size()), c.error) << c.from << " -> " << c.to;
+        EXPECT_EQ(got.substr(0, c.error.size()), c.error) << c.from << " -> " << c.to.substr(0, 80);
     }
 }
 
@@ -121,11 +143,10 @@ TEST(Loader, ACheckReportsEveryProblemOfTheFile) {
           {"boss_facing = 0", "boss_facing = 2"}},
          {"X_9999.toml:4:7: bgm must be an integer, not \"4\"", "X_9999.toml:7:15: boss_facing must be 0 or 1, not 2",
           "X_9999.toml:8:10: scroll must hold 4 integers, not 3", "X_9999.toml:23:8: scenes.SceneBoss1.door must be between 1 and 5, not 9"}},
-        // A misspelt key is also a missing one; a malformed spawn keeps its index, so the counted
-        // range after it is not misjudged.
+        // A misspelt key is one report, not also a missing one; a malformed spawn keeps its index,
+        // so the counted range after it is not misjudged.
         {{{"boss_bgm = 5", "boss_bmg = 5"}, {"[9, 700, 500, -1]]", "[9, 700, 500]]"}},
-         {"X_9999.toml:1:1: missing key 'boss_bgm'", "X_9999.toml:5:1: unknown key 'boss_bmg' (did you mean boss_bgm?)",
-          "X_9999.toml:15:50: a spawn is [code, x, y, fourth]"}},
+         {"X_9999.toml:5:1: unknown key 'boss_bmg' (did you mean boss_bgm?)", "X_9999.toml:15:50: a spawn is [code, x, y, fourth]"}},
         // A scene the template starts is named by the template line.
         {{{"[scenes.SceneBoss1]", "[scenes.SceneBoss2]"}, {"factor = -0.01", "factor = 0"}},
          {"X_9999.toml:1:12: the stage starts scene SceneBoss1" + missing, "X_9999.toml:13:64: layers[0].factor must be between -0.5 and -0.01, not 0"}},
@@ -355,6 +376,43 @@ TEST(Scenario, BadLinesNameTheirPlace) {
 TEST(Catalog, NamesNeverReachAPathUnchecked) {
     for (const char* bad : {"../X_1015", "X_1015/..", "X_1015/X_1015", "", "x"}) EXPECT_THROW(catalog().get(bad), UsageError) << bad;
     EXPECT_THROW(catalog().get("X_99999"), UsageError);
+    // A name past any rule is quoted by its first characters and its length.
+    try {
+        catalog().get("X_" + std::string(10000, '1'));
+        ADD_FAILURE() << "loaded";
+    } catch (const UsageError& e) {
+        EXPECT_EQ(std::string(e.what()), "'X_" + std::string(46, '1') + "... (10002 bytes)' is not a stage name: a stage number has at most 8 digits, not "
+                                          "10000 (a stage name is Vuzuz, or X_ and 1 to 8 digits without leading zeros)");
+    }
+}
+
+// Scenes declared the same are compared call for call, both ways: where they first part, a scene
+// that is the other's first calls included, or nowhere.
+TEST(Catalog, ScenesDeclaredTheSamePartAtTheirFirstDifferentCall) {
+    const std::string base = "Script.GetMajor()\nScript.SetDelay(60)\nif Script.CanDoStory() == 1\n  Script.Mes(\"1\")\nend\nScript.End()\n";
+    struct Case {
+        const char* name;
+        std::string other;
+        std::size_t cut;  // calls taken off the other scene's end
+        std::optional<std::size_t> at;
+    };
+    const Case cases[] = {
+        {"the same calls", base, 0, std::nullopt},
+        {"another value", replaced(base, "60", "61"), 0, 1},
+        {"a longer block", replaced(base, "  Script.Mes(\"1\")\n", "  Script.Mes(\"1\")\n  Script.Mes(\"2\")\n"), 0, 2},
+        {"the other's first calls", base, 1, 4},
+        {"the other's first call alone", base, 4, 1},
+    };
+    const Scene a = parseScene("A.scene", "A", base);
+    ASSERT_EQ(a.steps.size(), 5u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene b = parseScene("B.scene", "B", c.other);
+        b.steps.resize(b.steps.size() - c.cut);
+        EXPECT_EQ(firstDifference(a, b), c.at);
+        EXPECT_EQ(firstDifference(b, a), c.at);
+        EXPECT_EQ(sameCalls(a, b), !c.at.has_value());
+    }
 }
 
 TEST(Catalog, EveryCommittedStageLoadsAndKeepsItsRelations) {

@@ -20,6 +20,8 @@ struct ValueCase {
     std::string to;
     std::vector<std::string> want;
     std::string file = "";  // the stage file unless named
+    // Fixture stages copied beside it untouched, as "template/stage", for the stages it names.
+    std::vector<std::string> alongside = {};
 };
 
 // The text of a fixture file from `start` to the first line after it that is "]": an array
@@ -33,19 +35,30 @@ std::string block(const char* fixture, const char* stage, const std::string& sta
     return text.substr(at, end + 2 - at);
 }
 
-std::vector<std::string> located(const Problems& p) {
+// Each problem as "line:col: message", a path under the copies' directory named from below it.
+std::vector<std::string> located(const Problems& p, const std::filesystem::path& copies = {}) {
     std::vector<std::string> out;
-    for (const auto& d : p) out.push_back(std::to_string(d.line) + ":" + std::to_string(d.column) + ": " + d.message);
+    const std::string dir = copies.empty() ? std::string() : copies.string() + "/";
+    for (const auto& d : p) {
+        std::string message = d.message;
+        for (auto at = dir.empty() ? std::string::npos : message.find(dir); at != std::string::npos; at = message.find(dir)) message.erase(at, dir.size());
+        out.push_back(std::to_string(d.line) + ":" + std::to_string(d.column) + ": " + message);
+    }
     return out;
 }
 
 void expectReports(const std::vector<ValueCase>& cases) {
     for (const auto& c : cases) {
         StageCopies t(fixtureDir(c.fixture));
+        for (const std::string& other : c.alongside) {
+            const std::string stage = other.substr(other.find('/') + 1);
+            std::filesystem::create_directories(t.dir());
+            std::filesystem::copy(fixtureDir(other.substr(0, other.find('/'))) + "/" + stage, t.dir() / stage, std::filesystem::copy_options::recursive);
+        }
         t.copy(c.stage, c.stage);
         ASSERT_TRUE(t.check(c.stage).empty()) << c.stage;
         t.edit(c.stage, c.from, c.to, c.file);
-        EXPECT_EQ(located(t.check(c.stage)), c.want) << c.stage << ": " << c.from << " -> " << c.to;
+        EXPECT_EQ(located(t.check(c.stage), t.dir()), c.want) << c.stage << ": " << c.from << " -> " << c.to;
     }
 }
 
@@ -71,6 +84,7 @@ TEST(ValueReport, AValueOutOfRangeOrOfTheWrongTypeNamesItsPlaceAndTheValueFound)
         {"town", "X_9800", "[30002, 1200, 1000, 0]", "[30002, 1200, 1000, 3]", {"13:23: npcs[1][3] (facing) must be 0 or 1, not 3"}},
         {"town", "X_9800", "[30002, 1200, 1000, 0]", "[30009, 1200, 1000, 0]", {"13:4: NPC 30009 is given twice"}},
         {"town", "X_9800", "[30002, 1200, 1000, 0]", "[30002, 1200, 1000]", {"13:3: npcs[1] (town NPC) must be [id, x, y, facing], not 3 values"}},
+        {"town", "X_9800", "[30002, 1200, 1000, 0]", "[30002, 1200, 1000, 0, 1]", {"13:3: npcs[1] (town NPC) must be [id, x, y, facing], not 5 values"}},
         // Bytes a terminal would act on are shown escaped.
         {"town", "X_9800", "map = \"Town.map\"", "map = \"Town\\u001b.map\"",
          {"3:7: map holds a character a host string cannot carry: \"Town\\x1B.map\""}},
@@ -109,11 +123,29 @@ TEST(ValueReport, OneFaultGivesOneReport) {
         // A misspelt layer number is no layer out of order.
         {"single_boss", "X_9100", "layers = [{ layer = 0, image = \"a.png\", x = 0, y = 0, factor = -0.1 }]",
          "layers = [{ layer = 0, image = \"a.png\", x = 0, y = 0, factor = -0.1 }, { layr = 1, image = \"b.png\", x = 0, y = 0, factor = -0.2 }]",
-         {"15:72: missing key 'layer'", "15:74: unknown key 'layr' (did you mean layer?)"}},
+         {"15:74: unknown key 'layr' (did you mean layer?)"}},
         // A misspelt 'end' closes its block: the block is not also reported as left open.
         {"single_boss", "X_9111", "\nend\n", "\nendif\n", {"11:1: a block closes with 'end', not 'endif'"}, "DoorScene1.scene"},
         // Keys of a scene table without a form are judged against every form's.
-        {"single_boss", "X_9100", "form = \"door\"", "frm = \"door\"", {"38:1: missing key 'form'", "39:1: unknown key 'frm' (did you mean form?)"}},
+        {"single_boss", "X_9100", "form = \"door\"", "frm = \"door\"", {"39:1: unknown key 'frm' (did you mean form?)"}},
+    });
+}
+
+// What a stage says of another stage, and of its scenes, as the catalog judges it.
+TEST(ValueReport, WhatAStageSaysOfAnotherIsJudgedAtItsKey) {
+    expectReports({
+        {"single_boss", "X_9117", "same_scenes_as = \"X_9114\"", "same_scenes_as = \"X_9117\"",
+         {"3:18: same_scenes_as must name another stage, not X_9117 itself"}, "", {"single_boss/X_9114"}},
+        {"single_boss", "X_9100", "template = \"single_boss\"", "template = \"single_boss\"\nlike = \"X_9100\"",
+         {"3:8: like must name another stage, not X_9100 itself"}},
+        {"single_boss", "X_9100", "template = \"single_boss\"", "template = \"single_boss\"\nlike = \"X_9200\"",
+         {"3:8: like names X_9200, a stage of another template"}, "", {"sura/X_9200"}},
+        {"single_boss", "X_9100", "template = \"single_boss\"", "template = \"single_boss\"\nlike = \"X_09200\"",
+         {"3:8: like must name another stage: 'X_09200' is not a stage name: a stage number has no leading zeros (a stage name is Vuzuz, or X_ "
+          "and 1 to 8 digits without leading zeros)"}},
+        // A scene is declared once: as a table or as a file beside the stage file.
+        {"single_boss", "X_9110", "[scenes.DoorScene1]", "[scenes.ZScene1]\nform = \"door\"\nfocus = [4400, 950]\n\n[scenes.DoorScene1]",
+         {"42:1: scene ZScene1 is declared both here and in X_9110/ZScene1.scene"}},
     });
 }
 
