@@ -152,7 +152,7 @@ std::string sceneNames(const StageDef& def) {
 // A scene left out (nullopt) is asked for with the stage's scenes to choose from.
 int cmdScene(Catalog& c, const std::string& stage, const std::optional<std::string>& scene, const RunFlags& f) {
     if (scene && !validSceneName(*scene))
-        throw UsageError(inQuotes(*scene) + " is not a scene name: a scene name starts with a letter, holds only letters, digits and '_', and is at most 64 characters");
+        throw UsageError(inQuotes(*scene) + " is not a scene name: " + sceneNameFault(*scene));
     requirePlayable(c, stage, "run");
     StagePtr def = c.get(stage);
     if (!scene) throw UsageError("scene needs a SCENE of " + stage + "; " + sceneNames(*def));

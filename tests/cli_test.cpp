@@ -155,8 +155,8 @@ TEST(Command, AsAPersonMeetsIt) {
         // stage is listed after them, and its check names the rule it breaks.
         {"list --scripts ordered", 0, "", "X_950 single_boss\nX_9100 single_boss\nX_10000 single_boss\nX_0950 (fails its check: 1 problem)\n"},
         {"play --all --scripts ordered", 1, "ordered/X_0950: looks like a stage but is no stage",
-         "X_950: reached its end: the final boss (spawn 0) died at 4768 ms, tick 298\nX_9100: reached its end: the final boss (spawn 0) died at "
-         "4768 ms, tick 298\nX_10000: reached its end: the final boss (spawn 0) died at 4768 ms, tick 298\nX_0950: not played: it fails its check\n"},
+         "X_950: reached its end: the final boss (spawn 0) died at 4768 ms\nX_9100: reached its end: the final boss (spawn 0) died at "
+         "4768 ms\nX_10000: reached its end: the final boss (spawn 0) died at 4768 ms\nX_0950: not played: it fails its check\n"},
         {"check --scripts ordered", 1, "4 stages checked, 1 problem",
          "ordered/X_0950: looks like a stage but is no stage: a stage number has no leading zeros (a stage name is Vuzuz, or X_ and 1 to 8 "
          "digits without leading zeros)\n"},
@@ -208,10 +208,10 @@ TEST(Command, AsAPersonMeetsIt) {
         // A long value is quoted by its first bytes and its length.
         {"load X_9100 --day $(head -c 10000 /dev/zero | tr '\\0' 7)x --scripts scripts", 1, "7... (10001 bytes)' is not a number"},
         {"$(head -c 10000 /dev/zero | tr '\\0' a)", 1, "a... (10000 bytes)' (the subcommands are"},
-        {"scene X_9100 Door$(head -c 10000 /dev/zero | tr '\\0' a) --scripts scripts", 1, "a... (10004 bytes)' is not a scene name: a scene name starts with a letter, holds only letters, digits and '_', and is at most 64 characters"},
+        {"scene X_9100 Door$(head -c 10000 /dev/zero | tr '\\0' a) --scripts scripts", 1, "a... (10004 bytes)' is not a scene name: it is 10004 characters long (a scene name is a letter, then letters, digits and '_', at most 64 characters)"},
         {"list --scripts $(head -c 10000 /dev/zero | tr '\\0' a)", 1, "a... (10000 bytes) (from --scripts) cannot be looked at: File name too long"},
         {"list --scripts scripts >/dev/full", 1, "stagescript: cannot write to standard output"},
-        {"scene X_9100 1Door --scripts scripts", 1, "stagescript: '1Door' is not a scene name: a scene name starts with a letter"},
+        {"scene X_9100 1Door --scripts scripts", 1, "stagescript: '1Door' is not a scene name: it starts with '1', not a letter (a scene name is a letter"},
     };
     for (const auto& c : cases) {
         std::string args = c.args;
