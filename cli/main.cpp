@@ -264,7 +264,10 @@ const std::string kIntegerTakes = "an integer from " + std::to_string(std::numer
 std::string dayProblem(std::string_view text, double& v) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
     const bool whole = !text.empty() && end == text.data() + text.size();
-    if (whole && ec == std::errc::result_out_of_range) return inQuotes(text) + " is out of the range of a double; a day code is " + kDayTakes;
+    if (whole && ec == std::errc::result_out_of_range) {
+        const bool large = std::fabs(std::strtod(std::string(text).c_str(), nullptr)) >= 1;
+        return inQuotes(text) + (large ? " is too large" : " is too near 0") + " for the host's numbers; a day code is " + kDayTakes;
+    }
     if (!whole || ec != std::errc() || std::isnan(v)) return inQuotes(text) + " is not a number; a day code is " + kDayTakes;
     if (std::isinf(v)) return inQuotes(text) + " is not finite; a day code is " + kDayTakes;
     return "";

@@ -3,8 +3,10 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <optional>
+#include <string>
 
 #include "datafile/diagnostic.hpp"
 #include "host/codes.hpp"
@@ -80,11 +82,19 @@ struct LineReader {
     }
     // A tick's milliseconds: what a host passes in one tick, from none to 2^31.
     double tickMs(std::size_t k) const {
+        constexpr const char* kRange = " is out of range (a tick passes 0 to 2147483648 ms)";
         double v = 0;
         auto s = t[k].text;
         auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-        if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v)) fail(k, quoted(k) + " is not a number");
-        if (v < 0 || v > kTickMaxMs) fail(k, quoted(k) + " is out of range (a tick passes 0 to 2147483648 ms)");
+        const bool whole = r.ptr == s.data() + s.size();
+        // A number past what a double holds is still a number: too large, or too near 0 to tell from 0.
+        if (whole && r.ec == std::errc::result_out_of_range)
+            fail(k, quoted(k) + (std::fabs(std::strtod(std::string(s).c_str(), nullptr)) >= 1
+                                     ? std::string(kRange)
+                                     : std::string(" is too near 0 for the host's numbers to tell it from 0: write 0")));
+        if (r.ec != std::errc() || !whole || std::isnan(v)) fail(k, quoted(k) + " is not a number");
+        if (std::isinf(v)) fail(k, quoted(k) + " is not finite (a tick passes 0 to 2147483648 ms)");
+        if (v < 0 || v > kTickMaxMs) fail(k, quoted(k) + kRange);
         return v;
     }
 };

@@ -101,7 +101,8 @@ TEST(Command, AsAPersonMeetsIt) {
         {"run X_9100 missing.scenario --scripts scripts", 1, "scenario missing.scenario cannot be read"},
         // Numbers a host cannot pass, and values left empty.
         {"load X_9100 --day -2.5 --scripts scripts", 0, "", "Load(-2.5)"},
-        {"load X_9100 --day 1e400 --scripts scripts", 1, "--day: '1e400' is out of the range of a double"},
+        {"load X_9100 --day 1e400 --scripts scripts", 1, "--day: '1e400' is too large for the host's numbers; a day code is any finite number"},
+        {"load X_9100 --day -1e-400 --scripts scripts", 1, "--day: '-1e-400' is too near 0 for the host's numbers; a day code is any finite number"},
         {"run X_9100 tick.scenario --day nan --scripts scripts", 1, "--day: 'nan' is not a number"},
         {"load X_9100 --day '' --scripts scripts", 1, "--day: '' is not a number"},
         {"load X_9100 --rand '' --scripts scripts", 1, "--rand: '' is not an integer"},

@@ -149,7 +149,7 @@ TEST(Loader, ACheckReportsEveryProblemOfTheFile) {
          {"X_9999.toml:5:1: unknown key 'boss_bmg' (did you mean boss_bgm?)", "X_9999.toml:15:50: a spawn is [code, x, y, fourth]"}},
         // A scene the template starts is named by the template line.
         {{{"[scenes.SceneBoss1]", "[scenes.SceneBoss2]"}, {"factor = -0.01", "factor = 0"}},
-         {"X_9999.toml:1:12: the stage starts scene SceneBoss1" + missing, "X_9999.toml:13:64: layers[0].factor must be between -0.5 and -0.01, not 0"}},
+         {"X_9999.toml:1:12: the stage starts scene SceneBoss1" + missing + " (is its scene SceneBoss2 meant?)", "X_9999.toml:13:64: layers[0].factor must be between -0.5 and -0.01, not 0"}},
     };
     for (const auto& c : cases) {
         std::string text = kStage;
