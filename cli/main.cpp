@@ -348,12 +348,12 @@ CLI::App* addSubcommand(Command& c, const char* name, const char* help) {
 void addRunFlags(Command& c, CLI::App* s, bool dayAndRand) {
     if (dayAndRand)
         s->add_option("--day", c.q.day, "day code passed to Load as num (any finite number, default 0)")->type_name("NUMBER")->check(dayCheck);
-    s->add_option("--story", c.q.story, "what Script.CanDoStory() answers (default 1)")->type_name("INTEGER")->check(integerCheck);
+    s->add_option("--story", c.q.story, "what Script.CanDoStory() answers: " + kIntegerTakes + " (default 1)")->type_name("INTEGER")->check(integerCheck);
     if (dayAndRand)
-        s->add_option("--rand", c.q.rand, "what Script.GetRand answers (default: seeded)")->type_name("INTEGER")->check(integerCheck);
+        s->add_option("--rand", c.q.rand, "what Script.GetRand answers: " + kIntegerTakes + " (default: seeded)")->type_name("INTEGER")->check(integerCheck);
 }
 
-void addStage(Command& c, CLI::App* s) { s->add_option("STAGE", c.q.stage, "stage name: Vuzuz or X_<number>")->required(); }
+void addStage(Command& c, CLI::App* s) { s->add_option("STAGE", c.q.stage, "stage name: " + std::string(kStageNameRule))->required(); }
 
 void buildCommand(Command& c) {
     CLI::App& app = c.app;

@@ -117,6 +117,15 @@ TEST(Loader, MalformedStageFilesNameFileLineColumnAndProblem) {
         {"\"Forest_1.map\"", "\"Forest_1.map", "X_9999.toml:2:20: unterminated string: a string must close on the line it starts"},
         {"effect2 = [2500, 500]\n", "effect2 = [2500, 500]\nnote = \"a", "X_9999.toml:28:10: unterminated string: the file ends before it closes"},
         {"\"Forest_1.map\"", "\"Forest\x01_1.map\"", "X_9999.toml:2:14: a string may not hold the control character \\x01"},
+        {"\"Forest_1.map\"", "'Forest_1.map", "X_9999.toml:2:20: unterminated string: a string must close on the line it starts"},
+        // The slips of TOML a person makes most, in our words, with what was found.
+        {"\"single_boss\"", "single_boss", "X_9999.toml:1:12: a value must be a number, a string in double quotes, true or false, an array [...] or an inline table {...}: found single_boss"},
+        {"[scenes.DoorScene1]", "[scenes.DoorScene1", "X_9999.toml:17:19: a table header must close with ']' on its line: found the end of the line"},
+        {"bgm = 4\n", "bgm = \n", "X_9999.toml:4:7: a key must be given a value after '=': found the end of the line"},
+        {"bgm = 4\n", "bgm = 4 5\n", "X_9999.toml:4:9: only a comment may follow on the line: found '5'"},
+        {"scroll = [0, 0, 3000, 1000]", "scroll = [0, 0,, 3000, 1000]", "X_9999.toml:8:16: an array holds values separated by single commas, and closes with ']': found ','"},
+        {"bgm = 4\n", "bgm = 04\n", "X_9999.toml:4:9: an integer may not start with 0, unless it is 0"},
+        {"bgm = 4\n", "bgm = 0x\n", "X_9999.toml:4:9: this cannot be read (hexadecimal integer): expected digit, saw '\\n'"},
         // A rectangle of one integer too many.
         {"scroll = [0, 0, 3000, 1000]", "scroll = [0, 0, 3000, 1000, 5]", "X_9999.toml:8:10: scroll must hold 4 integers, not 5"},
         // What a message quotes of a long value: its first bytes and its length.
