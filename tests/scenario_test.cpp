@@ -58,6 +58,10 @@ TEST(Scenario, LinesAHostCannotPassAreErrorsAtTheirPlace) {
         {"mission -1\n", true, "s:1:9: '-1' is not a mission outcome (0, the mission time ran out, or 1, the mission was won)"},
         {"event 2 3 7 0\n", false, ""},
         {"event 2 3 7\n", false, "s:1:12: usage: event CODE PARM1 [WHO PARM2] (WHO without its PARM2)"},
+        // A misspelt name is told the one meant.
+        {"tik 16\n", false, "s:1:1: unknown command 'tik' (did you mean tick?)"},
+        {"event SC_EVENT_MON_DI 3\n", false, "s:1:7: 'SC_EVENT_MON_DI' is not an event code (did you mean SC_EVENT_MON_DIE?)"},
+        {"answer CheckRec 1\n", false, "s:1:8: answer takes CheckRectAll, CheckRect, CanDoStory, GetRand or GetMajor, not 'CheckRec' (did you mean CheckRect?)"},
         // Every bad line is reported, each at its place, in file order.
         {"tick\ntick 16\nbogus\nevent 2\n", false,
          "s:1:5: usage: tick MS\ns:3:1: unknown command 'bogus' (tick, event, mission, answer, players, scenes)\n"
