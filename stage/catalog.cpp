@@ -193,8 +193,10 @@ std::vector<std::string_view> templateNames(const TemplateRegistry& templates) {
 // under a name near it, is most likely the one meant, misspelt.
 void reportMissingScenes(const Reader& r, const StageDef& def, const std::vector<StartedScene>& started, const std::set<std::string>& unread) {
     std::vector<std::string_view> names;
-    for (const auto& [name, scene] : def.scenes)
+    for (const auto& declared : def.scenes) {
+        const std::string& name = declared.first;
         if (std::none_of(started.begin(), started.end(), [&](const StartedScene& s) { return s.name == name; })) names.push_back(name);
+    }
     for (const auto& s : started) {
         if (s.name.empty() || def.scene(s.name) || unread.count(s.name)) continue;
         const std::string_view near = nearestName(s.name, names);
