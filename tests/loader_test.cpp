@@ -271,7 +271,7 @@ TEST(SceneFiles, MalformedLinesAreRefusedWithTheirPlace) {
         {"if Script.CanDoStory() == 1\nScript.End()\n", "S.scene:2:1: Script.End() cannot stand inside a block"},
         {"Script.GetMajor()\nif Script.CanDoStory() == 1\nScript.MesEnd()\n", "S.scene:2:1: the 'if Script.CanDoStory() == 1' on line 2 is not closed with 'end'"},
         {"end\nScript.End()\n", "S.scene:1:1: 'end' without 'if'"},
-        {"if Script.CanDoStory() == 1\nif Script.CanDoStory() == 1\nScript.Mes(\"1\")\nend\nend\nScript.End()\n", "S.scene:2:1: blocks do not nest"},
+        {"if Script.CanDoStory() == 1\nif Script.CanDoStory() == 1\nScript.Mes(\"1\")\nend\nend\nScript.End()\n", "S.scene:2:1: an 'if' inside the block of line 1: blocks do not nest"},
         // A host string carries no backslash, nor what is no character: surrogates, overlong forms.
         {"Script.Mes(\"a\\\\b\")\nScript.End()\n", "S.scene:1:14: string holds a backslash, which a host string cannot carry (it takes no escapes)"},
         {"Script.Mes(\"\xED\xA0\x80\")\nScript.End()\n", "S.scene:1:13: is not valid UTF-8: byte 0xED starts no character here"},
@@ -312,7 +312,7 @@ TEST(SceneFiles, ACheckReportsEveryBadLine) {
           "S.scene:4:1: 'end' without 'if'", "S.scene:5:12: argument 1 of Script.Mes (textId) must be a string in double quotes, not 2",
           "S.scene:7:1: nothing may follow Script.End()"}},
         // Blocks nested however deep are one report, and their 'end's close them.
-        {deep + "Script.End()\n", {"S.scene:2:1: blocks do not nest"}},
+        {deep + "Script.End()\n", {"S.scene:2:1: an 'if' inside the block of line 1: blocks do not nest"}},
         // A Script.End() inside the block does not end the scene: the block's 'end' still closes it.
         {"if Script.CanDoStory() == 1\nScript.End()\nend\nScript.End()\n", {"S.scene:2:1: Script.End() cannot stand inside a block"}},
         // A block of another condition is told once; its 'end' is no second report.
