@@ -264,7 +264,10 @@ const std::string kIntegerTakes = "an integer from " + std::to_string(std::numer
 std::string dayProblem(std::string_view text, double& v) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
     const bool whole = !text.empty() && end == text.data() + text.size();
-    if (whole && ec == std::errc::result_out_of_range) return inQuotes(text) + " is out of the range of a double; a day code is " + kDayTakes;
+    if (whole && ec == std::errc::result_out_of_range) {
+        const bool large = std::fabs(std::strtod(std::string(text).c_str(), nullptr)) >= 1;
+        return inQuotes(text) + (large ? " is too large" : " is too near 0") + " for the host's numbers; a day code is " + kDayTakes;
+    }
     if (!whole || ec != std::errc() || std::isnan(v)) return inQuotes(text) + " is not a number; a day code is " + kDayTakes;
     if (std::isinf(v)) return inQuotes(text) + " is not finite; a day code is " + kDayTakes;
     return "";
@@ -345,12 +348,12 @@ CLI::App* addSubcommand(Command& c, const char* name, const char* help) {
 void addRunFlags(Command& c, CLI::App* s, bool dayAndRand) {
     if (dayAndRand)
         s->add_option("--day", c.q.day, "day code passed to Load as num (any finite number, default 0)")->type_name("NUMBER")->check(dayCheck);
-    s->add_option("--story", c.q.story, "what Script.CanDoStory() answers (default 1)")->type_name("INTEGER")->check(integerCheck);
+    s->add_option("--story", c.q.story, "what Script.CanDoStory() answers: " + kIntegerTakes + " (default 1)")->type_name("INTEGER")->check(integerCheck);
     if (dayAndRand)
-        s->add_option("--rand", c.q.rand, "what Script.GetRand answers (default: seeded)")->type_name("INTEGER")->check(integerCheck);
+        s->add_option("--rand", c.q.rand, "what Script.GetRand answers: " + kIntegerTakes + " (default: seeded)")->type_name("INTEGER")->check(integerCheck);
 }
 
-void addStage(Command& c, CLI::App* s) { s->add_option("STAGE", c.q.stage, "stage name: Vuzuz or X_<number>")->required(); }
+void addStage(Command& c, CLI::App* s) { s->add_option("STAGE", c.q.stage, "stage name: " + std::string(kStageNameRule))->required(); }
 
 void buildCommand(Command& c) {
     CLI::App& app = c.app;

@@ -196,10 +196,81 @@ std::string stringFault(std::string_view bytes, const toml::parse_error& e) {
     const std::string_view text = e.description();
     if (text.find("string") == std::string_view::npos) return "";
     if (text.find("end-of-file") != std::string_view::npos) return "unterminated string: the file ends before it closes";
-    if (text.find("unescaped control characters") == std::string_view::npos) return "";
+    // A basic string's words say "unescaped control characters", a literal string's "control characters".
+    if (text.find("control characters") == std::string_view::npos) return "";
     const char c = byteAt(bytes, e.source().begin.line, e.source().begin.column);
     if (c == '\n' || c == '\r') return "unterminated string: a string must close on the line it starts";
     return "a string may not hold the control character " + printable(std::string_view(&c, 1));
+}
+
+// The library's words for the slips a person makes most in a stage file, and ours; and what
+// the message adds of what was found there: the value or key that stands where the library
+// stopped, or what the library says it saw.
+enum class Found : std::uint8_t { Nothing, Word, Seen };
+struct OurWords {
+    std::string_view theirs;
+    std::string_view ours;
+    Found found;
+};
+constexpr OurWords kOurWords[] = {
+    {"could not determine value type", "a value must be a number, a string in double quotes, true or false, an array [...] or an inline table {...}", Found::Word},
+    {"parsing table header: expected ']'", "a table header must close with ']' on its line", Found::Seen},
+    {"expected value, saw", "a key must be given a value after '='", Found::Seen},
+    {"parsing key-value pair: expected '='", "a key must be followed by '=' and its value", Found::Seen},
+    {"expected a comment or whitespace", "only a comment may follow on the line", Found::Seen},
+    {"parsing array: encountered end-of-file", "an array must close with ']': the file ends before it does", Found::Nothing},
+    {"expected value or closing ']'", "an array holds values separated by single commas, and closes with ']'", Found::Seen},
+    {"expected comma or closing ']'", "an array holds values separated by commas, and closes with ']'", Found::Seen},
+    {"expected comma or closing '}'", "an inline table holds key = value pairs separated by commas, and closes with '}'", Found::Seen},
+    {"dangling comma", "an inline table may not end in ','", Found::Nothing},
+    {"expected key or closing '}'", "an inline table must close with '}' on the line it starts", Found::Seen},
+    {"leading zeroes are prohibited", "an integer may not start with 0, unless it is 0", Found::Nothing},
+    {"expected keys, tables, whitespace or comments", "a line holds a key = value, a [table] header or a comment", Found::Word},
+    {"unknown escape sequence", "a string holds an escape sequence TOML does not know", Found::Nothing},
+    {"parsing floating-point", "a number needs digits on each side of its point and after its exponent's e (0.5 and 1e3, not .5, 5. or 1e)", Found::Nothing},
+    {"parsing boolean", "true and false are written in full, in lower case", Found::Nothing},
+};
+
+// What stands where the library stopped, as far as a value or key goes: "single_boss".
+std::string wordAt(std::string_view bytes, std::size_t line, std::size_t column) {
+    std::size_t at = 0;
+    for (std::size_t l = 1; l < line && at != std::string_view::npos; ++l) {
+        at = bytes.find('\n', at);
+        if (at != std::string_view::npos) ++at;
+    }
+    if (at == std::string_view::npos || column < 1 || at + column - 1 >= bytes.size()) return "";
+    const std::string_view rest = bytes.substr(at + column - 1);
+    return std::string(rest.substr(0, std::min(rest.find_first_of(" \t\r\n,]}#"), rest.size())));
+}
+
+// What the library says it saw, in our words: "the end of the line", "','", "'5'"; or "".
+std::string seenPart(std::string_view text) {
+    const auto at = text.find(", saw ");
+    if (at == std::string_view::npos) return "";
+    const std::string_view seen = text.substr(at + 6);
+    if (seen == "'\\n'" || seen == "'\\r'") return "the end of the line";
+    if (seen.starts_with("comma")) return "','";
+    if (seen.size() == 3 && seen.front() == '\'' && seen.back() == '\'') return std::string(seen);
+    return "";
+}
+
+// Ours for a fault the library words for itself, with what it found where a person can see it.
+std::string inOurWords(std::string_view bytes, const toml::parse_error& e) {
+    const std::string_view text = e.description();
+    for (const OurWords& w : kOurWords) {
+        if (text.find(w.theirs) == std::string_view::npos) continue;
+        std::string found;
+        if (w.found == Found::Seen) found = seenPart(text);
+        if (w.found == Found::Word) found = excerpt(wordAt(bytes, e.source().begin.line, e.source().begin.column));
+        return std::string(w.ours) + (found.empty() ? "" : ": found " + found);
+    }
+    // Any other: what the library was reading, and what it says of it.
+    constexpr std::string_view kLead = "Error while parsing ";
+    if (!text.starts_with(kLead)) return "";
+    const std::string_view rest = text.substr(kLead.size());
+    const auto colon = rest.find(": ");
+    if (colon == std::string_view::npos) return "this cannot be read: " + std::string(rest);
+    return "this cannot be read (" + std::string(rest.substr(0, colon)) + "): " + std::string(rest.substr(colon + 2));
 }
 
 // Our own words for the library's faults that a person can act on.
@@ -234,6 +305,7 @@ std::string parseFault(std::string_view bytes, const toml::parse_error& e) {
         if (first > 0) return what + " is defined twice; first on line " + std::to_string(first);
         return what + " is defined twice";
     }
+    if (std::string ours = inOurWords(bytes, e); !ours.empty()) return ours;
     // A value the library quotes is cut short, as every message cuts one.
     std::string all(text);
     if (name.size() > kExcerptBytes) all.replace(all.find(name), name.size(), excerpt(name));

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "datafile/diagnostic.hpp"
+
 namespace ss {
 namespace {
 
@@ -38,7 +40,14 @@ std::string callText(const SceneCall& c) {
     std::string out = std::string(op.iface) + "." + std::string(op.name) + "(";
     for (std::size_t k = 0; k < c.args.size(); ++k) {
         if (k > 0) out += ", ";
-        appendArg(out, c.args[k]);
+        // Messages quote calls: a string that may run to the file's size is cut short.
+        if (const auto* s = std::get_if<std::string>(&c.args[k])) {
+            out += '"';
+            out += excerpt(*s);
+            out += '"';
+        } else {
+            appendArg(out, c.args[k]);
+        }
     }
     return out + ")";
 }

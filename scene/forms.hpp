@@ -59,7 +59,8 @@ inline constexpr const Key* kBossFormFields[] = {&kForm,    &kBossDoor, &kBossSp
 
 Scene doorScene(std::string name, const DoorForm& f);
 
-// A call as a scene file writes it: Script.SetDelay(60).
+// A call as a scene file writes it, as messages quote it: Script.SetDelay(60); a long string
+// argument shows its first bytes and its length.
 std::string callText(const SceneCall& c);
 
 // How a scene file stands to the door form: its calls are the form's, with at most one story

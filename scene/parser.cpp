@@ -304,7 +304,7 @@ private:
     // A block of another condition is told, and still read as a block so its 'end' is not told too.
     void openBlock(int line, int col, std::string_view l) {
         if (gate_ >= 0) {
-            if (nested_++ == 0) problem(line, col, "blocks do not nest");
+            if (nested_++ == 0) problem(line, col, "an 'if' inside the block of line " + std::to_string(gateLine_) + ": blocks do not nest");
             return;
         }
         std::size_t lead = 0;

@@ -1,10 +1,14 @@
 #include "sim/scenario.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <optional>
+#include <vector>
+#include <string>
 
 #include "datafile/diagnostic.hpp"
 #include "host/codes.hpp"
@@ -72,19 +76,31 @@ struct LineReader {
             {"SC_EVENT_OBJECT", SC_EVENT_OBJECT}, {"SC_EVENT_MON_DIE", SC_EVENT_MON_DIE}, {"SC_EVENT_HUNT_FLAG", SC_EVENT_HUNT_FLAG}};
         const auto s = t[k].text;
         if (!s.empty() && (s[0] == '_' || std::isalpha(static_cast<unsigned char>(s[0])))) {
-            for (const auto& [name, code] : kNames)
+            std::vector<std::string_view> names;
+            for (const auto& [name, code] : kNames) {
                 if (s == name) return code;
-            fail(k, quoted(k) + " is not an event code (a number, SC_EVENT_OBJECT, SC_EVENT_MON_DIE or SC_EVENT_HUNT_FLAG)");
+                names.push_back(name);
+            }
+            const std::string near = didYouMean(s, names);
+            fail(k, quoted(k) + " is not an event code" + (near.empty() ? " (a number, SC_EVENT_OBJECT, SC_EVENT_MON_DIE or SC_EVENT_HUNT_FLAG)" : near));
         }
         return integer(k, kIntMin, kIntMax);
     }
     // A tick's milliseconds: what a host passes in one tick, from none to 2^31.
     double tickMs(std::size_t k) const {
+        constexpr const char* kRange = " is out of range (a tick passes 0 to 2147483648 ms)";
         double v = 0;
         auto s = t[k].text;
         auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-        if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v)) fail(k, quoted(k) + " is not a number");
-        if (v < 0 || v > kTickMaxMs) fail(k, quoted(k) + " is out of range (a tick passes 0 to 2147483648 ms)");
+        const bool whole = r.ptr == s.data() + s.size();
+        // A number past what a double holds is still a number: too large, or too near 0 to tell from 0.
+        if (whole && r.ec == std::errc::result_out_of_range)
+            fail(k, quoted(k) + (std::fabs(std::strtod(std::string(s).c_str(), nullptr)) >= 1
+                                     ? std::string(kRange)
+                                     : std::string(" is too near 0 for the host's numbers to tell it from 0: write 0")));
+        if (r.ec != std::errc() || !whole || std::isnan(v)) fail(k, quoted(k) + " is not a number");
+        if (std::isinf(v)) fail(k, quoted(k) + " is not finite (a tick passes 0 to 2147483648 ms)");
+        if (v < 0 || v > kTickMaxMs) fail(k, quoted(k) + kRange);
         return v;
     }
 };
@@ -114,8 +130,9 @@ MissionCmd missionLine(const LineReader& r, const ScenarioStage& stage) {
 AnswerCmd answerLine(const LineReader& r) {
     r.arity(2, 2, "answer OPERATION VALUE");
     const auto op = r.t[1].text;
-    if (op != "CheckRectAll" && op != "CheckRect" && op != "CanDoStory" && op != "GetRand" && op != "GetMajor")
-        r.fail(1, "answer takes CheckRectAll, CheckRect, CanDoStory, GetRand or GetMajor, not " + r.quoted(1));
+    const std::vector<std::string_view> ops = {"CheckRectAll", "CheckRect", "CanDoStory", "GetRand", "GetMajor"};
+    if (std::find(ops.begin(), ops.end(), op) == ops.end())
+        r.fail(1, "answer takes CheckRectAll, CheckRect, CanDoStory, GetRand or GetMajor, not " + r.quoted(1) + didYouMean(op, ops));
     return AnswerCmd{std::string(op), static_cast<int>(r.integer(2, kIntMin, kIntMax))};
 }
 
@@ -137,7 +154,8 @@ ScenarioCmd command(const LineReader& r, const ScenarioStage& stage) {
         r.arity(0, 0, "scenes");
         return ScenesCmd{};
     }
-    r.fail(0, "unknown command " + r.quoted(0) + " (tick, event, mission, answer, players, scenes)");
+    const std::string near = didYouMean(cmd, {"tick", "event", "mission", "answer", "players", "scenes"});
+    r.fail(0, "unknown command " + r.quoted(0) + (near.empty() ? " (tick, event, mission, answer, players, scenes)" : near));
 }
 
 std::string joined(const Problems& problems) {

@@ -167,13 +167,7 @@ bool sameCalls(const Scene& a, const Scene& b) { return !firstDifference(a, b); 
 std::string stepText(const Scene& s, std::size_t i) {
     if (i >= s.steps.size()) return "nothing (the scene has ended)";
     const SceneStep& st = s.steps[i];
-    const OpInfo& op = info(st.call.op);
-    std::string out = std::string(op.iface) + "." + std::string(op.name) + "(";
-    for (std::size_t k = 0; k < st.call.args.size(); ++k) {
-        if (k) out += ", ";
-        appendArg(out, st.call.args[k]);
-    }
-    out += ")";
+    std::string out = callText(st.call);
     if (st.isGate()) out = "if " + out + " == 1 (" + std::to_string(st.gateLength) + " calls)";
     return out;
 }
@@ -193,6 +187,22 @@ std::vector<std::string_view> templateNames(const TemplateRegistry& templates) {
     std::vector<std::string_view> names;
     for (const Template* t : templates.all()) names.push_back(t->name());
     return names;
+}
+
+// A started scene that is neither declared nor a file; a scene the stage has and never starts,
+// under a name near it, is most likely the one meant, misspelt.
+void reportMissingScenes(const Reader& r, const StageDef& def, const std::vector<StartedScene>& started, const std::set<std::string>& unread) {
+    std::vector<std::string_view> names;
+    for (const auto& declared : def.scenes) {
+        const std::string& name = declared.first;
+        if (std::none_of(started.begin(), started.end(), [&](const StartedScene& s) { return s.name == name; })) names.push_back(name);
+    }
+    for (const auto& s : started) {
+        if (s.name.empty() || def.scene(s.name) || unread.count(s.name)) continue;
+        const std::string_view near = nearestName(s.name, names);
+        r.problem(r.nodeAt(s.namedAt), "the stage starts scene " + s.name + ", which is neither a [scenes." + s.name + "] table nor a " + s.name +
+                                           ".scene file" + (near.empty() ? "" : " (is its scene " + std::string(near) + " meant?)"));
+    }
 }
 
 Reading readStage(const TemplateRegistry& templates, const Reader& r, const std::string& file, const std::string& stage,
@@ -216,9 +226,7 @@ Reading readStage(const TemplateRegistry& templates, const Reader& r, const std:
     // A scene file that could not be read is reported at itself, never again as a missing scene.
     std::set<std::string> unread;
     if (sceneFiles) readSceneFiles(r, *sceneFiles, def, out.sceneFiles, unread);
-    for (const auto& s : out.rules->startedScenes(def))
-        if (!s.name.empty() && !def.scene(s.name) && !unread.count(s.name))
-            r.problem(r.nodeAt(s.namedAt), "the stage starts scene " + s.name + ", which is neither a [scenes." + s.name + "] table nor a " + s.name + ".scene file");
+    reportMissingScenes(r, def, out.rules->startedScenes(def), unread);
     std::vector<const Scene*> scenes;
     for (const auto& [name, scene] : def.scenes) scenes.push_back(scene.get());
     out.sceneCalls = checkSceneCalls(scenes, stage);

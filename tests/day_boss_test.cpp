@@ -484,7 +484,7 @@ TEST(DayBossData, ACheckReportsEveryProblemAtTheValueThatBreaksIt) {
           "X_9999.toml:24:1: unknown key 'exceptionz'"}},
         {{{"door_scene = \"DoorScene1\"", "door_scene = \"DoorScene9\""}},
          "",
-         {"X_9999.toml:21:14: the stage starts scene DoorScene9, which is neither a [scenes.DoorScene9] table nor a DoorScene9.scene file"}},
+         {"X_9999.toml:21:14: the stage starts scene DoorScene9, which is neither a [scenes.DoorScene9] table nor a DoorScene9.scene file (is its scene DoorScene1 meant?)"}},
     };
     for (const auto& c : cases) {
         std::string text = fixture(c.variantLines);

@@ -117,6 +117,15 @@ TEST(Loader, MalformedStageFilesNameFileLineColumnAndProblem) {
         {"\"Forest_1.map\"", "\"Forest_1.map", "X_9999.toml:2:20: unterminated string: a string must close on the line it starts"},
         {"effect2 = [2500, 500]\n", "effect2 = [2500, 500]\nnote = \"a", "X_9999.toml:28:10: unterminated string: the file ends before it closes"},
         {"\"Forest_1.map\"", "\"Forest\x01_1.map\"", "X_9999.toml:2:14: a string may not hold the control character \\x01"},
+        {"\"Forest_1.map\"", "'Forest_1.map", "X_9999.toml:2:20: unterminated string: a string must close on the line it starts"},
+        // The slips of TOML a person makes most, in our words, with what was found.
+        {"\"single_boss\"", "single_boss", "X_9999.toml:1:12: a value must be a number, a string in double quotes, true or false, an array [...] or an inline table {...}: found single_boss"},
+        {"[scenes.DoorScene1]", "[scenes.DoorScene1", "X_9999.toml:17:19: a table header must close with ']' on its line: found the end of the line"},
+        {"bgm = 4\n", "bgm = \n", "X_9999.toml:4:7: a key must be given a value after '=': found the end of the line"},
+        {"bgm = 4\n", "bgm = 4 5\n", "X_9999.toml:4:9: only a comment may follow on the line: found '5'"},
+        {"scroll = [0, 0, 3000, 1000]", "scroll = [0, 0,, 3000, 1000]", "X_9999.toml:8:16: an array holds values separated by single commas, and closes with ']': found ','"},
+        {"bgm = 4\n", "bgm = 04\n", "X_9999.toml:4:9: an integer may not start with 0, unless it is 0"},
+        {"bgm = 4\n", "bgm = 0x\n", "X_9999.toml:4:9: this cannot be read (hexadecimal integer): expected digit, saw '\\n'"},
         // A rectangle of one integer too many.
         {"scroll = [0, 0, 3000, 1000]", "scroll = [0, 0, 3000, 1000, 5]", "X_9999.toml:8:10: scroll must hold 4 integers, not 5"},
         // What a message quotes of a long value: its first bytes and its length.
@@ -149,7 +158,7 @@ TEST(Loader, ACheckReportsEveryProblemOfTheFile) {
          {"X_9999.toml:5:1: unknown key 'boss_bmg' (did you mean boss_bgm?)", "X_9999.toml:15:50: a spawn is [code, x, y, fourth]"}},
         // A scene the template starts is named by the template line.
         {{{"[scenes.SceneBoss1]", "[scenes.SceneBoss2]"}, {"factor = -0.01", "factor = 0"}},
-         {"X_9999.toml:1:12: the stage starts scene SceneBoss1" + missing, "X_9999.toml:13:64: layers[0].factor must be between -0.5 and -0.01, not 0"}},
+         {"X_9999.toml:1:12: the stage starts scene SceneBoss1" + missing + " (is its scene SceneBoss2 meant?)", "X_9999.toml:13:64: layers[0].factor must be between -0.5 and -0.01, not 0"}},
     };
     for (const auto& c : cases) {
         std::string text = kStage;
@@ -262,7 +271,7 @@ TEST(SceneFiles, MalformedLinesAreRefusedWithTheirPlace) {
         {"if Script.CanDoStory() == 1\nScript.End()\n", "S.scene:2:1: Script.End() cannot stand inside a block"},
         {"Script.GetMajor()\nif Script.CanDoStory() == 1\nScript.MesEnd()\n", "S.scene:2:1: the 'if Script.CanDoStory() == 1' on line 2 is not closed with 'end'"},
         {"end\nScript.End()\n", "S.scene:1:1: 'end' without 'if'"},
-        {"if Script.CanDoStory() == 1\nif Script.CanDoStory() == 1\nScript.Mes(\"1\")\nend\nend\nScript.End()\n", "S.scene:2:1: blocks do not nest"},
+        {"if Script.CanDoStory() == 1\nif Script.CanDoStory() == 1\nScript.Mes(\"1\")\nend\nend\nScript.End()\n", "S.scene:2:1: an 'if' inside the block of line 1: blocks do not nest"},
         // A host string carries no backslash, nor what is no character: surrogates, overlong forms.
         {"Script.Mes(\"a\\\\b\")\nScript.End()\n", "S.scene:1:14: string holds a backslash, which a host string cannot carry (it takes no escapes)"},
         {"Script.Mes(\"\xED\xA0\x80\")\nScript.End()\n", "S.scene:1:13: is not valid UTF-8: byte 0xED starts no character here"},
@@ -303,7 +312,7 @@ TEST(SceneFiles, ACheckReportsEveryBadLine) {
           "S.scene:4:1: 'end' without 'if'", "S.scene:5:12: argument 1 of Script.Mes (textId) must be a string in double quotes, not 2",
           "S.scene:7:1: nothing may follow Script.End()"}},
         // Blocks nested however deep are one report, and their 'end's close them.
-        {deep + "Script.End()\n", {"S.scene:2:1: blocks do not nest"}},
+        {deep + "Script.End()\n", {"S.scene:2:1: an 'if' inside the block of line 1: blocks do not nest"}},
         // A Script.End() inside the block does not end the scene: the block's 'end' still closes it.
         {"if Script.CanDoStory() == 1\nScript.End()\nend\nScript.End()\n", {"S.scene:2:1: Script.End() cannot stand inside a block"}},
         // A block of another condition is told once; its 'end' is no second report.
@@ -355,7 +364,8 @@ TEST(Scenario, BadLinesNameTheirPlace) {
         {"event 2147483648 1\n", "s:1:7: '2147483648' is out of range (-2147483648 to 2147483647)"},
         {"event 2 1 0 -2147483649\n", "s:1:13: '-2147483649' is out of range"},
         {"mission 4294967297\n", "s:1:9: '4294967297' is out of range"},
-        {"event SC_EVENT_DIE 1\n", "s:1:7: 'SC_EVENT_DIE' is not an event code (a number, SC_EVENT_OBJECT, SC_EVENT_MON_DIE or SC_EVENT_HUNT_FLAG)"},
+        {"event SC_EVENT_DIE 1\n", "s:1:7: 'SC_EVENT_DIE' is not an event code (did you mean SC_EVENT_MON_DIE?)"},
+        {"event DEATH 1\n", "s:1:7: 'DEATH' is not an event code (a number, SC_EVENT_OBJECT, SC_EVENT_MON_DIE or SC_EVENT_HUNT_FLAG)"},
         {"answer Rand 1\n", "s:1:8: answer takes CheckRectAll, CheckRect, CanDoStory, GetRand or GetMajor, not 'Rand'"},
         {"answer CanDoStory 4294967296\n", "s:1:19: '4294967296' is out of range"},
         {"players 1\n", "s:1:10: usage: players X Y"},

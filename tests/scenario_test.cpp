@@ -47,7 +47,9 @@ TEST(Scenario, LinesAHostCannotPassAreErrorsAtTheirPlace) {
         {"tick -0.5\n", false, "s:1:6: '-0.5' is out of range (a tick passes 0 to 2147483648 ms)"},
         {"tick 2147483648.5\n", false, "s:1:6: '2147483648.5' is out of range (a tick passes 0 to 2147483648 ms)"},
         {"tick 1e300\n", false, "s:1:6: '1e300' is out of range (a tick passes 0 to 2147483648 ms)"},
-        {"tick inf\n", false, "s:1:6: 'inf' is not a number"},
+        {"tick inf\n", false, "s:1:6: 'inf' is not finite (a tick passes 0 to 2147483648 ms)"},
+        {"tick 1e400\n", false, "s:1:6: '1e400' is out of range (a tick passes 0 to 2147483648 ms)"},
+        {"tick 1e-400\n", false, "s:1:6: '1e-400' is too near 0 for the host's numbers to tell it from 0: write 0"},
         {"tick nan\n", false, "s:1:6: 'nan' is not a number"},
         {"tick 16\nmission 1\n", true, ""},
         {"tick 16\n  mission 1\n", false, "s:2:3: the stage has no MissionProcess to report a mission outcome to"},
@@ -56,6 +58,10 @@ TEST(Scenario, LinesAHostCannotPassAreErrorsAtTheirPlace) {
         {"mission -1\n", true, "s:1:9: '-1' is not a mission outcome (0, the mission time ran out, or 1, the mission was won)"},
         {"event 2 3 7 0\n", false, ""},
         {"event 2 3 7\n", false, "s:1:12: usage: event CODE PARM1 [WHO PARM2] (WHO without its PARM2)"},
+        // A misspelt name is told the one meant.
+        {"tik 16\n", false, "s:1:1: unknown command 'tik' (did you mean tick?)"},
+        {"event SC_EVENT_MON_DI 3\n", false, "s:1:7: 'SC_EVENT_MON_DI' is not an event code (did you mean SC_EVENT_MON_DIE?)"},
+        {"answer CheckRec 1\n", false, "s:1:8: answer takes CheckRectAll, CheckRect, CanDoStory, GetRand or GetMajor, not 'CheckRec' (did you mean CheckRect?)"},
         // Every bad line is reported, each at its place, in file order.
         {"tick\ntick 16\nbogus\nevent 2\n", false,
          "s:1:5: usage: tick MS\ns:3:1: unknown command 'bogus' (tick, event, mission, answer, players, scenes)\n"

@@ -322,6 +322,10 @@ TEST(StoryCheck, CommittedChapterOneIsClean) {
 }
 
 TEST(StoryCheck, BrokenRelationsAreReported) {
+    // A call's long string is quoted by its first bytes and its length, as every value is.
+    const std::string longCall = "Script.SetLocationName(\"" + std::string(600, '7') + "\")\n";
+    const std::string longCallSaid = "scene file of the door form with a story block: Script.SetLocationName(\"" + std::string(48, '7') +
+                                     "... (600 bytes)\") stands where the door form has Script.CommonMes(0)";
     const CheckCase cases[] = {
         {"X_9110", "door_threshold = 13", "door_threshold = 16", "X_9110.toml:12:18", "with the story layer the door threshold must lie below the number of regular monsters, 16: found 16"},
         {"X_9100", "door_threshold = 14", "door_threshold = 13", "X_9100.toml:12:18", "the door threshold must equal the number of regular monsters, 14: found 13"},
@@ -367,6 +371,7 @@ TEST(StoryCheck, BrokenRelationsAreReported) {
         {"X_9111", "Script.Tutorial(5)", "Script.Tutorial(0)", "X_9111.toml:38:1", "each tutorial page at most once", "DoorScene1.scene"},
         {"X_9111", "Script.CommonMes(0)\n", "", "DoorScene1.scene:4:1",
          "scene file of the door form with a story block: Script.SetDelay(60) stands where the door form has Script.CommonMes(0)", "DoorScene1.scene"},
+        {"X_9111", "Script.CommonMes(0)\n", longCall.c_str(), "DoorScene1.scene:4:1", longCallSaid.c_str(), "DoorScene1.scene"},
         {"X_9112", "page = 3", "page = 1", "X_9112.toml:38:1", "each tutorial page at most once"},
         {"X_9116", "[story]\n", "", "X_9116.toml:12:18", "must equal the number of regular monsters"},
     };
