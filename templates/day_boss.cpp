@@ -505,10 +505,11 @@ constexpr FamilyOf<DayBossDef> kFamily{
             .exceptions = {}},
     .relations = kRelations,
 };
+constexpr const FamilyOf<DayBossDef>* kFamilies[] = {&kFamily};
 
 class DayBoss {
 public:
-    static constexpr TemplateHead<DayBossDef, DayBossState> kHead{.name = "day_boss", .keys = kKeys};
+    static constexpr HeadOf<DayBossDef, DayBossState> kHead{.name = "day_boss", .keys = kKeys, .families = kFamilies};
 
     void parse(const Reader& r, const toml::table& t, DayBossDef* d) const {
         d->byDay = r.choice(t, kDispatch) == 0;
@@ -610,14 +611,11 @@ public:
         return 0;
     }
 
-    void check(const Reader& r, const DayBossDef& d, Problems& out) const;
 };
 
-void DayBoss::check(const Reader& r, const DayBossDef& d, Problems& out) const { kFamily.check(r, d, out); }
 
 }  // namespace
 
-FamilyPage dayBossFamily() { return kFamily.page(); }
 
 const Template& dayBossTemplate() {
     static const TemplateOf<DayBoss> t;

@@ -3,7 +3,6 @@
 // stages may declare, and its relations, each a check with what it holds. What differs
 // between two families of one template is a value of this row, never a branch on the family's name.
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "datafile/reader.hpp"
+#include "stage/template.hpp"
 #include "templates/keys.hpp"
 
 namespace ss {
@@ -57,8 +57,8 @@ struct Limits {
     std::optional<Span> thirdChestBeside = std::nullopt;
 };
 
-// The limits a family sets, as "name: value" lines, in field order, for the reference.
-std::vector<std::pair<std::string_view, std::string>> describe(const Limits& l);
+// The limits a family sets, in field order, for the reference.
+std::vector<FamilyText::Limit> describeLimits(const Limits& l);
 
 // One exception a family allows: `value` is the template's own enum value for it, so the code
 // tests the value and the stage file names it.
@@ -106,93 +106,54 @@ struct Relation {
     std::string_view holds;
 };
 
-// A family as the reference shows it: its row and what each of its relations holds.
-struct FamilyPage {
-    const Family* row;
-    std::vector<std::string_view> relations;
-};
-
-// Appends what each relation holds, in their order, to a family's page.
-template <class Def>
-void addRelations(FamilyPage& page, std::span<const Relation<Def>> relations) {
-    for (const Relation<Def>& rel : relations) page.relations.push_back(rel.holds);
-}
-
-// A family of a template whose definitions are `Def`: the row and its relations, by subject, run
-// in order.
+// A family of a template whose definitions are `Def`: the row, its relations, by subject, run in
+// order, the keys only its stages give, and the hooks of a family whose stages have more to
+// read (`read`, once the template has read what every stage gives) or name a stage they are like
+// (`compare`).
 template <class Def>
 struct FamilyOf {
     using Check = typename Relation<Def>::Check;
     Family row;
     std::span<const Relation<Def>> relations;
+    Keys keys = {};
+    void (*read)(const Reader& r, const toml::table& t, Def& d) = nullptr;
+    void (*compare)(const Def& d, const Def& like, Problems& out) = nullptr;
 
     void check(const Reader& r, const Def& d, Problems& out) const {
         for (const Relation<Def>& rel : relations) rel.check(r, d, row, out);
     }
-    FamilyPage page() const {
-        FamilyPage p{&row, {}};
-        addRelations(p, relations);
-        return p;
+    FamilyText text() const {
+        FamilyText t{row.name, row.meaning, describeLimits(row.limits), {}, keys, {}};
+        for (const Exception& e : row.exceptions) t.exceptions.push_back({e.name, e.meaning});
+        for (const Relation<Def>& rel : relations) t.relations.emplace_back(rel.holds);
+        return t;
     }
 };
 
-// Each family's name and meaning, in the list's order, as the key that picks one offers them;
-// `rowOf` finds an element's row.
-template <class F, std::size_t N, class RowOf>
-constexpr std::array<Named, N> familyChoices(const F (&families)[N], RowOf rowOf) {
+// The head of a template whose families are rows of this kind.
+template <class Def, class State>
+using HeadOf = TemplateHead<Def, State, FamilyOf<Def>>;
+
+// Each family's name and meaning, in the list's order, as the key that picks one offers them.
+template <class Def, std::size_t N>
+constexpr std::array<Named, N> familyChoices(const FamilyOf<Def>* const (&families)[N]) {
     std::array<Named, N> out{};
-    for (std::size_t i = 0; i < N; ++i) out[i] = {rowOf(families[i]).name, rowOf(families[i]).meaning};
+    for (std::size_t i = 0; i < N; ++i) out[i] = {families[i]->row.name, families[i]->row.meaning};
     return out;
 }
 
-// How many exceptions the families allow between them, each counted once.
-template <class F, std::size_t N, class RowOf>
-constexpr std::size_t allowedExceptionCount(const F (&families)[N], RowOf rowOf) {
-    std::uint64_t seen = 0;
-    for (const F& f : families)
-        for (const Exception& e : rowOf(f).exceptions) seen |= std::uint64_t{1} << e.value;
-    return static_cast<std::size_t>(std::popcount(seen));
-}
-
-// Every exception some family allows, once each, in the order of the template's enum: what the
-// key that declares them lists in the reference, where each family's row lists its own.
-template <std::size_t M, class F, std::size_t N, class RowOf>
-constexpr std::array<Named, M> allowedExceptions(const F (&families)[N], RowOf rowOf) {
-    std::array<Named, M> out{};
-    std::size_t n = 0;
-    for (int value = 0; value < 64; ++value) {
-        // A flag rather than a pointer to the first match: compilers differ on comparing such a
-        // pointer in a constant expression.
-        bool found = false;
-        for (const F& f : families)
-            for (const Exception& e : rowOf(f).exceptions)
-                if (e.value == value && !found) {
-                    out[n++] = {e.name, e.meaning};
-                    found = true;
-                }
-    }
-    return out;
-}
-
-// One family's exceptions as the key page names them, from the family's own list.
-template <std::size_t N>
-constexpr std::array<Named, N> namedExceptions(const Exception (&list)[N]) {
-    std::array<Named, N> out{};
-    for (std::size_t i = 0; i < N; ++i) out[i] = {list[i].name, list[i].meaning};
-    return out;
+// A key that belongs to another family than the stage's, given by the stage: reported at the key.
+template <class Def>
+void refuseOtherFamiliesKeys(const Reader& r, const toml::table& t, std::span<const FamilyOf<Def>* const> all, const FamilyOf<Def>& mine) {
+    for (const FamilyOf<Def>* f : all)
+        for (const Key* k : f != &mine ? f->keys : Keys{})
+            if (r.has(t, *k))
+                r.problem(&r.need(t, *k), std::string(k->name) + " belongs to the " + std::string(f->row.name) + " family; a stage of the " +
+                                              std::string(mine.row.name) + " family must not give it");
 }
 
 // `exceptions = [...]` of table `t` against the family's list: a name it does not list is
 // reported with the names it does.
 ExceptionSet readExceptions(const Reader& r, const toml::table& t, const Key& key, const Family& f);
-
-// The families of one template, for the reference.
-struct TemplateFamilies {
-    std::string_view templateName;
-    std::vector<FamilyPage> families;
-};
-
-// Every template's family rows; a template with families adds its rows here.
-std::vector<TemplateFamilies> familyRows();
 
 }  // namespace ss

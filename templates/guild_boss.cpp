@@ -78,6 +78,7 @@ constexpr FamilyOf<GuildBossDef> kFamily{
             .exceptions = {}},
     .relations = kRelations,
 };
+constexpr const FamilyOf<GuildBossDef>* kFamilies[] = {&kFamily};
 
 // The boss's death, after its HP bar is hidden, is the win.
 struct WinOnBossDeath : NoFlowHooks {
@@ -89,7 +90,7 @@ struct WinOnBossDeath : NoFlowHooks {
 
 class GuildBoss {
 public:
-    static constexpr TemplateHead<GuildBossDef, GuildBossState> kHead{.name = "guild_boss", .keys = kKeys};
+    static constexpr HeadOf<GuildBossDef, GuildBossState> kHead{.name = "guild_boss", .keys = kKeys, .families = kFamilies};
 
     void parse(const Reader& r, const toml::table& t, GuildBossDef* d) const {
         d->look = readLook(r);
@@ -151,12 +152,10 @@ public:
         return 0;
     }
 
-    void check(const Reader& r, const GuildBossDef& d, Problems& out) const { kFamily.check(r, d, out); }
 };
 
 }  // namespace
 
-FamilyPage guildBossFamily() { return kFamily.page(); }
 
 const Template& guildBossTemplate() {
     static const TemplateOf<GuildBoss> t;

@@ -1,5 +1,6 @@
 #include "templates/key_page.hpp"
 
+#include <algorithm>
 #include <ostream>
 #include <sstream>
 
@@ -108,23 +109,32 @@ void tableHead(std::ostream& o) {
 }
 
 // Each family of a template: what it is, the limits its relations hold it to, the exceptions its
-// stages may declare and what its relations hold.
-void familySections(std::ostream& o, std::string_view templateName) {
-    for (const TemplateFamilies& t : familyRows()) {
-        if (t.templateName != templateName) continue;
-        for (const FamilyPage& page : t.families) {
-            const Family* f = page.row;
-            o << "\n### Family `" << f->name << "`\n\n" << f->meaning << ".\n\n";
-            const auto limits = describe(f->limits);
-            if (limits.empty()) o << "Limits: none.\n";
-            else o << "| limit | value |\n|---|---|\n";
-            for (const auto& [name, value] : limits) o << "| " << name << " | " << value << " |\n";
-            o << (f->exceptions.empty() ? "\nExceptions: none.\n" : "\nExceptions:\n\n");
-            for (const Exception& e : f->exceptions) o << "- `" << e.name << "`: " << e.meaning << "\n";
-            o << "\nRelations:\n\n";
-            for (std::string_view r : page.relations) o << "- " << r << "\n";
+// stages may declare, the keys only its stages give and what its relations hold.
+void familySections(std::ostream& o, const Template& t) {
+    for (const FamilyText& f : t.families()) {
+        o << "\n### Family `" << f.name << "`\n\n" << f.meaning << ".\n\n";
+        if (f.limits.empty()) o << "Limits: none.\n";
+        else o << "| limit | value |\n|---|---|\n";
+        for (const auto& l : f.limits) o << "| " << l.name << " | " << l.value << " |\n";
+        o << (f.exceptions.empty() ? "\nExceptions: none.\n" : "\nExceptions:\n\n");
+        for (const Named& e : f.exceptions) o << "- `" << e.name << "`: " << e.meaning << "\n";
+        if (!f.keys.empty()) {
+            o << "\nKeys only its stages give:";
+            for (std::size_t i = 0; i < f.keys.size(); ++i) o << (i ? ", `" : " `") << f.keys[i]->name << "`";
+            o << ".\n";
         }
+        o << "\nRelations:\n\n";
+        for (const std::string& r : f.relations) o << "- " << r << "\n";
     }
+}
+
+// Every exception some family of the template allows, once each, in the order the families name them.
+std::vector<Named> allowedExceptions(const Template& t) {
+    std::vector<Named> out;
+    for (const FamilyText& f : t.families())
+        for (const Named& e : f.exceptions)
+            if (std::none_of(out.begin(), out.end(), [&](const Named& n) { return n.name == e.name; })) out.push_back(e);
+    return out;
 }
 
 }  // namespace
@@ -143,8 +153,9 @@ std::string stageKeyPage() {
     for (const Template* t : templateRegistry().all()) {
         o << "\n## Template `" << t->name() << "`\n\n";
         tableHead(o);
-        for (const Key* k : t->keys()) keyRows(o, std::string(k->name), *k, t->exceptions());
-        familySections(o, t->name());
+        const std::vector<Named> exceptions = allowedExceptions(*t);
+        for (const Key* k : t->keys()) keyRows(o, std::string(k->name), *k, exceptions);
+        familySections(o, *t);
     }
     for (const Named& form : keys::kFormChoices) {
         o << "\n## Scene form `" << form.name << "`: `[scenes.<Name>]` with `form = \"" << form.name << "\"`\n\n"

@@ -10,7 +10,6 @@
 
 #include "templates/common.hpp"
 #include "templates/family.hpp"
-#include "templates/mission.hpp"
 #include "templates/relations.hpp"
 #include "templates/templates.hpp"
 
@@ -44,12 +43,10 @@ struct MissionDef;
 // mission code its Game.Init sets up, its rules, and the keys only its stages carry, with how
 // they are read and passed to Game.Init.
 struct MissionFamily {
+    // Its read hook is called once the spawns and the chests are read.
     FamilyOf<MissionDef> of;
     int missionCode;
     FamilyRules rules;
-    Keys keys;
-    // Called once the spawns and the chests are read.
-    void (*read)(const Reader& r, const toml::table& t, MissionDef& d);
     void (*init)(const MissionDef& d, Game& g);
 };
 
@@ -97,6 +94,7 @@ constexpr Limits kThreeChests{.playersDistance = Span{110, 321}, .playersOffBoss
 
 struct MissionDef : StageDef {
     const MissionFamily* family = nullptr;  // the row of kFamilies the stage's family key chose
+    FamilyRules rules;                      // the family's rules, which a tick and an event read
     int level = 1;                          // the mission level, 1 to 4
     Look look;                              // the head of Load
     // Spawn 0 the boss chest, then the family's monsters, then the treasure chests.
@@ -276,16 +274,70 @@ constexpr Relation<MissionDef> kStarStoneRelations[] = {
     {checkStarStones, "each star stone lies inside the play area, outside the reward room, at a point of its own"},
     {checkStoneQuota, "the stone quota is at most the star stones placed"}};
 
+// The relations every family shares, defined with the scenes they read below.
+void checkLook(const Reader& r, const MissionDef& d, const Family& f, Problems& out);
+void checkStart(const Reader& r, const MissionDef& d, const Family& f, Problems& out);
+void checkBossChest(const Reader& r, const MissionDef& d, const Family& f, Problems& out);
+void checkTreasureChests(const Reader& r, const MissionDef& d, const Family& f, Problems& out);
+void checkOpening(const Reader& r, const MissionDef& d, const Family& f, Problems& out);
+void checkSuccess(const Reader& r, const MissionDef& d, const Family& f, Problems& out);
+void checkTimeOut(const Reader& r, const MissionDef& d, const Family& f, Problems& out);
+void checkEndScenes(const Reader& r, const MissionDef& d, const Family& f, Problems& out);
+void checkRewardRoom(const Reader& r, const MissionDef& d, const Family& f, Problems& out);
+
+// A relation of the scenes, which only a stage with all three scenes is judged by.
+template <Relation<MissionDef>::Check C>
+void withScenes(const Reader& r, const MissionDef& d, const Family& f, Problems& out) {
+    if (d.scene(kOpening) && d.scene(kSuccess) && d.scene(kTimeOut)) C(r, d, f, out);
+}
+
+// The relations every family shares, by subject: the stage file's own, which run before the
+// family's, then those of the scenes.
+constexpr Relation<MissionDef> kStageRelations[] = {
+    {checkLook, "the stage plays its family's BGM and loads its family's map of its level"},
+    {checkStart, "the start lies inside the play area"},
+    {checkBossChest, "spawn 0 is the boss chest: code the family's base plus the level, fourth value -1"},
+    {checkTreasureChests,
+     "two treasure chests, three from level 2 where the family has a third: the family's codes, fourth value -1; the first two on "
+     "the boss chest, a third on its y, beside it by the third chest's bound"},
+};
+constexpr Relation<MissionDef> kSceneRelations[] = {
+    {withScenes<checkOpening>, "OpScene lifts the mission hold after its briefing, then releases the waves in spawn order, and nothing else"},
+    {withScenes<checkSuccess>, "SceneSuccess fades out, releases spawn 0 and then each treasure chest in spawn order, and closes gate 700 after its pause"},
+    {withScenes<checkTimeOut>, "SceneTimeOut releases no spawn and leaves gate 700 as it is"},
+    {withScenes<checkEndScenes>,
+     "both end scenes hold every wave in spawn order, and nothing else; they set the play area again before moving the players "
+     "exactly where the family says so"},
+    {withScenes<checkRewardRoom>,
+     "both end scenes move the players to one reward room: beside the boss chest by the players' bound, on its y within the players' "
+     "tolerance, facing it; the room's rectangle encloses its point, the boss chest and every treasure chest"},
+};
+
+// A family's relations: the shared ones of the stage file, its own, then the shared ones of the scenes.
+template <std::size_t N>
+constexpr auto missionRelations(const Relation<MissionDef> (&own)[N]) {
+    std::array<Relation<MissionDef>, std::size(kStageRelations) + N + std::size(kSceneRelations)> out{};
+    std::size_t n = 0;
+    for (const auto& r : kStageRelations) out[n++] = r;
+    for (const auto& r : own) out[n++] = r;
+    for (const auto& r : kSceneRelations) out[n++] = r;
+    return out;
+}
+constexpr auto kDefenseAll = missionRelations(kDefenseRelations);
+constexpr auto kSurvivorAll = missionRelations(kSurvivorRelations);
+constexpr auto kBurningAll = missionRelations(kBurningRelations);
+constexpr auto kStarStoneAll = missionRelations(kStarStoneRelations);
+
 constexpr MissionFamily kFamilies[] = {
     MissionFamily{.of = {.row = {.name = "defense",
                                  .meaning = "MISSION_DEFENSE: waves held until the opening scene, judged by the host from the zone and the time",
                                  .limits = kTwoChests,
                                  .exceptions = {}},
-                         .relations = kDefenseRelations},
+                         .relations = kDefenseAll,
+                         .keys = kDefenseKeys,
+                         .read = readDefense},
                   .missionCode = MISSION_DEFENSE,
                   .rules = {.bgm = 5, .mapPrefix = "Day_Defense_", .bossChestBase = 393, .firstChestCode = 685, .logsEvent = true, .answersExitWarp = true},
-                  .keys = kDefenseKeys,
-                  .read = readDefense,
                   .init =
                       [](const MissionDef& d, Game& g) {
                           g.Init(d.family->missionCode, d.zone.x1, d.zone.y1, d.zone.x2, d.zone.y2, d.monsterCount, d.timeMs);
@@ -294,39 +346,38 @@ constexpr MissionFamily kFamilies[] = {
                                  .meaning = "MISSION_SCRIPTED: the stage's own countdown, won on the first tick a player stands in the goal zone",
                                  .limits = kThreeChests,
                                  .exceptions = kThirdChestExceptions},
-                         .relations = kSurvivorRelations},
+                         .relations = kSurvivorAll,
+                         .keys = kSurvivorKeys,
+                         .read = readSurvivor},
                   .missionCode = MISSION_SCRIPTED,
                   .rules = {.bgm = 4, .mapPrefix = "Day_Survivor_", .bossChestBase = 397, .firstChestCode = 693, .countsDownInLoad = true},
-                  .keys = kSurvivorKeys,
-                  .read = readSurvivor,
                   .init = [](const MissionDef& d, Game& g) { g.Init(d.family->missionCode); }},
     MissionFamily{.of = {.row = {.name = "burning",
                                  .meaning = "MISSION_BURNING: a kill quota of one monster code, judged by the host",
                                  .limits = kTwoChests,
                                  .exceptions = {}},
-                         .relations = kBurningRelations},
+                         .relations = kBurningAll,
+                         .keys = kBurningKeys,
+                         .read = readBurning},
                   .missionCode = MISSION_BURNING,
                   .rules = {.bgm = 7, .mapPrefix = "Day_Burning_", .bossChestBase = 393, .firstChestCode = 685, .flagsBossChest = true,
                             .turnsBossChest = true, .replaysArea = true},
-                  .keys = kBurningKeys,
-                  .read = readBurning,
                   .init = [](const MissionDef& d, Game& g) { g.Init(d.family->missionCode, 0, d.killCode, d.killQuota, d.timeMs); }},
     MissionFamily{.of = {.row = {.name = "star_stone",
                                  .meaning = "MISSION_STAR_STONE: star stones placed in Load2, a quota of them judged by the host",
                                  .limits = kThreeChests,
                                  .exceptions = kThirdChestExceptions},
-                         .relations = kStarStoneRelations},
+                         .relations = kStarStoneAll,
+                         .keys = kStarStoneKeys,
+                         .read = readStarStone},
                   .missionCode = MISSION_STAR_STONE,
                   .rules = {.bgm = 8, .mapPrefix = "Day_Star_", .bossChestBase = 397, .firstChestCode = 693, .answersExitWarp = true},
-                  .keys = kStarStoneKeys,
-                  .read = readStarStone,
                   .init = [](const MissionDef& d, Game& g) { g.Init(d.family->missionCode, 0, d.stoneQuota, kStarStoneItem, d.timeMs); }},
 };
 
-constexpr auto rowOf = [](const MissionFamily& f) -> const Family& { return f.of.row; };
-constexpr auto kFamilyChoices = familyChoices(kFamilies, rowOf);
-// Every exception some family allows, for the key's reference; each family's row lists its own.
-constexpr auto kExceptions = allowedExceptions<allowedExceptionCount(kFamilies, rowOf)>(kFamilies, rowOf);
+constexpr const FamilyOf<MissionDef>* kFamilyRows[] = {&kFamilies[0].of, &kFamilies[1].of, &kFamilies[2].of, &kFamilies[3].of};
+static_assert(std::size(kFamilyRows) == std::size(kFamilies));
+constexpr auto kFamilyChoices = familyChoices(kFamilyRows);
 constexpr Key kFamily{.name = "family", .type = KeyType::Choice, .meaning = "the mission family, whose rules the stage follows",
                       .choices = kFamilyChoices};
 
@@ -335,7 +386,7 @@ constexpr const Key* kCommonKeys[] = {&kTemplateKey, &kFamily,   &kLevel,   &key
                                       &keys::kColors, &keys::kBgm, &kPlayArea, &kChests,    &kTimeMs,       &keys::kSpawns};
 constexpr std::size_t familyKeyCount() {
     std::size_t n = 0;
-    for (const MissionFamily& f : kFamilies) n += f.keys.size();
+    for (const MissionFamily& f : kFamilies) n += f.of.keys.size();
     return n;
 }
 constexpr auto kKeys = [] {
@@ -343,7 +394,7 @@ constexpr auto kKeys = [] {
     std::size_t n = 0;
     for (const Key* k : kCommonKeys) out[n++] = k;
     for (const MissionFamily& f : kFamilies)
-        for (const Key* k : f.keys) out[n++] = k;
+        for (const Key* k : f.of.keys) out[n++] = k;
     out[n] = &keys::kExceptions;
     return out;
 }();
@@ -359,22 +410,17 @@ void setAction(Script& s, const ObjectChange& c, int id) { s.SetObjectAction(c.k
 
 class Mission {
 public:
-    static constexpr TemplateHead<MissionDef, MissionState> kHead{.name = "mission", .keys = kKeys, .exceptions = kExceptions};
+    static constexpr HeadOf<MissionDef, MissionState> kHead{.name = "mission", .keys = kKeys, .families = kFamilyRows};
 
     void parse(const Reader& r, const toml::table& t, MissionDef* d) const {
         d->family = &kFamilies[static_cast<std::size_t>(r.choice(t, kFamily))];
-        for (const MissionFamily& f : kFamilies) {
-            const bool own = &f == d->family;
-            for (const Key* k : f.keys) {
-                if (!own && r.has(t, *k))
-                    r.problem(&r.need(t, *k), std::string(k->name) + " belongs to the " + std::string(f.of.row.name) + " missions; a " +
-                                                  std::string(d->family->of.row.name) + " mission must not give it");
-                // Optional for the template, each is required of its family's stages: reported at the family that asks for it.
-                if (own && !r.has(t, *k))
-                    r.problem(r.nodeAt(kFamily.name),
-                              "missing key '" + std::string(k->name) + "', which every " + std::string(f.of.row.name) + " mission must give");
-            }
-        }
+        d->rules = d->family->rules;
+        refuseOtherFamiliesKeys<MissionDef>(r, t, kFamilyRows, d->family->of);
+        // Optional for the template, each is required of its family's stages: reported at the family that asks for it.
+        for (const Key* k : d->family->of.keys)
+            if (!r.has(t, *k))
+                r.problem(r.nodeAt(kFamily.name), "missing key '" + std::string(k->name) + "', which every " + std::string(d->family->of.row.name) +
+                                                      " mission must give");
         d->level = r.integer(t, kLevel);
         d->look = readLook(r);
         d->playArea = r.rect(t, kPlayArea);
@@ -402,7 +448,7 @@ public:
                                                    (prev ? ", the chests end at " + std::to_string(prev) : std::string(", no chest is given")));
             d->firstChest = last + 1;
         }
-        d->family->read(r, t, *d);
+        d->family->of.read(r, t, *d);
         d->exceptions = readExceptions(r, t, keys::kExceptions, d->family->of.row);
     }
 
@@ -416,7 +462,7 @@ public:
         emitSpawns(d.spawns, h.script);
         h.script.SetFinalBoss(d.spawns[0].code);
         // The stage that times itself starts its countdown here, before Load2 holds the mission.
-        if (d.family->rules.countsDownInLoad) h.game.StoryTimer(d.timeMs);
+        if (d.rules.countsDownInLoad) h.game.StoryTimer(d.timeMs);
         return 0;
     }
 
@@ -437,7 +483,7 @@ public:
             setAction(s, SPAWN_HOLD, 0);
             for (int i = d.firstChest; i < d.chestEnd(); ++i) setAction(s, SPAWN_HOLD, i);
             setAction(s, OBJECT_OPEN, MISSION_GATE_OBJECT);
-            if (d.family->rules.turnsBossChest) s.SetEnemyDirection(0, DIR_LEFT);
+            if (d.rules.turnsBossChest) s.SetEnemyDirection(0, DIR_LEFT);
         }
         h.game.Hold(1);
         return 0;
@@ -462,7 +508,7 @@ public:
 
     EntryResult EventCall(const MissionDef& d, const Choice&, MissionState&, Host& h, std::int64_t event, std::int64_t,
                           std::int64_t parm1, std::int64_t) const {
-        const FamilyRules& f = d.family->rules;
+        const FamilyRules& f = d.rules;
         h.script.Log(f.logsEvent ? event : parm1);
         if (event == SC_EVENT_OBJECT && parm1 == EXIT_WARP_OBJECT && f.answersExitWarp) return 1;
         if (event == SC_EVENT_MON_DIE && parm1 == 0) {
@@ -480,7 +526,7 @@ public:
         return 0;
     }
 
-    void check(const Reader& r, const MissionDef& d, Problems& out) const;
+    const FamilyOf<MissionDef>& familyOf(const MissionDef& d) const { return d.family->of; }
 };
 
 std::int64_t argOf(const SceneCall& c, std::size_t k) {
@@ -602,7 +648,7 @@ std::optional<Rect> rewardRect(const MissionDef& d) {
 // ---- what every family's stage file holds: its look, the boss chest, the treasure chests
 
 void checkLook(const Reader& r, const MissionDef& d, const Family& f, Problems& out) {
-    const FamilyRules& rules = d.family->rules;
+    const FamilyRules& rules = d.rules;
     const std::string lvl = std::to_string(d.level);
     mustEqual(out, keyAt(r, "bgm"), "the BGM of a " + std::string(f.name) + " mission", d.look.bgm, rules.bgm);
     const std::string map = std::string(rules.mapPrefix) + lvl + ".map";
@@ -617,13 +663,13 @@ void checkStart(const Reader& r, const MissionDef& d, const Family&, Problems& o
 void checkBossChest(const Reader& r, const MissionDef& d, const Family& f, Problems& out) {
     const Spawn& boss = d.spawns[0];
     mustEqual(out, spawnValueAt(r, 0, 0), "the code of spawn 0, the boss chest of a level " + std::to_string(d.level) + " " + std::string(f.name) + " mission,",
-              boss.code, d.family->rules.bossChestBase + d.level);
+              boss.code, d.rules.bossChestBase + d.level);
     mustEqual(out, spawnValueAt(r, 0, 3), "the fourth value of spawn 0, the boss chest,", boss.fourth, SPAWN_PLAIN);
 }
 
 // The first two treasure chests on the boss chest, a third on its y, beside it.
 void checkTreasureChests(const Reader& r, const MissionDef& d, const Family& f, Problems& out) {
-    const FamilyRules& rules = d.family->rules;
+    const FamilyRules& rules = d.rules;
     const Spawn& boss = d.spawns[0];
     const int chests = d.chestEnd() - d.firstChest;
     const std::optional<Span>& beside = f.limits.thirdChestBeside;
@@ -702,7 +748,7 @@ void checkTimeOut(const Reader& r, const MissionDef& d, const Family&, Problems&
 
 // Both end scenes hold the waves again, and set the play area before moving the players where the family says so.
 void checkEndScenes(const Reader& r, const MissionDef& d, const Family&, Problems& out) {
-    const bool replays = d.family->rules.replaysArea;
+    const bool replays = d.rules.replaysArea;
     const std::vector<int> waves = range(1, d.waves() + 1);
     for (const Scene* s : {d.scene(kSuccess), d.scene(kTimeOut)}) {
         mustChangeOnly(r, d, out, *s, SPAWN_HOLD, waves, "every wave");
@@ -755,49 +801,7 @@ void checkRewardRoom(const Reader& r, const MissionDef& d, const Family& f, Prob
                       "treasure chest " + std::to_string(i - d.firstChest + 1) + " (spawn " + std::to_string(i) + ")");
 }
 
-// The relations every family shares, by subject: the stage file's own, which run before the
-// family's, then those of the scenes, which only a stage with all three scenes is judged by.
-constexpr Relation<MissionDef> kStageRelations[] = {
-    {checkLook, "the stage plays its family's BGM and loads its family's map of its level"},
-    {checkStart, "the start lies inside the play area"},
-    {checkBossChest, "spawn 0 is the boss chest: code the family's base plus the level, fourth value -1"},
-    {checkTreasureChests,
-     "two treasure chests, three from level 2 where the family has a third: the family's codes, fourth value -1; the first two on "
-     "the boss chest, a third on its y, beside it by the third chest's bound"},
-};
-constexpr Relation<MissionDef> kSceneRelations[] = {
-    {checkOpening, "OpScene lifts the mission hold after its briefing, then releases the waves in spawn order, and nothing else"},
-    {checkSuccess, "SceneSuccess fades out, releases spawn 0 and then each treasure chest in spawn order, and closes gate 700 after its pause"},
-    {checkTimeOut, "SceneTimeOut releases no spawn and leaves gate 700 as it is"},
-    {checkEndScenes,
-     "both end scenes hold every wave in spawn order, and nothing else; they set the play area again before moving the players "
-     "exactly where the family says so"},
-    {checkRewardRoom,
-     "both end scenes move the players to one reward room: beside the boss chest by the players' bound, on its y within the players' "
-     "tolerance, facing it; the room's rectangle encloses its point, the boss chest and every treasure chest"},
-};
-
-void Mission::check(const Reader& r, const MissionDef& d, Problems& out) const {
-    const Family& f = d.family->of.row;
-    for (const Relation<MissionDef>& rel : kStageRelations) rel.check(r, d, f, out);
-    d.family->of.check(r, d, out);
-    if (!d.scene(kOpening) || !d.scene(kSuccess) || !d.scene(kTimeOut)) return;
-    for (const Relation<MissionDef>& rel : kSceneRelations) rel.check(r, d, f, out);
-}
-
 }  // namespace
-
-// Each family's page lists the shared relations, then its own.
-std::vector<FamilyPage> missionFamilies() {
-    std::vector<FamilyPage> out;
-    for (const MissionFamily& f : kFamilies) {
-        FamilyPage& page = out.emplace_back(FamilyPage{&f.of.row, {}});
-        addRelations<MissionDef>(page, kStageRelations);
-        addRelations<MissionDef>(page, kSceneRelations);
-        addRelations(page, f.of.relations);
-    }
-    return out;
-}
 
 const Template& missionTemplate() {
     static const TemplateOf<Mission> t;

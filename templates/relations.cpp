@@ -21,13 +21,13 @@ std::string sideOf(int fromX, int toX, std::string_view its) {
 
 std::string Span::str() const { return lo == hi ? std::to_string(lo) : std::to_string(lo) + " to " + std::to_string(hi); }
 
-std::vector<std::pair<std::string_view, std::string>> describe(const Limits& l) {
-    std::vector<std::pair<std::string_view, std::string>> v;
+std::vector<FamilyText::Limit> describeLimits(const Limits& l) {
+    std::vector<FamilyText::Limit> v;
     auto span = [&](std::string_view name, const std::optional<Span>& s) {
-        if (s) v.emplace_back(name, s->str());
+        if (s) v.push_back({name, s->str(), "", ""});
     };
     auto near = [&](std::string_view name, const std::optional<int>& n) {
-        if (n) v.emplace_back(name, "within " + std::to_string(*n) + " px");
+        if (n) v.push_back({name, "within " + std::to_string(*n) + " px", "", ""});
     };
     span("spawns", l.spawns);
     span("door focus beyond the trigger (px)", l.doorBeyond);

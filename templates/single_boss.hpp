@@ -83,9 +83,8 @@ struct SingleBossDef : StageDef {
     bool declares(SingleBossException e) const { return exceptions.has(e); }
 };
 
-std::optional<DailyClassPlace> readDailyClassPlace(const Reader& r);
-// The single-boss families' pages, for the reference.
-std::vector<FamilyPage> singleBossFamilies();
+// The daily class family's reading: the place its `daily_class` table gives.
+void readDailyClass(const Reader& r, const toml::table& t, SingleBossDef& d);
 // The values a daily class dungeon shares with another of its run, named by `like`: the run's
 // values, and on the same map its positions, background and door scene.
 void compareDailyClass(const SingleBossDef& d, const SingleBossDef& model, Problems& out);

@@ -134,9 +134,9 @@ std::vector<Pos> firstWave(const SingleBossDef& d) {
 
 }  // namespace
 
-std::optional<DailyClassPlace> readDailyClassPlace(const Reader& r) {
-    const toml::node* n = r.find(r.root(), keys::kDailyClass);
-    if (!n) return std::nullopt;
+namespace {
+
+std::optional<DailyClassPlace> readDailyClassPlace(const Reader& r, const toml::node* n) {
     const auto& t = r.table(*n, keys::kDailyClass.name);
     r.onlyKeys(t, keys::kDailyClassFields);
     DailyClassPlace p;
@@ -153,6 +153,18 @@ std::optional<DailyClassPlace> readDailyClassPlace(const Reader& r) {
     p.run = r.integer(t, keys::kDailyRun);
     p.level = r.integer(t, keys::kDailyLevel);
     return p;
+}
+
+}  // namespace
+
+void readDailyClass(const Reader& r, const toml::table& t, SingleBossDef& d) {
+    const toml::node* n = r.find(t, keys::kDailyClass);
+    if (!n) {
+        r.problem(r.nodeAt("relations"), "relations = \"daily_class\" goes with a daily_class table: the stage has none");
+        d.dailyClass = DailyClassPlace{};
+        return;
+    }
+    d.dailyClass = readDailyClassPlace(r, n);
 }
 
 void dailyClassPlace(const Reader& r, const SingleBossDef& d, const Family&, Problems& out) {

@@ -144,10 +144,14 @@ inline constexpr SingleBossRelation kDailyClassRelations[] = {
      "the players on the boss's y inside the trigger, facing it; no weather, no arena scroll rectangle"}};
 inline constexpr Exception kDailyClassExceptions[] = {kLacksOnePosition, kSpecialCodesSplit, kOwnBackground};
 inline constexpr Limits kDailyClassLimits{.bossBelowTrigger = Span{0, 22}, .playersOffBossY = 0};
+inline constexpr const Key* kDailyClassKeys[] = {&keys::kDailyClass, &keys::kLike};
 inline constexpr SingleBossFamily kDailyClass{
-    {"daily_class", "the daily class dungeons: codes by run and level, a second wave in the mage run's levels 5 to 7, placeholders",
-     kDailyClassLimits, kDailyClassExceptions},
-    kDailyClassRelations};
+    .row = {"daily_class", "the daily class dungeons: codes by run and level, a second wave in the mage run's levels 5 to 7, placeholders",
+            kDailyClassLimits, kDailyClassExceptions},
+    .relations = kDailyClassRelations,
+    .keys = kDailyClassKeys,
+    .read = readDailyClass,
+    .compare = compareDailyClass};
 
 // In the order of the `relations` key's choices.
 inline constexpr const SingleBossFamily* kFamilies[] = {&kStory, &kDailyClass, &kDailyAttribute, &kMiddle, &kLate};

@@ -68,7 +68,6 @@ constexpr Exception kExceptionList[] = {
     exception(SuraException::FinalTriggerShortOfBoss, "final_trigger_short_of_boss", "rectangle 5 ends short of the final boss"),
     exception(SuraException::FinalArenaScroll, "final_arena_scroll", "SceneBoss5 sets an arena scroll rectangle"),
 };
-constexpr auto kExceptions = namedExceptions(kExceptionList);
 
 // Half boss i takes the final boss's code minus 5 - i; every boss passes -1 and stands on one y.
 void suraSpawns(const Reader& r, const SuraDef& d, const Family&, Problems& out) {
@@ -165,10 +164,11 @@ constexpr FamilyOf<SuraDef> kFamily{
             .exceptions = kExceptionList},
     .relations = kRelations,
 };
+constexpr const FamilyOf<SuraDef>* kFamilies[] = {&kFamily};
 
 class Sura {
 public:
-    static constexpr TemplateHead<SuraDef, SuraState> kHead{.name = "sura", .keys = kKeys, .exceptions = kExceptions};
+    static constexpr HeadOf<SuraDef, SuraState> kHead{.name = "sura", .keys = kKeys, .families = kFamilies};
 
     void parse(const Reader& r, const toml::table& t, SuraDef* d) const {
         d->look = readLook(r);
@@ -218,14 +218,11 @@ public:
         return 0;
     }
 
-    void check(const Reader& r, const SuraDef& d, Problems& out) const;
 };
 
-void Sura::check(const Reader& r, const SuraDef& d, Problems& out) const { kFamily.check(r, d, out); }
 
 }  // namespace
 
-FamilyPage suraFamily() { return kFamily.page(); }
 
 const Template& suraTemplate() {
     static const TemplateOf<Sura> t;

@@ -63,7 +63,6 @@ constexpr Exception kExceptionList[] = {
     exception(TowerException::HalfBossCodesSwapped, "half_boss_codes_swapped", "half boss 1 takes the code after half boss 2's"),
     exception(TowerException::LongFloor, "long_floor", "the floor has 56 spawns"),
 };
-constexpr auto kExceptions = namedExceptions(kExceptionList);
 
 // The spawn count, the sections' counted ranges and thresholds, from the first regular monster
 // to the last spawn, one section after the other.
@@ -224,10 +223,11 @@ constexpr FamilyOf<TowerDef> kFamily{
             .exceptions = kExceptionList},
     .relations = kRelations,
 };
+constexpr const FamilyOf<TowerDef>* kFamilies[] = {&kFamily};
 
 class Tower {
 public:
-    static constexpr TemplateHead<TowerDef, TowerState> kHead{.name = "tower", .keys = kKeys, .exceptions = kExceptions};
+    static constexpr HeadOf<TowerDef, TowerState> kHead{.name = "tower", .keys = kKeys, .families = kFamilies};
 
     void parse(const Reader& r, const toml::table& t, TowerDef* d) const {
         d->look = readLook(r);
@@ -293,14 +293,11 @@ public:
         return 0;
     }
 
-    void check(const Reader& r, const TowerDef& d, Problems& out) const;
 };
 
-void Tower::check(const Reader& r, const TowerDef& d, Problems& out) const { kFamily.check(r, d, out); }
 
 }  // namespace
 
-FamilyPage towerFamily() { return kFamily.page(); }
 
 const Template& towerTemplate() {
     static const TemplateOf<Tower> t;

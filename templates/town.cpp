@@ -68,10 +68,11 @@ constexpr FamilyOf<TownDef> kFamily{
     .row = {.name = "town", .meaning = "the town with its service NPCs", .limits = {}, .exceptions = {}},
     .relations = kRelations,
 };
+constexpr const FamilyOf<TownDef>* kFamilies[] = {&kFamily};
 
 class Town {
 public:
-    static constexpr TemplateHead<TownDef, TownState> kHead{.name = "town", .keys = kKeys};
+    static constexpr HeadOf<TownDef, TownState> kHead{.name = "town", .keys = kKeys, .families = kFamilies};
 
     void parse(const Reader& r, const toml::table& t, TownDef* d) const {
         d->look = readLook(r);
@@ -137,12 +138,10 @@ public:
         return 0;
     }
 
-    void check(const Reader& r, const TownDef& d, Problems& out) const { kFamily.check(r, d, out); }
 };
 
 }  // namespace
 
-FamilyPage townFamily() { return kFamily.page(); }
 
 const Template& townTemplate() {
     static const TemplateOf<Town> t;

@@ -116,10 +116,11 @@ constexpr FamilyOf<VersusDef> kFamily{
     .row = {.name = "versus", .meaning = "play between players, or practice, on a picked map", .limits = {}, .exceptions = {}},
     .relations = kRelations,
 };
+constexpr const FamilyOf<VersusDef>* kFamilies[] = {&kFamily};
 
 class Versus {
 public:
-    static constexpr TemplateHead<VersusDef, VersusState> kHead{.name = "versus", .keys = kKeys};
+    static constexpr HeadOf<VersusDef, VersusState> kHead{.name = "versus", .keys = kKeys, .families = kFamilies};
 
     void parse(const Reader& r, const toml::table& t, VersusDef* d) const {
         d->pick = kPicks[static_cast<std::size_t>(r.choice(t, kPick))].pick;
@@ -209,7 +210,6 @@ public:
         return event == SC_EVENT_OBJECT && parm1 == EXIT_WARP_OBJECT ? 1 : 0;
     }
 
-    void check(const Reader& r, const VersusDef& d, Problems& out) const { kFamily.check(r, d, out); }
 
 private:
     static void emitMap(const Look& row, Script& s) {
@@ -226,7 +226,6 @@ private:
 
 }  // namespace
 
-FamilyPage versusFamily() { return kFamily.page(); }
 
 const Template& versusTemplate() {
     static const TemplateOf<Versus> t;
