@@ -408,10 +408,10 @@ void variantBossScene(const Reader& r, const DayBossDef& d, const Family& fam, P
         mustIn(out, w, b.door == f.door && b.spawn == kFinalBoss, doorOrSpawn,
                name + " must close door 1 and release spawn 0: found door " + std::to_string(b.door) + " and spawn " + std::to_string(b.spawn));
         Problems mine;
-        effect2OnBoss(mine, at, b, v.boss, fam.limits.effect2OffBoss.value_or(0));
+        effect2OnBoss(mine, at, b, v.boss, *fam.limits.effect2OffBoss);
         must(mine, b.focus.x == v.boss.x && b.focus.y < v.boss.y, at.focus,
              "the boss focus point must stand straight above the boss spot " + str(v.boss) + ": " + name + " has " + str(b.focus));
-        playersOnBossY(mine, at, b, v.boss.y, fam.limits.playersOffBossY.value_or(0));
+        playersOnBossY(mine, at, b, v.boss.y, *fam.limits.playersOffBossY);
         const int dx = b.players.x - v.boss.x;
         const Rect& t = f.trigger;
         const bool startRight = v.look.start.x > v.boss.x;
@@ -490,14 +490,13 @@ constexpr Relation<DayBossDef> kRelations[] = {
     {variantSlots, "each variant: a spawn of code slot 5 takes the second special on every day"},
     {variantDoor, "each variant: the boss faces its door, and the start lies on the door's side"},
     {variantBossScene,
-     "each boss scene: door 1 and spawn 0; the effect 2 point and the focus on the boss spot; the players on the boss's y, on "
-     "the start's side inside the trigger, facing the boss; no weather; an arena scroll rectangle holds the boss and the "
-     "players"},
+     "each boss scene: door 1 and spawn 0; the effect 2 point {effect2_off_boss} of the boss spot and the focus straight above it; the "
+     "players {players_off_boss_y} of the boss's y, on the start's side inside the trigger, facing the boss; no weather; an arena scroll "
+     "rectangle holds the boss and the players"},
     {monsterSets,
      "each monster set: no regular monster on the boss's code; two second specials, code 1701 plus the day code; common, rare and boss codes one run"},
 };
 
-// The boss scenes may place the players 1 px off the boss's y.
 constexpr FamilyOf<DayBossDef> kFamily{
     .row = {.name = "day_boss",
             .meaning = "a single boss on map variants and monster sets picked by the day code",
@@ -506,6 +505,7 @@ constexpr FamilyOf<DayBossDef> kFamily{
     .relations = kRelations,
 };
 constexpr const FamilyOf<DayBossDef>* kFamilies[] = {&kFamily};
+static_assert(kFamily.boundsSet());
 
 class DayBoss {
 public:

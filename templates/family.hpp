@@ -27,37 +27,76 @@ struct Span {
 };
 
 // The bounds every family's relations are measured against; a family leaves a bound empty where
-// it has none. Fields are added here, never renamed, so every template reads one struct.
+// it has none. Each is described once, in kLimitTable, which the reference and the check of the
+// rows read. A bound `within` the table's flag is a tolerance: how far a value may stand off.
 struct Limits {
-    // How many spawns a stage has, the boss and its chests among them.
     std::optional<Span> spawns = std::nullopt;
-    // The door focus point's x beyond the nearer edge of the boss-trigger rectangle.
     std::optional<Span> doorBeyond = std::nullopt;
-    // The door focus point's height above the boss's y.
     std::optional<Span> doorAbove = std::nullopt;
-    // The boss's y below the boss-trigger rectangle's bottom edge (negative: above it).
     std::optional<Span> bossBelowTrigger = std::nullopt;
-    // The boss-trigger rectangle's height.
     std::optional<Span> triggerHeight = std::nullopt;
-    // The boss focus point's height above the effect 2 point (or the boss, where the family says).
     std::optional<Span> focusAbove = std::nullopt;
-    // How far the boss focus point's x may stand off the boss's.
     std::optional<int> focusOffBoss = std::nullopt;
-    // How far the effect 2 point may stand off the boss position, in x and in y.
     std::optional<int> effect2OffBoss = std::nullopt;
-    // The placed players' x distance from the boss.
     std::optional<Span> playersDistance = std::nullopt;
-    // How far the placed players' y may stand off the boss's; left empty, their y is the boss's.
     std::optional<int> playersOffBossY = std::nullopt;
-    // How far ahead of the start, on the side it faces, a story NPC stands.
     std::optional<Span> npcAhead = std::nullopt;
-    // The boss focus point's height above the boss itself, for a family that measures it so.
     std::optional<Span> focusAboveBoss = std::nullopt;
-    // A third treasure chest's x distance from the boss chest, on its y.
     std::optional<Span> thirdChestBeside = std::nullopt;
 };
 
-// The limits a family sets, in field order, for the reference.
+// One bound of Limits as the reference names it: a relation's text names it as {name}.
+struct LimitRow {
+    std::string_view name;
+    std::string_view unit;
+    std::string_view text;
+    std::optional<Span> Limits::*span = nullptr;
+    std::optional<int> Limits::*within = nullptr;
+
+    constexpr bool setIn(const Limits& l) const { return span ? (l.*span).has_value() : (l.*within).has_value(); }
+    // "89 to 218 px", "within 3 px".
+    std::string value(const Limits& l) const;
+};
+
+inline constexpr LimitRow kLimitTable[] = {
+    {"spawns", "spawns", "how many spawns a stage has, the boss and its chests among them", &Limits::spawns},
+    {"door_beyond", "px", "the door focus point's x beyond the nearer edge of the boss-trigger rectangle, on the door's side", &Limits::doorBeyond},
+    {"door_above", "px", "the door focus point's height above the boss's y", &Limits::doorAbove},
+    {"boss_below_trigger", "px", "the boss's y below the boss-trigger rectangle's bottom edge (negative: above it)", &Limits::bossBelowTrigger},
+    {"trigger_height", "px", "the boss-trigger rectangle's height", &Limits::triggerHeight},
+    {"focus_above", "px", "the boss focus point's height above the effect 2 point", &Limits::focusAbove},
+    {"focus_off_boss", "px", "how far the boss focus point's x may stand off the boss's", nullptr, &Limits::focusOffBoss},
+    {"effect2_off_boss", "px", "how far the effect 2 point may stand off the boss position, in x and in y", nullptr, &Limits::effect2OffBoss},
+    {"players_distance", "px", "the placed players' x distance from the boss", &Limits::playersDistance},
+    {"players_off_boss_y", "px", "how far the placed players' y may stand off the boss's", nullptr, &Limits::playersOffBossY},
+    {"npc_ahead", "px", "how far ahead of the start, on the side it faces, a story NPC stands", &Limits::npcAhead},
+    {"focus_above_boss", "px", "the boss focus point's height above the boss itself", &Limits::focusAboveBoss},
+    {"third_chest_beside", "px", "a third treasure chest's x distance from the boss chest, on its y", &Limits::thirdChestBeside},
+};
+
+// The table's row of the bound called `name`, or nullptr.
+constexpr const LimitRow* limitNamed(std::string_view name) {
+    for (const LimitRow& l : kLimitTable)
+        if (l.name == name) return &l;
+    return nullptr;
+}
+
+// Whether every {name} in `text` names a bound of the table that `l` sets: a relation's text
+// names the bounds the relation reads, so a row that leaves one empty fails to build.
+constexpr bool boundsSet(std::string_view text, const Limits& l) {
+    for (std::size_t open = text.find('{'); open != std::string_view::npos; open = text.find('{', open + 1)) {
+        const std::size_t close = text.find('}', open);
+        if (close == std::string_view::npos) return false;
+        const LimitRow* row = limitNamed(text.substr(open + 1, close - open - 1));
+        if (!row || !row->setIn(l)) return false;
+    }
+    return true;
+}
+
+// `text` with each {name} replaced by the bound's value in `l`.
+std::string withBounds(std::string_view text, const Limits& l);
+
+// The limits a family sets, in the table's order, for the reference.
 std::vector<FamilyText::Limit> describeLimits(const Limits& l);
 
 // One exception a family allows: `value` is the template's own enum value for it, so the code
@@ -98,7 +137,8 @@ struct Family {
 
 // One relation of a family of a template whose definitions are `Def`: the check that judges it
 // and what it holds, as the reference states it, written together so neither goes without the
-// other. A check reports, it never throws.
+// other. The text names each bound the check reads as {name} (kLimitTable), which the reference
+// fills in from the family's row. A check reports, it never throws.
 template <class Def>
 struct Relation {
     using Check = void (*)(const Reader& r, const Def& d, const Family& f, Problems& out);
@@ -125,8 +165,16 @@ struct FamilyOf {
     FamilyText text() const {
         FamilyText t{row.name, row.meaning, describeLimits(row.limits), {}, keys, {}};
         for (const Exception& e : row.exceptions) t.exceptions.push_back({e.name, e.meaning});
-        for (const Relation<Def>& rel : relations) t.relations.emplace_back(rel.holds);
+        for (const Relation<Def>& rel : relations) t.relations.push_back(withBounds(rel.holds, row.limits));
         return t;
+    }
+    // Every bound its relations' texts name is set in its row; its meaning, which the key that
+    // picks the family shows too, names none.
+    constexpr bool boundsSet() const {
+        if (row.meaning.find('{') != std::string_view::npos) return false;
+        for (const Relation<Def>& rel : relations)
+            if (!ss::boundsSet(rel.holds, row.limits)) return false;
+        return true;
     }
 };
 

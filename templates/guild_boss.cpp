@@ -32,8 +32,7 @@ constexpr const Key* kKeys[] = {&kTemplateKey, &kScenesKey,  &keys::kMap,       
                                 &keys::kBgm,   &keys::kSpawns, &keys::kScroll,  &keys::kBossTrigger, &kWarpOutAfter};
 constexpr std::string_view kBossScene = "SceneBoss1";
 
-// The boss passes -1; the scroll rectangle holds the start and the boss; the boss stands in its
-// trigger's x range.
+// The boss's spawn.
 void guildSpawn(const Reader& r, const GuildBossDef& d, const Family&, Problems& out) {
     mustEqual(out, keyAt(r, spawnAt(0)), "the boss's fourth value", d.boss.fourth, SPAWN_PLAIN);
     mustHoldPoint(r, out, d.scroll, "the scroll rectangle", d.look.start, "the start", "start", 0);
@@ -41,36 +40,29 @@ void guildSpawn(const Reader& r, const GuildBossDef& d, const Family&, Problems&
     bossInsideTrigger(out, keyAt(r, "boss_trigger"), d.boss.x, d.bosses[0].trigger);
 }
 
-// The boss scene starts the countdown; its effect 2 point is the boss, the focus straight above
-// it, the players on the boss's y (within the family's tolerance) inside the trigger's x range,
-// facing the boss; no weather and no arena scroll rectangle.
+// The boss scene.
 void guildBossScene(const Reader& r, const GuildBossDef& d, const Family& f, Problems& out) {
     const BossForm* b = bossFormOf(r, out, d, kBossScene, d.bosses[0].door, kFinalBoss);
     if (!b) return;
     const BossSceneAt at = bossSceneAt(r, d, kBossScene);
     const Place whole = keyAt(r, "scenes." + std::string(kBossScene));
     must(out, b->countdown.has_value(), whole, std::string(kBossScene) + " must start the mission countdown (countdown = ms): it starts none");
-    effect2OnBoss(out, at, *b, d.boss.pos(), f.limits.effect2OffBoss.value_or(0));
+    effect2OnBoss(out, at, *b, d.boss.pos(), *f.limits.effect2OffBoss);
     focusAbove(out, at, *b, "the effect 2 point", b->effect2.y, *f.limits.focusAbove);
-    playersOnBossY(out, at, *b, d.boss.y, f.limits.playersOffBossY.value_or(0));
+    playersOnBossY(out, at, *b, d.boss.y, *f.limits.playersOffBossY);
     playersFaceBoss(out, at, *b, d.boss.x);
-    const Rect& t = d.bosses[0].trigger;
-    must(out, b->players.x >= t.x1 && b->players.x <= t.x2, at.players,
-         "the players must be placed inside the boss-trigger rectangle's x range " + std::to_string(t.x1) + " to " + std::to_string(t.x2) + ": " +
-             std::string(kBossScene) + " places them at x " + std::to_string(b->players.x));
+    playersInsideTrigger(out, at, *b, d.bosses[0].trigger);
     noSceneWeather(out, at, *b, "the guild boss");
-    must(out, !b->arenaScroll, keyAt(r, "scenes." + std::string(kBossScene) + ".arena_scroll"),
-         "the guild boss scene must set no arena scroll rectangle: it sets " + str(b->arenaScroll.value_or(Rect{})));
+    noArenaScroll(out, at, *b, "the guild boss");
 }
 
 constexpr Relation<GuildBossDef> kRelations[] = {
     {guildSpawn, "the boss takes the fourth value -1 and stands in its trigger's x range; the scroll rectangle holds the start and the boss"},
     {guildBossScene,
-     "SceneBoss1 starts the mission countdown; its effect 2 point is the boss, the focus 133 to 300 px straight above it, the "
-     "players within 1 px of the boss's y inside the trigger's x range, facing the boss; no weather, no arena scroll"},
+     "SceneBoss1 starts the mission countdown; its effect 2 point {effect2_off_boss} of the boss, the focus {focus_above} straight above "
+     "it, the players {players_off_boss_y} of the boss's y inside the trigger's x range, facing the boss; no weather, no arena scroll"},
 };
 
-// The boss scene may place the players 1 px above or below the boss's y.
 constexpr FamilyOf<GuildBossDef> kFamily{
     .row = {.name = "guild_boss",
             .meaning = "one boss fought under the host's mission mode",
@@ -79,6 +71,7 @@ constexpr FamilyOf<GuildBossDef> kFamily{
     .relations = kRelations,
 };
 constexpr const FamilyOf<GuildBossDef>* kFamilies[] = {&kFamily};
+static_assert(kFamily.boundsSet());
 
 // The boss's death, after its HP bar is hidden, is the win.
 struct WinOnBossDeath : NoFlowHooks {

@@ -114,8 +114,8 @@ void familySections(std::ostream& o, const Template& t) {
     for (const FamilyText& f : t.families()) {
         o << "\n### Family `" << f.name << "`\n\n" << f.meaning << ".\n\n";
         if (f.limits.empty()) o << "Limits: none.\n";
-        else o << "| limit | value |\n|---|---|\n";
-        for (const auto& l : f.limits) o << "| " << l.name << " | " << l.value << " |\n";
+        else o << "| limit | value | what it bounds |\n|---|---|---|\n";
+        for (const auto& l : f.limits) o << "| `" << l.name << "` | " << l.value << " | " << l.text << " |\n";
         o << (f.exceptions.empty() ? "\nExceptions: none.\n" : "\nExceptions:\n\n");
         for (const Named& e : f.exceptions) o << "- `" << e.name << "`: " << e.meaning << "\n";
         if (!f.keys.empty()) {

@@ -309,8 +309,8 @@ constexpr Relation<MissionDef> kSceneRelations[] = {
      "both end scenes hold every wave in spawn order, and nothing else; they set the play area again before moving the players "
      "exactly where the family says so"},
     {withScenes<checkRewardRoom>,
-     "both end scenes move the players to one reward room: beside the boss chest by the players' bound, on its y within the players' "
-     "tolerance, facing it; the room's rectangle encloses its point, the boss chest and every treasure chest"},
+     "both end scenes move the players to one reward room: {players_distance} beside the boss chest, {players_off_boss_y} of its y, "
+     "facing it; the room's rectangle encloses its point, the boss chest and every treasure chest"},
 };
 
 // A family's relations: the shared ones of the stage file, its own, then the shared ones of the scenes.
@@ -376,6 +376,8 @@ constexpr MissionFamily kFamilies[] = {
 };
 
 constexpr const FamilyOf<MissionDef>* kFamilyRows[] = {&kFamilies[0].of, &kFamilies[1].of, &kFamilies[2].of, &kFamilies[3].of};
+static_assert(kFamilies[0].of.boundsSet() && kFamilies[1].of.boundsSet() && kFamilies[2].of.boundsSet() && kFamilies[3].of.boundsSet(),
+              "a family's row sets every bound its relations name");
 static_assert(std::size(kFamilyRows) == std::size(kFamilies));
 constexpr auto kFamilyChoices = familyChoices(kFamilyRows);
 constexpr Key kFamily{.name = "family", .type = KeyType::Choice, .meaning = "the mission family, whose rules the stage follows",
@@ -782,7 +784,7 @@ void checkRewardRoom(const Reader& r, const MissionDef& d, const Family& f, Prob
         return;
     const Spawn& boss = d.spawns[0];
     const Place at = stepAt(r, d, win, move);
-    const int tolerance = f.limits.playersOffBossY.value_or(0);
+    const int tolerance = *f.limits.playersOffBossY;
     must(out, std::abs(room.point.y - boss.y) <= tolerance, at,
          "the players must be placed within " + std::to_string(tolerance) + " px of the boss chest's y " + std::to_string(boss.y) + ": " +
              std::string(kSuccess) + " places them at y " + std::to_string(room.point.y));

@@ -21,27 +21,28 @@ std::string sideOf(int fromX, int toX, std::string_view its) {
 
 std::string Span::str() const { return lo == hi ? std::to_string(lo) : std::to_string(lo) + " to " + std::to_string(hi); }
 
+std::string LimitRow::value(const Limits& l) const {
+    if (span) return (l.*span)->str() + " " + std::string(unit);
+    return "within " + std::to_string(*(l.*within)) + " " + std::string(unit);
+}
+
+std::string withBounds(std::string_view text, const Limits& l) {
+    std::string out;
+    std::size_t from = 0;
+    for (std::size_t open = text.find('{'); open != std::string_view::npos; open = text.find('{', from)) {
+        const std::size_t close = text.find('}', open);
+        if (close == std::string_view::npos) break;
+        const LimitRow* row = limitNamed(text.substr(open + 1, close - open - 1));
+        out.append(text.substr(from, open - from)).append(row && row->setIn(l) ? row->value(l) : std::string(text.substr(open, close - open + 1)));
+        from = close + 1;
+    }
+    return out.append(text.substr(from));
+}
+
 std::vector<FamilyText::Limit> describeLimits(const Limits& l) {
     std::vector<FamilyText::Limit> v;
-    auto span = [&](std::string_view name, const std::optional<Span>& s) {
-        if (s) v.push_back({name, s->str(), "", ""});
-    };
-    auto near = [&](std::string_view name, const std::optional<int>& n) {
-        if (n) v.push_back({name, "within " + std::to_string(*n) + " px", "", ""});
-    };
-    span("spawns", l.spawns);
-    span("door focus beyond the trigger (px)", l.doorBeyond);
-    span("door focus above the boss (px)", l.doorAbove);
-    span("boss below the trigger's bottom edge (px)", l.bossBelowTrigger);
-    span("trigger height (px)", l.triggerHeight);
-    span("boss focus above the effect 2 point (px)", l.focusAbove);
-    near("boss focus x off the boss", l.focusOffBoss);
-    near("effect 2 point off the boss", l.effect2OffBoss);
-    span("players from the boss in x (px)", l.playersDistance);
-    near("players off the boss's y", l.playersOffBossY);
-    span("story NPC ahead of the start (px)", l.npcAhead);
-    span("boss focus above the boss (px)", l.focusAboveBoss);
-    span("third treasure chest beside the boss chest (px)", l.thirdChestBeside);
+    for (const LimitRow& row : kLimitTable)
+        if (row.setIn(l)) v.push_back({row.name, row.value(l), row.unit, row.text});
     return v;
 }
 
@@ -170,8 +171,24 @@ bool doorThresholdBelow(Problems& out, const Place& at, const Encounter& e, int 
 }
 
 BossSceneAt bossSceneAt(const Reader& r, const StageDef& d, std::string_view scene) {
-    return {scene, sceneValueAt(r, d, scene, "focus", Op::SetFocus2), sceneValueAt(r, d, scene, "effect2", Op::SetEffect, 1),
-            sceneValueAt(r, d, scene, "players", Op::NpcSetPosAllPlayer), sceneValueAt(r, d, scene, "weather", Op::WeatherEffect)};
+    return {scene,
+            sceneValueAt(r, d, scene, "focus", Op::SetFocus2),
+            sceneValueAt(r, d, scene, "effect2", Op::SetEffect, 1),
+            sceneValueAt(r, d, scene, "players", Op::NpcSetPosAllPlayer),
+            sceneValueAt(r, d, scene, "weather", Op::WeatherEffect),
+            sceneValueAt(r, d, scene, "arena_scroll", Op::SetScrollRect)};
+}
+
+bool playersInsideTrigger(Problems& out, const BossSceneAt& at, const BossForm& b, const Rect& t) {
+    return must(out, b.players.x >= t.x1 && b.players.x <= t.x2, at.players,
+                "the players must be placed inside the boss-trigger rectangle's x range " + std::to_string(t.x1) + " to " + std::to_string(t.x2) +
+                    ": " + std::string(at.scene) + " places them at x " + std::to_string(b.players.x));
+}
+
+bool noArenaScroll(Problems& out, const BossSceneAt& at, const BossForm& b, std::string_view whose) {
+    if (!b.arenaScroll) return true;
+    return must(out, false, at.arena,
+                "the boss scene of " + std::string(whose) + " must set no arena scroll rectangle: " + std::string(at.scene) + " sets " + str(*b.arenaScroll));
 }
 
 bool effect2OnBoss(Problems& out, const BossSceneAt& at, const BossForm& b, Pos want, int near) {

@@ -69,7 +69,7 @@ bool doorThresholdBelow(Problems& out, const Place& at, const Encounter& e, int 
 // (`scene` names it in messages).
 struct BossSceneAt {
     std::string_view scene;
-    Place focus, effect2, players, weather;
+    Place focus, effect2, players, weather, arena;
 };
 // The effect 2 point within `near` px of `want` (the boss position, or where an exception puts it).
 bool effect2OnBoss(Problems& out, const BossSceneAt& at, const BossForm& b, Pos want, int near);
@@ -87,6 +87,11 @@ bool playersBesideBoss(Problems& out, const BossSceneAt& at, const BossForm& b, 
 bool playersFaceBoss(Problems& out, const BossSceneAt& at, const BossForm& b, int bossX);
 // No weather in the boss scene, for a family (named in `whose`) that sets none.
 bool noSceneWeather(Problems& out, const BossSceneAt& at, const BossForm& b, std::string_view whose);
+
+// The placed players inside the boss-trigger rectangle's x range.
+bool playersInsideTrigger(Problems& out, const BossSceneAt& at, const BossForm& b, const Rect& trigger);
+// No arena scroll rectangle in the boss scene, for a family (named in `whose`) that sets none.
+bool noArenaScroll(Problems& out, const BossSceneAt& at, const BossForm& b, std::string_view whose);
 
 // The places of a boss scene's values for stage `d`.
 BossSceneAt bossSceneAt(const Reader& r, const StageDef& d, std::string_view scene);

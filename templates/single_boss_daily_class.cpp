@@ -273,15 +273,12 @@ void dailyClassScenes(const Reader& r, const SingleBossDef& d, const Family& f, 
     const int above = kRuns[d.dailyClass->run].focusAbove;
     effect2OnBoss(out, at, b, boss.pos(), 0);
     focusAbove(out, at, b, "the effect 2 point", b.effect2.y, Span{above, above});
-    playersOnBossY(out, at, b, boss.y, f.limits.playersOffBossY.value_or(0));
+    playersOnBossY(out, at, b, boss.y, *f.limits.playersOffBossY);
     playersBesideBoss(out, at, b, boss.x, startRight, "the start's", Span{1, trig.x2 - trig.x1});
     playersFaceBoss(out, at, b, boss.x);
     noSceneWeather(out, at, b, "a daily class dungeon");
-    must(out, b.players.x >= trig.x1 && b.players.x <= trig.x2, at.players,
-         "the players must be placed inside the boss-trigger rectangle's x range " + std::to_string(trig.x1) + " to " + std::to_string(trig.x2) +
-             ": found x " + std::to_string(b.players.x));
-    must(out, !b.arenaScroll, sceneValueAt(r, d, d.boss().bossScene, "arena_scroll", Op::SetScrollRect),
-         "a daily class dungeon must set no arena scroll rectangle: " + d.boss().bossScene + " sets one");
+    playersInsideTrigger(out, at, b, trig);
+    noArenaScroll(out, at, b, "a daily class dungeon");
 }
 
 void compareDailyClass(const SingleBossDef& d, const SingleBossDef& m, Problems& out) {

@@ -91,7 +91,7 @@ void lateSceneWeatherAndArena(const Reader& r, const SingleBossDef& d, const Fam
 void lateDepartures(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out) {
     const Spawn& boss = d.spawns[kFinalBoss];
     const std::string bossAt = spawnAt(kFinalBoss);
-    if (d.declares(X::TriggerReachesBelowBoss) && f.limits.bossBelowTrigger) {
+    if (d.declares(X::TriggerReachesBelowBoss)) {
         const Rect& trig = d.boss().trigger;
         const int below = -f.limits.bossBelowTrigger->lo;
         must(out, boss.y - trig.y2 < -below && trig.y1 <= boss.y, keyAt(r, bossAt),
@@ -101,7 +101,7 @@ void lateDepartures(const Reader& r, const SingleBossDef& d, const Family& f, Pr
     }
     const BossForm* b = storyBossOf(d);
     // A boss scene of another form is reported by the shared boss-scene relations.
-    if (!d.declares(X::ScenePointsOffBoss) || !b || !f.limits.effect2OffBoss) return;
+    if (!d.declares(X::ScenePointsOffBoss) || !b) return;
     const int near = *f.limits.effect2OffBoss;
     // Both effects then play at one x beside the boss, effect 2 on the boss's y; the shared
     // relations keep the boss focus on effect 2's x.

@@ -162,7 +162,6 @@ std::optional<DoorForm> dialogueDoorForm(const Scene& s) {
 namespace {
 
 void npcsPlaced(const Reader& r, const StoryLayer& story, const Look& look, const Limits& lim, Problems& out) {
-    if (!lim.npcAhead) return;
     const int ahead = look.startFacing == DIR_RIGHT ? 1 : -1;
     // NPCs are kept in file order, so an NPC's index is its entry in `npcs`.
     for (std::size_t i = 0; i < story.npcs.size(); ++i) {

@@ -69,7 +69,7 @@ void storySpawns(const Reader& r, const SingleBossDef& d, const Family& f, Probl
     must(out, c.head <= 2, keyAt(r, "chests"),
          "at most two chests must stand before the regular monsters: found " + std::to_string(c.head) + ", spawns 1 to " + std::to_string(c.head));
     countedCovers(out, keyAt(r, "counted"), e, c.head + 1, c.head + c.regular);
-    if (f.limits.spawns) mustSpan(out, keyAt(r, "spawns"), "a stage of this family must have", static_cast<long long>(d.spawns.size()), *f.limits.spawns, "spawns");
+    mustSpan(out, keyAt(r, "spawns"), "a stage of this family must have", static_cast<long long>(d.spawns.size()), *f.limits.spawns, "spawns");
     // Only a stage with the story layer opens its door before every regular monster has died.
     if (d.story) doorThresholdBelow(out, keyAt(r, "door_threshold"), e, c.regular);
     else doorThresholdEquals(out, keyAt(r, "door_threshold"), e, c.regular);
@@ -92,17 +92,23 @@ void storyMusic(const Reader& r, const SingleBossDef& d, const Family&, Problems
     mustBeOneOf(out, keyAt(r, "boss_bgm"), "a boss BGM", *e.bossBgm, kBossBgms);
 }
 
-void storyTrigger(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out) {
+void storyTrigger(const Reader& r, const SingleBossDef& d, const Family&, Problems& out) {
     const Spawn& boss = d.spawns[kFinalBoss];
-    const Rect& trig = d.boss().trigger;
-    bossInsideTrigger(out, keyAt(r, bossAt()), boss.x, trig);
-    // A declared trigger reaching further below the boss is judged by the family that allows it.
-    if (f.limits.bossBelowTrigger && !d.declares(X::TriggerReachesBelowBoss))
-        mustSpan(out, keyAt(r, bossAt()), "the boss must stand", boss.y - trig.y2, *f.limits.bossBelowTrigger,
-                 "px below the boss-trigger rectangle's bottom edge y " + std::to_string(trig.y2) + " (negative: above it)");
-    if (f.limits.triggerHeight)
-        mustSpan(out, keyAt(r, "boss_trigger"), "the boss-trigger rectangle must be", trig.y2 - trig.y1, *f.limits.triggerHeight, "px high");
+    bossInsideTrigger(out, keyAt(r, bossAt()), boss.x, d.boss().trigger);
     mustFace(out, keyAt(r, "start"), "the start", "the boss", d.look.startFacing, d.look.start.x, boss.x, d.declares(X::StartFacesAway));
+}
+
+void bossBelowTrigger(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out) {
+    // A declared trigger reaching further below the boss is judged by the family that allows it.
+    if (d.declares(X::TriggerReachesBelowBoss)) return;
+    const Rect& trig = d.boss().trigger;
+    mustSpan(out, keyAt(r, bossAt()), "the boss must stand", d.spawns[kFinalBoss].y - trig.y2, *f.limits.bossBelowTrigger,
+             "px below the boss-trigger rectangle's bottom edge y " + std::to_string(trig.y2) + " (negative: above it)");
+}
+
+void triggerHeight(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out) {
+    const Rect& trig = d.boss().trigger;
+    mustSpan(out, keyAt(r, "boss_trigger"), "the boss-trigger rectangle must be", trig.y2 - trig.y1, *f.limits.triggerHeight, "px high");
 }
 
 void storyDoor(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out) {
@@ -122,10 +128,15 @@ void storyDoor(const Reader& r, const SingleBossDef& d, const Family& f, Problem
     const Place focus = sceneValueAt(r, d, e.doorScene, "focus", Op::SetFocus2);
     mustFace(out, keyAt(r, "boss_facing"), "the boss", "the door focus", d.bossFacing, boss.x, door->focus.x, d.declares(X::BossFacesAway));
     const bool doorRight = door->focus.x > boss.x;
-    if (f.limits.doorBeyond)
-        mustSpan(out, focus, "the door focus point must lie", doorRight ? door->focus.x - e.trigger.x2 : e.trigger.x1 - door->focus.x,
-                 *f.limits.doorBeyond, "px outside the boss-trigger rectangle in x, on the door's side");
-    if (f.limits.doorAbove) mustSpan(out, focus, "the door focus point must lie", boss.y - door->focus.y, *f.limits.doorAbove, "px above the boss");
+    mustSpan(out, focus, "the door focus point must lie", doorRight ? door->focus.x - e.trigger.x2 : e.trigger.x1 - door->focus.x,
+             *f.limits.doorBeyond, "px outside the boss-trigger rectangle in x, on the door's side");
+}
+
+void doorAboveBoss(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out) {
+    const std::optional<DoorForm> door = storyDoorOf(d);
+    if (!door) return;
+    mustSpan(out, sceneValueAt(r, d, d.boss().doorScene, "focus", Op::SetFocus2), "the door focus point must lie",
+             d.spawns[kFinalBoss].y - door->focus.y, *f.limits.doorAbove, "px above the boss");
 }
 
 void storyBossScene(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out) {
@@ -136,29 +147,45 @@ void storyBossScene(const Reader& r, const SingleBossDef& d, const Family& f, Pr
     const BossForm& b = *form;
     const BossSceneAt at = bossSceneAt(r, d, e.bossScene);
     const Limits& lim = f.limits;
-    const bool beside = d.declares(X::Effect2BesideFocus);
-    if (beside) must(out, b.focus.x != b.effect2.x, at.focus, "the boss focus point must stand off the effect 2 point's x, as declared (effect2_beside_focus): both stand at x " + std::to_string(b.focus.x));
-    if (lim.focusAboveBoss) focusAbove(out, at, b, "the boss", boss.y, *lim.focusAboveBoss, !beside);
-    if (lim.focusAbove) focusAbove(out, at, b, "the effect 2 point", b.effect2.y, *lim.focusAbove, !beside);
-    // A declared departure of both scene points is judged by the family that allows it.
-    const bool offBoss = d.declares(X::ScenePointsOffBoss);
-    if (lim.focusOffBoss && !offBoss)
-        must(out, std::abs(b.focus.x - boss.x) <= *lim.focusOffBoss, at.focus,
-             "the boss focus point's x must lie within " + std::to_string(*lim.focusOffBoss) + " px of the boss's x " + std::to_string(boss.x) +
-                 ": found x " + std::to_string(b.focus.x));
+    if (d.declares(X::Effect2BesideFocus))
+        must(out, b.focus.x != b.effect2.x, at.focus,
+             "the boss focus point must stand off the effect 2 point's x, as declared (effect2_beside_focus): both stand at x " + std::to_string(b.focus.x));
     const Pos want2 = d.declares(X::Effect2OffByOne) ? Pos{boss.x, boss.y + 1} : boss.pos();
-    if (lim.effect2OffBoss && !offBoss) effect2OnBoss(out, at, b, want2, *lim.effect2OffBoss);
+    // A declared departure of both scene points is judged by the family that allows it.
+    if (!d.declares(X::ScenePointsOffBoss)) effect2OnBoss(out, at, b, want2, *lim.effect2OffBoss);
     if (d.declares(X::PlayersAboveBoss)) {
         const int dy = b.players.y - boss.y;
         must(out, dy >= -8 && dy < 0, at.players,
              "the players must be placed 1 to 8 px above the boss's y " + std::to_string(boss.y) + ", as declared (players_above_boss): " + e.bossScene +
                  " places them at y " + std::to_string(b.players.y));
     } else {
-        playersOnBossY(out, at, b, boss.y, lim.playersOffBossY.value_or(0));
+        playersOnBossY(out, at, b, boss.y, *lim.playersOffBossY);
     }
     const std::optional<DoorForm> door = storyDoorOf(d);
-    if (door && lim.playersDistance) playersBesideBoss(out, at, b, boss.x, door->focus.x > boss.x, "the door's", *lim.playersDistance);
+    if (door) playersBesideBoss(out, at, b, boss.x, door->focus.x > boss.x, "the door's", *lim.playersDistance);
     playersFaceBoss(out, at, b, boss.x);
+}
+
+void focusAboveEffect2(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out) {
+    if (const BossForm* b = storyBossOf(d))
+        focusAbove(out, bossSceneAt(r, d, d.boss().bossScene), *b, "the effect 2 point", b->effect2.y, *f.limits.focusAbove,
+                   !d.declares(X::Effect2BesideFocus));
+}
+
+void focusAboveBoss(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out) {
+    if (const BossForm* b = storyBossOf(d))
+        focusAbove(out, bossSceneAt(r, d, d.boss().bossScene), *b, "the boss", d.spawns[kFinalBoss].y, *f.limits.focusAboveBoss,
+                   !d.declares(X::Effect2BesideFocus));
+}
+
+void focusOffBoss(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out) {
+    const BossForm* b = storyBossOf(d);
+    // A declared departure of both scene points is judged by the family that allows it.
+    if (!b || d.declares(X::ScenePointsOffBoss)) return;
+    const int bossX = d.spawns[kFinalBoss].x;
+    must(out, std::abs(b->focus.x - bossX) <= *f.limits.focusOffBoss, bossSceneAt(r, d, d.boss().bossScene).focus,
+         "the boss focus point's x must lie within " + std::to_string(*f.limits.focusOffBoss) + " px of the boss's x " + std::to_string(bossX) +
+             ": found x " + std::to_string(b->focus.x));
 }
 
 void scrollHoldsStart(const Reader& r, const SingleBossDef& d, const Family&, Problems& out) {
@@ -194,13 +221,8 @@ void oneRegularFourth(const Reader& r, const SingleBossDef& d, const Family&, Pr
     }
 }
 
-void playersInsideTrigger(const Reader& r, const SingleBossDef& d, const Family&, Problems& out) {
-    const BossForm* b = storyBossOf(d);
-    if (!b) return;
-    const Rect& t = d.boss().trigger;
-    must(out, b->players.x >= t.x1 && b->players.x <= t.x2, bossSceneAt(r, d, d.boss().bossScene).players,
-         "the players must be placed inside the boss-trigger rectangle's x range " + std::to_string(t.x1) + " to " + std::to_string(t.x2) +
-             ": " + d.boss().bossScene + " places them at x " + std::to_string(b->players.x));
+void storyPlayersInTrigger(const Reader& r, const SingleBossDef& d, const Family&, Problems& out) {
+    if (const BossForm* b = storyBossOf(d)) playersInsideTrigger(out, bossSceneAt(r, d, d.boss().bossScene), *b, d.boss().trigger);
 }
 
 void plainSceneWeather(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out) {
@@ -211,9 +233,7 @@ void plainSceneWeather(const Reader& r, const SingleBossDef& d, const Family& f,
         must(out, b->weather->variant == 0 && b->weather->element <= WEATHER_EARTH, at.weather,
              "boss-scene weather must be element 0 to 2 with variant 0: found element " + std::to_string(b->weather->element) + " with variant " +
                  std::to_string(b->weather->variant));
-    must(out, !b->arenaScroll, sceneValueAt(r, d, d.boss().bossScene, "arena_scroll", Op::SetScrollRect),
-         "a stage of the " + std::string(f.name) + " family must set no arena scroll rectangle: " + d.boss().bossScene + " sets " +
-             (b->arenaScroll ? str(*b->arenaScroll) : std::string()));
+    noArenaScroll(out, at, *b, "a stage of the " + std::string(f.name) + " family");
 }
 
 }  // namespace ss

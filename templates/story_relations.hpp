@@ -24,12 +24,21 @@ inline const BossForm* storyBossOf(const SingleBossDef& d) {
 void storySpawns(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out);
 // Stage BGM, boss BGM and boss-death BGM.
 void storyMusic(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out);
-// The boss in its trigger, the trigger's bottom edge and height, the start facing the boss.
+// The boss in its trigger's x range, the start facing the boss.
 void storyTrigger(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out);
+// The boss against the trigger's bottom edge; the trigger's height.
+void bossBelowTrigger(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out);
+void triggerHeight(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out);
 // The door scene's form and focus, the boss facing the door, and the story layer.
 void storyDoor(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out);
+// The door focus point's height above the boss.
+void doorAboveBoss(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out);
 // The boss scene's points and players against the boss.
 void storyBossScene(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out);
+// The boss focus point's height above the effect 2 point, or above the boss; its x against the boss's.
+void focusAboveEffect2(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out);
+void focusAboveBoss(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out);
+void focusOffBoss(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out);
 
 // Checks some story families run and others do not.
 // The scroll rectangle holds the start and the boss-trigger rectangle's x range.
@@ -41,7 +50,7 @@ void startOnDoorSide(const Reader& r, const SingleBossDef& d, const Family& f, P
 // Every regular monster passes one fourth value.
 void oneRegularFourth(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out);
 // The placed players stand inside the trigger's x range.
-void playersInsideTrigger(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out);
+void storyPlayersInTrigger(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out);
 // Boss-scene weather of element 0 to 2 with variant 0, and no arena scroll rectangle.
 void plainSceneWeather(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out);
 

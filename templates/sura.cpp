@@ -138,7 +138,7 @@ void suraBossScenes(const Reader& r, const SuraDef& d, const Family& f, Problems
         if (!b) continue;
         bossSceneRelations(r, out, d, scene, *b, d.spawns[static_cast<std::size_t>(bossOf(n))].pos(), !goesRight(d), f.limits, "a Sura dungeon");
         const bool mayScroll = n == kSections && d.exceptions.has(SuraException::FinalArenaScroll);
-        must(out, !b->arenaScroll || mayScroll, keyAt(r, "scenes." + std::string(scene) + ".arena_scroll"),
+        must(out, !b->arenaScroll || mayScroll, bossSceneAt(r, d, scene).arena,
              "only a final boss scene declared so may set an arena scroll rectangle: " + std::string(scene) + " sets " + str(b->arenaScroll.value_or(Rect{})));
         if (mayScroll)
             must(out, b->arenaScroll.has_value(), keyAt(r, "exceptions"),
@@ -153,8 +153,9 @@ constexpr Relation<SuraDef> kRelations[] = {
     {suraSections,
      "each section's boss stands beyond the one before and inside its rectangle's x range; each rectangle follows the one before without overlap"},
     {suraBossScenes,
-     "each boss scene: the effect 2 point on its boss, the focus straight above it, the players on the boss's y on the start's side, facing it; no weather; "
-     "only SceneBoss5, declared so, sets an arena scroll rectangle"},
+     "each boss scene: the effect 2 point {effect2_off_boss} of its boss, the focus {focus_above} straight above it, the players "
+     "{players_off_boss_y} of the boss's y, {players_distance} from it on the start's side, facing it; no weather; only SceneBoss5, "
+     "declared so, sets an arena scroll rectangle"},
 };
 
 constexpr FamilyOf<SuraDef> kFamily{
@@ -165,6 +166,7 @@ constexpr FamilyOf<SuraDef> kFamily{
     .relations = kRelations,
 };
 constexpr const FamilyOf<SuraDef>* kFamilies[] = {&kFamily};
+static_assert(kFamily.boundsSet());
 
 class Sura {
 public:

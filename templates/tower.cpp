@@ -161,7 +161,7 @@ void towerDoors(const Reader& r, const TowerDef& d, const Family& f, Problems& o
         if (!door) continue;
         const std::string n = std::to_string(i + 1);
         const int beyond = startRight ? door->focus.x - sec.trigger.x2 : sec.trigger.x1 - door->focus.x;
-        mustSpan(out, keyAt(r, "scenes." + std::string(kRules[i].doorScene) + ".focus"), "the door focus point must lie", beyond, *f.limits.doorBeyond,
+        mustSpan(out, sceneValueAt(r, d, kRules[i].doorScene, "focus", Op::SetFocus2), "the door focus point must lie", beyond, *f.limits.doorBeyond,
                  "px outside section " + n + "'s rectangle, on the start side");
         const int from = sectionFrom(d, i);
         for (int k = sec.countedLo; k <= sec.countedHi && k < static_cast<int>(d.spawns.size()); ++k) {
@@ -187,16 +187,12 @@ void towerBosses(const Reader& r, const TowerDef& d, const Family& f, Problems& 
         const BossForm* b = bossFormOf(r, out, d, rule.bossScene, rule.door, rule.boss);
         if (!b) continue;
         bossSceneRelations(r, out, d, rule.bossScene, *b, boss.pos(), startRight, f.limits, "a floor");
-        const std::string key = "scenes." + std::string(rule.bossScene);
         const BossSceneAt at = bossSceneAt(r, d, rule.bossScene);
-        must(out, b->players.x >= trig.x1 && b->players.x <= trig.x2, at.players,
-             "the players must be placed within the boss-trigger rectangle's x range " + std::to_string(trig.x1) + " to " + std::to_string(trig.x2) +
-                 ": " + std::string(rule.bossScene) + " places them at x " + std::to_string(b->players.x));
+        playersInsideTrigger(out, at, *b, trig);
         must(out, b->playersFacing == d.look.startFacing, at.players,
              "the players must face as the start does, " + facingText(d.look.startFacing) + ": " + std::string(rule.bossScene) + " turns them " +
                  facingText(b->playersFacing));
-        must(out, !b->arenaScroll, keyAt(r, key + ".arena_scroll"),
-             "a floor's boss scene must set no arena scroll rectangle: " + std::string(rule.bossScene) + " sets " + str(b->arenaScroll.value_or(Rect{})));
+        noArenaScroll(out, at, *b, "a floor");
     }
 }
 
@@ -210,10 +206,12 @@ constexpr Relation<TowerDef> kRelations[] = {
     {towerMusicAndWeather, "a boss time attack of 300000 ms, stage BGM 2 or 6, weather element 0 to 2"},
     {towerStart, "the bosses face opposite to the start; the scroll rectangle holds the start"},
     {towerDoors,
-     "each door focus lies outside its section's rectangle on the start side; each section's monsters stand between where it begins and its door"},
+     "each door focus lies {door_beyond} outside its section's rectangle on the start side; each section's monsters stand between where it "
+     "begins and its door"},
     {towerBosses,
-     "each boss stands inside its rectangle and the scroll rectangle; its scene places the players inside the rectangle, on "
-     "the start's side, facing the boss as the start faces; no weather, no arena scroll"},
+     "each boss stands inside its rectangle and the scroll rectangle; its scene plays effect 2 {effect2_off_boss} of the boss, the focus "
+     "{focus_above} straight above it, and places the players {players_off_boss_y} of the boss's y inside the rectangle, {players_distance} "
+     "from the boss on the start's side, facing it as the start faces; no weather, no arena scroll"},
 };
 
 constexpr FamilyOf<TowerDef> kFamily{
@@ -224,6 +222,7 @@ constexpr FamilyOf<TowerDef> kFamily{
     .relations = kRelations,
 };
 constexpr const FamilyOf<TowerDef>* kFamilies[] = {&kFamily};
+static_assert(kFamily.boundsSet());
 
 class Tower {
 public:

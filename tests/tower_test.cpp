@@ -235,11 +235,11 @@ TEST(TowerCheck, RelationsAndTheirNamedExceptions) {
         {"X_9500", "players = [6200, 1000, 1]", "players = [6700, 1000, 0]", "X_9500.toml:98:11",
          "the players must face as the start does, right (1): SceneBoss2 turns them left (0)"},
         {"X_9500", "players = [6200, 1000, 1]", "players = [6099, 1000, 1]", "X_9500.toml:98:11",
-         "the players must be placed within the boss-trigger rectangle's x range 6100 to 6900: SceneBoss2 places them at x 6099"},
+         "the players must be placed inside the boss-trigger rectangle's x range 6100 to 6900: SceneBoss2 places them at x 6099"},
         {"X_9500", "effect2 = [6500, 1000]", "effect2 = [6500, 1000]\nweather = { element = 1, variant = 0, at = \"before\" }", "X_9500.toml:101:11",
          "the boss scene of a floor must set no weather: SceneBoss2 sets element 1 with variant 0"},
         {"X_9500", "effect2 = [6500, 1000]", "effect2 = [6500, 1000]\narena_scroll = [6000, 0, 7000, 2000]", "X_9500.toml:101:16",
-         "a floor's boss scene must set no arena scroll rectangle: SceneBoss2 sets [6000, 0, 7000, 2000]"},
+         "the boss scene of a floor must set no arena scroll rectangle: SceneBoss2 sets [6000, 0, 7000, 2000]"},
         // An exception of another family is named with the ones this family allows.
         {"X_9500", "weather = 0", "weather = 0\nexceptions = [\"final_arena_scroll\"]", "X_9500.toml:11:15",
          "an exception must be one the tower family allows: \"final_arena_scroll\" is not (it allows half_boss_codes_swapped, long_floor)"},
