@@ -135,50 +135,5 @@ void readLike(const Reader& r, StageDef& def) {
     def.comparedAt = r.at(n, "");
 }
 
-std::string spawnAt(std::size_t i) { return std::string("spawns[").append(std::to_string(i)).append("]"); }
-
-std::string str(Pos p) {
-    std::string s(1, '[');
-    s.append(std::to_string(p.x)).append(", ").append(std::to_string(p.y)).push_back(']');
-    return s;
-}
-
-std::string str(const Rect& r) {
-    std::string s(1, '[');
-    s.append(std::to_string(r.x1)).append(", ").append(std::to_string(r.y1)).append(", ");
-    s.append(std::to_string(r.x2)).append(", ").append(std::to_string(r.y2)).push_back(']');
-    return s;
-}
-
-Diagnostic sceneAt(const Reader& r, const StageDef& d, std::string_view scene, std::string_view key, std::string message) {
-    const std::string table = "scenes." + std::string(scene);
-    if (r.root().at_path(table).node()) return r.at(nodeAt(r, key.empty() ? table : table + "." + std::string(key)), std::move(message));
-    // A scene of its own file: the file names it; one the stage starts but lacks: its template does.
-    if (const Scene* s = d.scene(scene); s && s->file != r.file()) return {s->file, 1, 1, std::move(message)};
-    return r.at(nodeAt(r, "template"), std::move(message));
-}
-
-const BossForm* bossFormOf(const Reader& r, Problems& out, const StageDef& d, std::string_view scene, int door, int spawn) {
-    const Scene* s = d.scene(scene);
-    if (!s || !s->boss()) {
-        out.push_back(sceneAt(r, d, scene, "", std::string(scene) + " must be declared with form \"boss\""));
-        return nullptr;
-    }
-    const BossForm& b = *s->boss();
-    if (b.door != door || b.spawn != spawn)
-        out.push_back(sceneAt(r, d, scene, b.door != door ? "door" : "spawn",
-                              std::string(scene) + " must close door " + std::to_string(door) + " and release spawn " + std::to_string(spawn) +
-                                  ": found door " + std::to_string(b.door) + " and spawn " + std::to_string(b.spawn)));
-    return &b;
-}
-
-const DoorForm* doorFormOf(const Reader& r, Problems& out, const StageDef& d, std::string_view scene) {
-    const Scene* s = d.scene(scene);
-    if (s && s->door()) return s->door();
-    out.push_back(sceneAt(r, d, scene, "", std::string(scene) + " must be declared with form \"door\""));
-    return nullptr;
-}
-
-const toml::node* nodeAt(const Reader& r, std::string_view path) { return r.nodeAt(path); }
 
 }  // namespace ss

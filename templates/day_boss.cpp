@@ -315,56 +315,56 @@ void eachVariant(const DayBossDef& d, Fn fn) {
 // A report on a variant names it first.
 bool mustIn(Problems& out, const VariantAt& w, bool ok, const Place& at, const std::string& message) { return must(out, ok, at, w.tag + message); }
 
-void dayCoverage(const Reader& r, const DayBossDef& d, const Family&, Problems& out) {
+void dayCoverage(const Check& c, const DayBossDef& d) {
     if (!d.byDay) return;
     for (int day = 0; day < kDays; ++day)
-        must(out, d.sets.ofDay[static_cast<std::size_t>(day)] >= 0, keyAt(r, "days"),
+        must(c.out, d.sets.ofDay[static_cast<std::size_t>(day)] >= 0, c.at("days"),
              "every day code 0 to 8 must have a monster set: day code " + std::to_string(day) + " has none");
 }
 
 // The counted range and door threshold over the regular monsters, the boss in its trigger.
-void variantCounting(const Reader& r, const DayBossDef& d, const Family&, Problems& out) {
+void variantCounting(const Check& c, const DayBossDef& d) {
     eachVariant(d, [&](const VariantAt& w) {
         const Encounter& f = w.v.bosses[0];
         const int n = static_cast<int>(w.v.positions.size());
         Problems mine;
-        countedCovers(mine, w.key(r, "counted"), f, 1, n);
-        doorThresholdEquals(mine, w.key(r, "door_threshold"), f, n);
-        bossInsideTrigger(mine, w.key(r, "boss"), w.v.boss.x, f.trigger);
+        countedCovers(mine, w.key(c.r, "counted"), f, 1, n);
+        doorThresholdEquals(mine, w.key(c.r, "door_threshold"), f, n);
+        bossInsideTrigger(mine, w.key(c.r, "boss"), w.v.boss.x, f.trigger);
         for (auto& p : mine) p.message = w.tag + p.message;
-        out.insert(out.end(), mine.begin(), mine.end());
+        c.out.insert(c.out.end(), mine.begin(), mine.end());
     });
 }
 
 // The scroll rectangle holds the start, the boss, every spawn and chest, and the trigger's x range.
-void variantScroll(const Reader& r, const DayBossDef& d, const Family&, Problems& out) {
+void variantScroll(const Check& c, const DayBossDef& d) {
     eachVariant(d, [&](const VariantAt& w) {
         const DayVariant& v = w.v;
         const std::string area = "the scroll rectangle";
-        mustHoldPoint(r, out, v.scroll, area, v.look.start, w.tag + "the start", w.at + ".start", 0);
-        mustHoldPoint(out, w.key(r, "boss"), v.scroll, area, v.boss, w.tag + "the boss spot");
+        mustHoldPoint(c.r, c.out, v.scroll, area, v.look.start, w.tag + "the start", w.at + ".start", 0);
+        mustHoldPoint(c.out, w.key(c.r, "boss"), v.scroll, area, v.boss, w.tag + "the boss spot");
         for (std::size_t i = 0; i < v.positions.size(); ++i)
-            mustHoldPoint(out, w.key(r, "rows"), v.scroll, area, v.positions[i], w.tag + "spawn " + std::to_string(i + 1));
+            mustHoldPoint(c.out, w.key(c.r, "rows"), v.scroll, area, v.positions[i], w.tag + "spawn " + std::to_string(i + 1));
         for (std::size_t i = 0; i < v.chests.size(); ++i) {
-            const Place chestAt = w.key(r, "chests[" + std::to_string(i) + "]");
-            mustHoldPoint(out, chestAt, v.scroll, area, v.chests[i].pos(), w.tag + "chest " + std::to_string(i + 1));
-            mustEqual(out, chestAt, w.tag + "a chest's fourth value", v.chests[i].fourth, SPAWN_PLAIN);
+            const Place chestAt = w.key(c.r, "chests[" + std::to_string(i) + "]");
+            mustHoldPoint(c.out, chestAt, v.scroll, area, v.chests[i].pos(), w.tag + "chest " + std::to_string(i + 1));
+            mustEqual(c.out, chestAt, w.tag + "a chest's fourth value", v.chests[i].fourth, SPAWN_PLAIN);
         }
         const Rect& t = v.bosses[0].trigger;
-        mustIn(out, w, v.scroll.x1 <= t.x1 && t.x2 <= v.scroll.x2, w.key(r, "scroll"),
+        mustIn(c.out, w, v.scroll.x1 <= t.x1 && t.x2 <= v.scroll.x2, w.key(c.r, "scroll"),
                "the scroll rectangle " + str(v.scroll) + " must hold the boss-trigger rectangle's x range: found " + std::to_string(t.x1) + " to " +
                    std::to_string(t.x2));
     });
 }
 
 // A spawn of code slot 5 takes the second special on every day of its variant.
-void variantSlots(const Reader& r, const DayBossDef& d, const Family&, Problems& out) {
+void variantSlots(const Check& c, const DayBossDef& d) {
     eachVariant(d, [&](const VariantAt& w) {
         for (int s = 0; s < static_cast<int>(w.v.slots.size()); ++s) {
             if (w.v.slots[static_cast<std::size_t>(s)] != kSecondSpecialSlot) continue;
             for (const auto& m : d.monsterSets)
                 if (&d.variants[static_cast<std::size_t>(m.variant)] == &w.v && !m.slotCodes.empty())
-                    mustIn(out, w, std::find(m.secondSpecial.begin(), m.secondSpecial.end(), s + 1) != m.secondSpecial.end(), w.key(r, "slots"),
+                    mustIn(c.out, w, std::find(m.secondSpecial.begin(), m.secondSpecial.end(), s + 1) != m.secondSpecial.end(), w.key(c.r, "slots"),
                            "spawn " + std::to_string(s + 1) + ", of code slot 5, must take the second special on every day: day code " +
                                std::to_string(m.day) + " leaves it out");
         }
@@ -372,18 +372,18 @@ void variantSlots(const Reader& r, const DayBossDef& d, const Family&, Problems&
 }
 
 // The boss faces its door, and the start lies on the door's side.
-void variantDoor(const Reader& r, const DayBossDef& d, const Family&, Problems& out) {
+void variantDoor(const Check& c, const DayBossDef& d) {
     eachVariant(d, [&](const VariantAt& w) {
         const Encounter& f = w.v.bosses[0];
         const Scene* door = d.scene(f.doorScene);
         if (!door || !door->door()) {
-            out.push_back(sceneAt(r, d, f.doorScene, "", w.tag + f.doorScene + " must be declared with form \"door\""));
+            c.out.push_back(sceneAt(c.r, d, f.doorScene, "", w.tag + f.doorScene + " must be declared with form \"door\""));
             return;
         }
         const int doorX = door->door()->focus.x, bossX = w.v.boss.x;
-        mustFace(out, w.key(r, "boss_facing"), w.tag + "the boss", "its door", w.v.bossFacing, bossX, doorX);
+        mustFace(c.out, w.key(c.r, "boss_facing"), w.tag + "the boss", "its door", w.v.bossFacing, bossX, doorX);
         const bool doorRight = doorX > bossX, startRight = w.v.look.start.x > bossX;
-        mustIn(out, w, startRight == doorRight, w.key(r, "start"),
+        mustIn(c.out, w, startRight == doorRight, w.key(c.r, "start"),
                "the start must lie on the door's side of the boss, to its " + std::string(doorRight ? "right" : "left") + ": the start is at x " +
                    std::to_string(w.v.look.start.x) + ", the boss at x " + std::to_string(bossX));
     });
@@ -392,26 +392,26 @@ void variantDoor(const Reader& r, const DayBossDef& d, const Family&, Problems& 
 // The boss scene: the boss's door and spawn, its foot and focus on the boss spot, the players on
 // the boss's y (within the family's tolerance), on the side they come from inside the trigger,
 // facing the boss; no weather; an arena scroll rectangle holding the boss and the players.
-void variantBossScene(const Reader& r, const DayBossDef& d, const Family& fam, Problems& out) {
+void variantBossScene(const Check& c, const DayBossDef& d) {
     eachVariant(d, [&](const VariantAt& w) {
         const DayVariant& v = w.v;
         const Encounter& f = v.bosses[0];
         const Scene* scene = d.scene(f.bossScene);
         if (!scene || !scene->boss()) {
-            out.push_back(sceneAt(r, d, f.bossScene, "", w.tag + f.bossScene + " must be declared with form \"boss\""));
+            c.out.push_back(sceneAt(c.r, d, f.bossScene, "", w.tag + f.bossScene + " must be declared with form \"boss\""));
             return;
         }
         const BossForm& b = *scene->boss();
         const std::string& name = f.bossScene;
-        BossSceneAt at = bossSceneAt(r, d, name);
-        const Place doorOrSpawn = keyAt(r, "scenes." + name + (b.door != f.door ? ".door" : ".spawn"));
-        mustIn(out, w, b.door == f.door && b.spawn == kFinalBoss, doorOrSpawn,
+        BossSceneAt at = bossSceneAt(c.r, d, name);
+        const Place doorOrSpawn = c.at("scenes." + name + (b.door != f.door ? ".door" : ".spawn"));
+        mustIn(c.out, w, b.door == f.door && b.spawn == kFinalBoss, doorOrSpawn,
                name + " must close door 1 and release spawn 0: found door " + std::to_string(b.door) + " and spawn " + std::to_string(b.spawn));
         Problems mine;
-        effect2OnBoss(mine, at, b, v.boss, *fam.limits.effect2OffBoss);
+        effect2OnBoss(mine, at, b, v.boss, *c.f.limits.effect2OffBoss);
         must(mine, b.focus.x == v.boss.x && b.focus.y < v.boss.y, at.focus,
              "the boss focus point must stand straight above the boss spot " + str(v.boss) + ": " + name + " has " + str(b.focus));
-        playersOnBossY(mine, at, b, v.boss.y, *fam.limits.playersOffBossY);
+        playersOnBossY(mine, at, b, v.boss.y, *c.f.limits.playersOffBossY);
         const int dx = b.players.x - v.boss.x;
         const Rect& t = f.trigger;
         const bool startRight = v.look.start.x > v.boss.x;
@@ -422,12 +422,12 @@ void variantBossScene(const Reader& r, const DayBossDef& d, const Family& fam, P
         playersFaceBoss(mine, at, b, v.boss.x);
         noSceneWeather(mine, at, b, "a day-coded stage");
         if (b.arenaScroll) {
-            const Place scroll = keyAt(r, "scenes." + name + ".arena_scroll");
+            const Place scroll = c.at("scenes." + name + ".arena_scroll");
             mustHoldPoint(mine, scroll, *b.arenaScroll, "the arena scroll rectangle", v.boss, "the boss");
             mustHoldPoint(mine, scroll, *b.arenaScroll, "the arena scroll rectangle", b.players, "the placed players");
         }
         for (auto& p : mine) p.message = w.tag + p.message;
-        out.insert(out.end(), mine.begin(), mine.end());
+        c.out.insert(c.out.end(), mine.begin(), mine.end());
     });
 }
 
@@ -456,28 +456,28 @@ void setRareCodes(const Reader& r, const MonsterSet& m, const std::string& at, c
 
 // Each monster set: on the variant of its day, no regular monster on the boss's code, the
 // second specials, and the rare codes' run.
-void monsterSets(const Reader& r, const DayBossDef& d, const Family&, Problems& out) {
+void monsterSets(const Check& c, const DayBossDef& d) {
     for (std::size_t si = 0; si < d.monsterSets.size(); ++si) {
         const MonsterSet& m = d.monsterSets[si];
         const std::string at = "days[" + std::to_string(si) + "]";
         const std::string tag = d.byDay ? "day code " + std::to_string(m.day) + ": " : "";
         const auto letter = [](int v) { return std::string(1, static_cast<char>('A' + v)); };
         if (d.byDay)
-            must(out, m.variant == m.day % kVariants, keyAt(r, at + ".variant"),
+            must(c.out, m.variant == m.day % kVariants, c.at(at + ".variant"),
                  tag + "the monster set must stand on the map variant of the day code modulo 3, " + letter(m.day % kVariants) + " (" +
                      std::to_string(m.day % kVariants) + "): found " + letter(m.variant) + " (" + std::to_string(m.variant) + ")");
         const auto same = std::find(m.regularCodes.begin(), m.regularCodes.end(), m.bossCode);
-        must(out, same == m.regularCodes.end(), keyAt(r, at + ".boss"),
+        must(c.out, same == m.regularCodes.end(), c.at(at + ".boss"),
              tag + "no regular monster may take the final boss's code " + std::to_string(m.bossCode) + ": spawn " +
                  std::to_string(same - m.regularCodes.begin() + 1) + " takes it");
         if (!m.slotCodes.empty()) {
-            mustEqual(out, keyAt(r, at + ".second_special"), tag + "the number of spawns taking the second special",
+            mustEqual(c.out, c.at(at + ".second_special"), tag + "the number of spawns taking the second special",
                       static_cast<long long>(m.secondSpecial.size()), 2);
             if (d.byDay)
-                mustEqual(out, keyAt(r, at + ".slot_codes"), tag + "the second special's code, 1701 plus the day code,", m.slotCodes[kSecondSpecialSlot],
+                mustEqual(c.out, c.at(at + ".slot_codes"), tag + "the second special's code, 1701 plus the day code,", m.slotCodes[kSecondSpecialSlot],
                           1701 + m.day);
         }
-        if (!m.rareSpawns.empty()) setRareCodes(r, m, at, tag, out);
+        if (!m.rareSpawns.empty()) setRareCodes(c.r, m, at, tag, c.out);
     }
 }
 

@@ -14,17 +14,10 @@
 
 #include "datafile/reader.hpp"
 #include "stage/template.hpp"
+#include "templates/check.hpp"
 #include "templates/keys.hpp"
 
 namespace ss {
-
-// A closed range of a measured value, in the unit its field names (px unless said).
-struct Span {
-    int lo, hi;
-    bool holds(long long v) const { return v >= lo && v <= hi; }
-    // "89 to 218", or "177" when the range is one value.
-    std::string str() const;
-};
 
 // The bounds every family's relations are measured against; a family leaves a bound empty where
 // it has none. Each is described once, in kLimitTable, which the reference and the check of the
@@ -141,8 +134,8 @@ struct Family {
 // fills in from the family's row. A check reports, it never throws.
 template <class Def>
 struct Relation {
-    using Check = void (*)(const Reader& r, const Def& d, const Family& f, Problems& out);
-    Check check;
+    using Judge = void (*)(const Check& c, const Def& d);
+    Judge check;
     std::string_view holds;
 };
 
@@ -152,7 +145,6 @@ struct Relation {
 // (`compare`).
 template <class Def>
 struct FamilyOf {
-    using Check = typename Relation<Def>::Check;
     Family row;
     std::span<const Relation<Def>> relations;
     Keys keys = {};
@@ -160,7 +152,8 @@ struct FamilyOf {
     void (*compare)(const Def& d, const Def& like, Problems& out) = nullptr;
 
     void check(const Reader& r, const Def& d, Problems& out) const {
-        for (const Relation<Def>& rel : relations) rel.check(r, d, row, out);
+        const Check c{r, row, out};
+        for (const Relation<Def>& rel : relations) rel.check(c, d);
     }
     FamilyText text() const {
         FamilyText t{row.name, row.meaning, describeLimits(row.limits), {}, keys, {}};

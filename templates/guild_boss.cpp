@@ -33,27 +33,27 @@ constexpr const Key* kKeys[] = {&kTemplateKey, &kScenesKey,  &keys::kMap,       
 constexpr std::string_view kBossScene = "SceneBoss1";
 
 // The boss's spawn.
-void guildSpawn(const Reader& r, const GuildBossDef& d, const Family&, Problems& out) {
-    mustEqual(out, keyAt(r, spawnAt(0)), "the boss's fourth value", d.boss.fourth, SPAWN_PLAIN);
-    mustHoldPoint(r, out, d.scroll, "the scroll rectangle", d.look.start, "the start", "start", 0);
-    mustHoldPoint(r, out, d.scroll, "the scroll rectangle", d.boss.pos(), "the boss", spawnAt(0), 1);
-    bossInsideTrigger(out, keyAt(r, "boss_trigger"), d.boss.x, d.bosses[0].trigger);
+void guildSpawn(const Check& c, const GuildBossDef& d) {
+    mustEqual(c.out, c.spawn(0), "the boss's fourth value", d.boss.fourth, SPAWN_PLAIN);
+    mustHoldPoint(c.r, c.out, d.scroll, "the scroll rectangle", d.look.start, "the start", "start", 0);
+    mustHoldPoint(c.r, c.out, d.scroll, "the scroll rectangle", d.boss.pos(), "the boss", spawnAt(0), 1);
+    bossInsideTrigger(c.out, c.at("boss_trigger"), d.boss.x, d.bosses[0].trigger);
 }
 
 // The boss scene.
-void guildBossScene(const Reader& r, const GuildBossDef& d, const Family& f, Problems& out) {
-    const BossForm* b = bossFormOf(r, out, d, kBossScene, d.bosses[0].door, kFinalBoss);
+void guildBossScene(const Check& c, const GuildBossDef& d) {
+    const BossForm* b = bossFormOf(c.r, c.out, d, kBossScene, d.bosses[0].door, kFinalBoss);
     if (!b) return;
-    const BossSceneAt at = bossSceneAt(r, d, kBossScene);
-    const Place whole = keyAt(r, "scenes." + std::string(kBossScene));
-    must(out, b->countdown.has_value(), whole, std::string(kBossScene) + " must start the mission countdown (countdown = ms): it starts none");
-    effect2OnBoss(out, at, *b, d.boss.pos(), *f.limits.effect2OffBoss);
-    focusAbove(out, at, *b, "the effect 2 point", b->effect2.y, *f.limits.focusAbove);
-    playersOnBossY(out, at, *b, d.boss.y, *f.limits.playersOffBossY);
-    playersFaceBoss(out, at, *b, d.boss.x);
-    playersInsideTrigger(out, at, *b, d.bosses[0].trigger);
-    noSceneWeather(out, at, *b, "the guild boss");
-    noArenaScroll(out, at, *b, "the guild boss");
+    const BossSceneAt at = bossSceneAt(c.r, d, kBossScene);
+    const Place whole = c.at("scenes." + std::string(kBossScene));
+    must(c.out, b->countdown.has_value(), whole, std::string(kBossScene) + " must start the mission countdown (countdown = ms): it starts none");
+    effect2OnBoss(c.out, at, *b, d.boss.pos(), *c.f.limits.effect2OffBoss);
+    focusAbove(c.out, at, *b, "the effect 2 point", b->effect2.y, *c.f.limits.focusAbove);
+    playersOnBossY(c.out, at, *b, d.boss.y, *c.f.limits.playersOffBossY);
+    playersFaceBoss(c.out, at, *b, d.boss.x);
+    playersInsideTrigger(c.out, at, *b, d.bosses[0].trigger);
+    noSceneWeather(c.out, at, *b, "the guild boss");
+    noArenaScroll(c.out, at, *b, "the guild boss");
 }
 
 constexpr Relation<GuildBossDef> kRelations[] = {

@@ -150,18 +150,18 @@ void readDefense(const Reader& r, const toml::table& t, MissionDef& d) {
 }
 
 // Each wave stands beside the zone, faces it and walks to it.
-void checkWaves(const Reader& r, const MissionDef& d, const Family&, Problems& out) {
+void checkWaves(const Check& c, const MissionDef& d) {
     if (!d.waves()) return;
     forEachMonster(d, "wave", [&](int i, const Spawn& m, const std::string& which) {
         const int facing = d.waveFacings[static_cast<std::size_t>(i - 1)];
         const bool beside = m.x < d.zone.x1 || m.x > d.zone.x2;
-        must(out, beside, spawnValueAt(r, i, 1),
+        must(c.out, beside, spawnValueAt(c.r, i, 1),
              which + " must stand beside the defense zone's x range " + std::to_string(d.zone.x1) + " to " + std::to_string(d.zone.x2) +
                  ": its x " + std::to_string(m.x) + " lies within it");
         if (beside)
-            mustFace(out, keyAt(r, "wave_facings[" + std::to_string(i - 1) + "]"), which, "the defense zone", facing, m.x,
+            mustFace(c.out, c.at("wave_facings[" + std::to_string(i - 1) + "]"), which, "the defense zone", facing, m.x,
                      m.x < d.zone.x1 ? d.zone.x1 : d.zone.x2);
-        must(out, m.fourth > 0, spawnValueAt(r, i, 3),
+        must(c.out, m.fourth > 0, spawnValueAt(c.r, i, 3),
              "the fourth value of " + which + ", its walk to the zone, must be above 0: found " + std::to_string(m.fourth));
     });
 }
@@ -175,22 +175,22 @@ void readSurvivor(const Reader& r, const toml::table& t, MissionDef& d) {
 }
 
 // Each monster runs the survivor's way and is no boss chest.
-void checkSurvivors(const Reader& r, const MissionDef& d, const Family&, Problems& out) {
+void checkSurvivors(const Check& c, const MissionDef& d) {
     forEachMonster(d, "survivor monster", [&](int i, const Spawn& m, const std::string& which) {
-        mustEqual(out, spawnValueAt(r, i, 3), "the fourth value of " + which, m.fourth, 150000);
-        must(out, m.code != d.spawns[0].code, spawnValueAt(r, i, 0),
+        mustEqual(c.out, spawnValueAt(c.r, i, 3), "the fourth value of " + which, m.fourth, 150000);
+        must(c.out, m.code != d.spawns[0].code, spawnValueAt(c.r, i, 0),
              which + " must not carry the boss chest's code " + std::to_string(d.spawns[0].code) + ": found " + std::to_string(m.code));
     });
 }
 
 // The goal lies within the play area's x range.
-void checkGoal(const Reader& r, const MissionDef& d, const Family&, Problems& out) {
+void checkGoal(const Check& c, const MissionDef& d) {
     if (!d.goal) return;
     const Rect& g = *d.goal;
     const std::string head = "the goal zone must lie inside the play area's x range " + std::to_string(d.playArea.x1) + " to " +
                              std::to_string(d.playArea.x2) + ": its ";
-    if (must(out, g.x1 >= d.playArea.x1, keyAt(r, "goal[0]"), head + "left edge " + std::to_string(g.x1) + " lies left of " + std::to_string(d.playArea.x1)))
-        must(out, g.x2 <= d.playArea.x2, keyAt(r, "goal[2]"), head + "right edge " + std::to_string(g.x2) + " lies right of " + std::to_string(d.playArea.x2));
+    if (must(c.out, g.x1 >= d.playArea.x1, c.at("goal[0]"), head + "left edge " + std::to_string(g.x1) + " lies left of " + std::to_string(d.playArea.x1)))
+        must(c.out, g.x2 <= d.playArea.x2, c.at("goal[2]"), head + "right edge " + std::to_string(g.x2) + " lies right of " + std::to_string(d.playArea.x2));
 }
 
 // ---- burning: a kill quota of one monster code, judged by the host
@@ -203,17 +203,17 @@ void readBurning(const Reader& r, const toml::table& t, MissionDef& d) {
 }
 
 // Each monster is one to kill, inside the play area.
-void checkBurning(const Reader& r, const MissionDef& d, const Family&, Problems& out) {
+void checkBurning(const Check& c, const MissionDef& d) {
     forEachMonster(d, "burning monster", [&](int i, const Spawn& m, const std::string& which) {
-        must(out, m.code == d.killCode, spawnValueAt(r, i, 0),
+        must(c.out, m.code == d.killCode, spawnValueAt(c.r, i, 0),
              "the code of " + which + " must be the kill code " + std::to_string(d.killCode) + ": found " + std::to_string(m.code));
-        mustHoldPoint(r, out, d.playArea, "the play area", m.pos(), which, "spawns[" + std::to_string(i) + "]", 1);
+        mustHoldPoint(c.r, c.out, d.playArea, "the play area", m.pos(), which, "spawns[" + std::to_string(i) + "]", 1);
     });
 }
 
 // The quota counts every monster.
-void checkKillQuota(const Reader& r, const MissionDef& d, const Family&, Problems& out) {
-    mustEqual(out, keyAt(r, "kill_quota"), "the kill quota, as many as the burning monsters,", d.killQuota, d.monsters());
+void checkKillQuota(const Check& c, const MissionDef& d) {
+    mustEqual(c.out, c.at("kill_quota"), "the kill quota, as many as the burning monsters,", d.killQuota, d.monsters());
 }
 
 // ---- star stone: star stones placed in Load2, a quota of them judged by the host
@@ -232,33 +232,33 @@ void readStarStone(const Reader& r, const toml::table& t, MissionDef& d) {
 }
 
 // The stones are the whole mission: no monsters.
-void checkNoMonsters(const Reader& r, const MissionDef& d, const Family&, Problems& out) {
-    must(out, d.monsters() == 0, keyAt(r, "spawns[1]"),
+void checkNoMonsters(const Check& c, const MissionDef& d) {
+    must(c.out, d.monsters() == 0, c.at("spawns[1]"),
          "a star-stone mission must place no monsters: the treasure chests begin at spawn " + std::to_string(d.firstChest));
 }
 
 // Each stone where a player can pick it up before the end, at a point of its own.
-void checkStarStones(const Reader& r, const MissionDef& d, const Family&, Problems& out) {
+void checkStarStones(const Check& c, const MissionDef& d) {
     const std::optional<Rect> room = rewardRect(d);
     for (std::size_t i = 0; i < d.stones.size(); ++i) {
         const Pos p = d.stones[i];
         const std::string at = "stones[" + std::to_string(i) + "]";
         const std::string which = "star stone " + std::to_string(i + 1);
         if (!room) continue;
-        mustHoldPoint(r, out, d.playArea, "the play area", p, which, at, 0);
-        must(out, !inside(*room, p), keyAt(r, at), which + " at " + str(p) + " must lie outside the reward room " + str(*room) + ": it lies inside");
+        mustHoldPoint(c.r, c.out, d.playArea, "the play area", p, which, at, 0);
+        must(c.out, !inside(*room, p), c.at(at), which + " at " + str(p) + " must lie outside the reward room " + str(*room) + ": it lies inside");
     }
     for (std::size_t i = 0; i < d.stones.size(); ++i) {
         const auto first = std::find(d.stones.begin(), d.stones.end(), d.stones[i]) - d.stones.begin();
-        must(out, static_cast<std::size_t>(first) == i, keyAt(r, "stones[" + std::to_string(i) + "]"),
+        must(c.out, static_cast<std::size_t>(first) == i, c.at("stones[" + std::to_string(i) + "]"),
              "star stone " + std::to_string(i + 1) + " must lie at a point of its own: " + str(d.stones[i]) + " is star stone " +
                  std::to_string(first + 1) + "'s");
     }
 }
 
 // No more stones asked than placed.
-void checkStoneQuota(const Reader& r, const MissionDef& d, const Family&, Problems& out) {
-    must(out, static_cast<int>(d.stones.size()) >= d.stoneQuota, keyAt(r, "stone_quota"),
+void checkStoneQuota(const Check& c, const MissionDef& d) {
+    must(c.out, static_cast<int>(d.stones.size()) >= d.stoneQuota, c.at("stone_quota"),
          "the stone quota must be at most the star stones placed, " + std::to_string(d.stones.size()) + ": found " + std::to_string(d.stoneQuota));
 }
 
@@ -275,20 +275,20 @@ constexpr Relation<MissionDef> kStarStoneRelations[] = {
     {checkStoneQuota, "the stone quota is at most the star stones placed"}};
 
 // The relations every family shares, defined with the scenes they read below.
-void checkLook(const Reader& r, const MissionDef& d, const Family& f, Problems& out);
-void checkStart(const Reader& r, const MissionDef& d, const Family& f, Problems& out);
-void checkBossChest(const Reader& r, const MissionDef& d, const Family& f, Problems& out);
-void checkTreasureChests(const Reader& r, const MissionDef& d, const Family& f, Problems& out);
-void checkOpening(const Reader& r, const MissionDef& d, const Family& f, Problems& out);
-void checkSuccess(const Reader& r, const MissionDef& d, const Family& f, Problems& out);
-void checkTimeOut(const Reader& r, const MissionDef& d, const Family& f, Problems& out);
-void checkEndScenes(const Reader& r, const MissionDef& d, const Family& f, Problems& out);
-void checkRewardRoom(const Reader& r, const MissionDef& d, const Family& f, Problems& out);
+void checkLook(const Check& c, const MissionDef& d);
+void checkStart(const Check& c, const MissionDef& d);
+void checkBossChest(const Check& c, const MissionDef& d);
+void checkTreasureChests(const Check& c, const MissionDef& d);
+void checkOpening(const Check& c, const MissionDef& d);
+void checkSuccess(const Check& c, const MissionDef& d);
+void checkTimeOut(const Check& c, const MissionDef& d);
+void checkEndScenes(const Check& c, const MissionDef& d);
+void checkRewardRoom(const Check& c, const MissionDef& d);
 
 // A relation of the scenes, which only a stage with all three scenes is judged by.
-template <Relation<MissionDef>::Check C>
-void withScenes(const Reader& r, const MissionDef& d, const Family& f, Problems& out) {
-    if (d.scene(kOpening) && d.scene(kSuccess) && d.scene(kTimeOut)) C(r, d, f, out);
+template <Relation<MissionDef>::Judge J>
+void withScenes(const Check& c, const MissionDef& d) {
+    if (d.scene(kOpening) && d.scene(kSuccess) && d.scene(kTimeOut)) J(c, d);
 }
 
 // The relations every family shares, by subject: the stage file's own, which run before the
@@ -649,51 +649,51 @@ std::optional<Rect> rewardRect(const MissionDef& d) {
 
 // ---- what every family's stage file holds: its look, the boss chest, the treasure chests
 
-void checkLook(const Reader& r, const MissionDef& d, const Family& f, Problems& out) {
+void checkLook(const Check& c, const MissionDef& d) {
     const FamilyRules& rules = d.rules;
     const std::string lvl = std::to_string(d.level);
-    mustEqual(out, keyAt(r, "bgm"), "the BGM of a " + std::string(f.name) + " mission", d.look.bgm, rules.bgm);
+    mustEqual(c.out, c.at("bgm"), "the BGM of a " + std::string(c.f.name) + " mission", d.look.bgm, rules.bgm);
     const std::string map = std::string(rules.mapPrefix) + lvl + ".map";
-    must(out, d.look.map == map, keyAt(r, "map"),
-         "a " + std::string(f.name) + " mission of level " + lvl + " must load " + map + ": found " + d.look.map);
+    must(c.out, d.look.map == map, c.at("map"),
+         "a " + std::string(c.f.name) + " mission of level " + lvl + " must load " + map + ": found " + d.look.map);
 }
 
-void checkStart(const Reader& r, const MissionDef& d, const Family&, Problems& out) {
-    mustHoldPoint(r, out, d.playArea, "the play area", d.look.start, "the start", "start", 0);
+void checkStart(const Check& c, const MissionDef& d) {
+    mustHoldPoint(c.r, c.out, d.playArea, "the play area", d.look.start, "the start", "start", 0);
 }
 
-void checkBossChest(const Reader& r, const MissionDef& d, const Family& f, Problems& out) {
+void checkBossChest(const Check& c, const MissionDef& d) {
     const Spawn& boss = d.spawns[0];
-    mustEqual(out, spawnValueAt(r, 0, 0), "the code of spawn 0, the boss chest of a level " + std::to_string(d.level) + " " + std::string(f.name) + " mission,",
+    mustEqual(c.out, spawnValueAt(c.r, 0, 0), "the code of spawn 0, the boss chest of a level " + std::to_string(d.level) + " " + std::string(c.f.name) + " mission,",
               boss.code, d.rules.bossChestBase + d.level);
-    mustEqual(out, spawnValueAt(r, 0, 3), "the fourth value of spawn 0, the boss chest,", boss.fourth, SPAWN_PLAIN);
+    mustEqual(c.out, spawnValueAt(c.r, 0, 3), "the fourth value of spawn 0, the boss chest,", boss.fourth, SPAWN_PLAIN);
 }
 
 // The first two treasure chests on the boss chest, a third on its y, beside it.
-void checkTreasureChests(const Reader& r, const MissionDef& d, const Family& f, Problems& out) {
+void checkTreasureChests(const Check& c, const MissionDef& d) {
     const FamilyRules& rules = d.rules;
     const Spawn& boss = d.spawns[0];
     const int chests = d.chestEnd() - d.firstChest;
-    const std::optional<Span>& beside = f.limits.thirdChestBeside;
+    const std::optional<Span>& beside = c.f.limits.thirdChestBeside;
     const int want = beside && d.level > 1 ? 3 : 2;
-    mustEqual(out, keyAt(r, "chests"), "the number of treasure chests of a level " + std::to_string(d.level) + " " + std::string(f.name) + " mission",
+    mustEqual(c.out, c.at("chests"), "the number of treasure chests of a level " + std::to_string(d.level) + " " + std::string(c.f.name) + " mission",
               chests, want);
     const bool swapped = d.exceptions.has(MissionException::ChestCodesSwapped);
     const int codes[] = {rules.firstChestCode, (swapped ? 684 : 680) + d.level, (swapped ? 680 : 684) + d.level};
     for (int k = 0; k < chests && k < 3; ++k) {
         const int i = d.firstChest + k;
-        const Spawn& c = d.spawns[static_cast<std::size_t>(i)];
+        const Spawn& chest = d.spawns[static_cast<std::size_t>(i)];
         const std::string which = "treasure chest " + std::to_string(k + 1) + " (spawn " + std::to_string(i) + ")";
-        mustEqual(out, spawnValueAt(r, i, 0), "the code of " + which + (swapped && k > 0 ? ", under chest_codes_swapped," : ""), c.code, codes[k]);
-        mustEqual(out, spawnValueAt(r, i, 3), "the fourth value of " + which, c.fourth, SPAWN_PLAIN);
-        must(out, c.y == boss.y, spawnValueAt(r, i, 2),
-             which + " must stand on the boss chest's y " + std::to_string(boss.y) + ": found " + std::to_string(c.y));
+        mustEqual(c.out, spawnValueAt(c.r, i, 0), "the code of " + which + (swapped && k > 0 ? ", under chest_codes_swapped," : ""), chest.code, codes[k]);
+        mustEqual(c.out, spawnValueAt(c.r, i, 3), "the fourth value of " + which, chest.fourth, SPAWN_PLAIN);
+        must(c.out, chest.y == boss.y, spawnValueAt(c.r, i, 2),
+             which + " must stand on the boss chest's y " + std::to_string(boss.y) + ": found " + std::to_string(chest.y));
         if (k < 2)
-            must(out, c.x == boss.x, spawnValueAt(r, i, 1),
-                 which + " must stand on the boss chest's x " + std::to_string(boss.x) + ": found " + std::to_string(c.x));
+            must(c.out, chest.x == boss.x, spawnValueAt(c.r, i, 1),
+                 which + " must stand on the boss chest's x " + std::to_string(boss.x) + ": found " + std::to_string(chest.x));
         // A family without a third chest already hears of it as one too many.
         else if (beside)
-            mustSpan(out, spawnValueAt(r, i, 1), which + " must stand", std::abs(c.x - boss.x), *beside,
+            mustSpan(c.out, spawnValueAt(c.r, i, 1), which + " must stand", std::abs(chest.x - boss.x), *beside,
                      "px beside the boss chest at x " + std::to_string(boss.x) + ", in x");
     }
 }
@@ -701,105 +701,105 @@ void checkTreasureChests(const Reader& r, const MissionDef& d, const Family& f, 
 // ---- the scenes
 
 // The briefing ends before the hold is lifted; the waves are released after it, in spawn order.
-void checkOpening(const Reader& r, const MissionDef& d, const Family&, Problems& out) {
+void checkOpening(const Check& c, const MissionDef& d) {
     const Scene& op = *d.scene(kOpening);
     const std::string name(kOpening);
     const auto hold = indexOf(op, Op::GameHold);
     const auto briefing = indexOf(op, Op::MesEnd);
-    if (must(out, hold >= 0, stepAt(r, d, op, briefing), name + " must lift the mission hold with Game.Hold(0) after its briefing: it has no Game.Hold"))
-        must(out, briefing < hold, stepAt(r, d, op, hold),
+    if (must(c.out, hold >= 0, stepAt(c.r, d, op, briefing), name + " must lift the mission hold with Game.Hold(0) after its briefing: it has no Game.Hold"))
+        must(c.out, briefing < hold, stepAt(c.r, d, op, hold),
              name + " must lift the mission hold after its briefing: Game.Hold comes before Script.MesEnd()" + lineOf(op, briefing));
     const std::vector<int> waves = range(1, d.waves() + 1);
-    mustChangeOnly(r, d, out, op, SPAWN_RELEASE, waves, "the waves");
+    mustChangeOnly(c.r, d, c.out, op, SPAWN_RELEASE, waves, "the waves");
     const auto early = findStep(op, [](const SceneCall& c) { return isChange(c, SPAWN_RELEASE); });
     if (hold >= 0 && early >= 0)
-        must(out, early > hold, stepAt(r, d, op, early), name + " must release the waves after Game.Hold(0)" + lineOf(op, hold) + ": it releases one before");
+        must(c.out, early > hold, stepAt(c.r, d, op, early), name + " must release the waves after Game.Hold(0)" + lineOf(op, hold) + ": it releases one before");
 }
 
 // Spawn 0 and the treasure chests are released under no fade; the gate closes after the pause.
-void checkSuccess(const Reader& r, const MissionDef& d, const Family&, Problems& out) {
+void checkSuccess(const Check& c, const MissionDef& d) {
     const Scene& win = *d.scene(kSuccess);
     const std::string name(kSuccess);
     std::vector<int> freed = {0};
     for (int i = d.firstChest; i < d.chestEnd(); ++i) freed.push_back(i);
-    mustChangeOnly(r, d, out, win, SPAWN_RELEASE, freed, "spawn 0 and then each treasure chest");
+    mustChangeOnly(c.r, d, c.out, win, SPAWN_RELEASE, freed, "spawn 0 and then each treasure chest");
     const auto fade = indexOf(win, Op::FadeOut);
     const auto boss = findStep(win, [](const SceneCall& c) { return isAction(c, SPAWN_RELEASE, 0); });
     const std::string fadeHead = name + " must release spawn 0 after Script.FadeOut()";
-    if (must(out, fade >= 0, stepAt(r, d, win, boss), fadeHead + ": it has no Script.FadeOut()") && boss >= 0)
-        must(out, boss > fade, stepAt(r, d, win, boss), fadeHead + lineOf(win, fade) + ": it releases spawn 0 before it");
+    if (must(c.out, fade >= 0, stepAt(c.r, d, win, boss), fadeHead + ": it has no Script.FadeOut()") && boss >= 0)
+        must(c.out, boss > fade, stepAt(c.r, d, win, boss), fadeHead + lineOf(win, fade) + ": it releases spawn 0 before it");
     std::ptrdiff_t close = -1;
     for (std::size_t i = 0; i < win.steps.size(); ++i)
         if (isAction(win.steps[i].call, OBJECT_CLOSE, MISSION_GATE_OBJECT)) close = static_cast<std::ptrdiff_t>(i);
     const auto pause = indexOf(win, Op::SetDelay, fade < 0 ? 0 : static_cast<std::size_t>(fade));
     const std::string gateHead = name + " must close gate 700 after its pause, a Script.SetDelay after its fade";
-    if (!must(out, close >= 0, stepAt(r, d, win, pause), gateHead + ": it never closes the gate")) return;
-    if (must(out, pause >= 0, stepAt(r, d, win, close), gateHead + ": it has no such pause"))
-        must(out, pause < close, stepAt(r, d, win, close), gateHead + lineOf(win, pause) + ": it closes the gate before it");
+    if (!must(c.out, close >= 0, stepAt(c.r, d, win, pause), gateHead + ": it never closes the gate")) return;
+    if (must(c.out, pause >= 0, stepAt(c.r, d, win, close), gateHead + ": it has no such pause"))
+        must(c.out, pause < close, stepAt(c.r, d, win, close), gateHead + lineOf(win, pause) + ": it closes the gate before it");
 }
 
-void checkTimeOut(const Reader& r, const MissionDef& d, const Family&, Problems& out) {
+void checkTimeOut(const Check& c, const MissionDef& d) {
     const Scene& lose = *d.scene(kTimeOut);
     const std::string name(kTimeOut);
-    mustChangeOnly(r, d, out, lose, SPAWN_RELEASE, {}, "");
+    mustChangeOnly(c.r, d, c.out, lose, SPAWN_RELEASE, {}, "");
     const auto gate = findStep(lose, [](const SceneCall& c) {
         return c.op == Op::SetObjectAction && argOf(c, 0) == OBJECT_KIND_MAP && argOf(c, 1) == MISSION_GATE_OBJECT;
     });
-    must(out, gate < 0, stepAt(r, d, lose, gate), name + " must leave gate 700 as it is: it sets the gate's action");
+    must(c.out, gate < 0, stepAt(c.r, d, lose, gate), name + " must leave gate 700 as it is: it sets the gate's action");
 }
 
 // Both end scenes hold the waves again, and set the play area before moving the players where the family says so.
-void checkEndScenes(const Reader& r, const MissionDef& d, const Family&, Problems& out) {
+void checkEndScenes(const Check& c, const MissionDef& d) {
     const bool replays = d.rules.replaysArea;
     const std::vector<int> waves = range(1, d.waves() + 1);
     for (const Scene* s : {d.scene(kSuccess), d.scene(kTimeOut)}) {
-        mustChangeOnly(r, d, out, *s, SPAWN_HOLD, waves, "every wave");
+        mustChangeOnly(c.r, d, c.out, *s, SPAWN_HOLD, waves, "every wave");
         const auto first = indexOf(*s, Op::SetScrollRect);
         const auto move = indexOf(*s, Op::NpcSetPosAllPlayer);
         const bool before = first >= 0 && first < move;
         const bool replay = before && rectAt(*s, first) == d.playArea;
         if (replays)
-            must(out, replay, stepAt(r, d, *s, before ? first : move),
+            must(c.out, replay, stepAt(c.r, d, *s, before ? first : move),
                  s->name + " must set the play area " + str(d.playArea) + " again before it moves the players: " +
                      (before ? "it sets " + str(rectAt(*s, first)) : std::string("it sets no scroll rectangle before")));
         else
-            must(out, !replay, stepAt(r, d, *s, first), s->name + " must set no play area before it moves the players: it sets " + str(d.playArea));
+            must(c.out, !replay, stepAt(c.r, d, *s, first), s->name + " must set no play area before it moves the players: it sets " + str(d.playArea));
     }
 }
 
 // One reward room for both end scenes: beside the boss chest on its y, facing it, its rectangle
 // around its point and every chest.
-void checkRewardRoom(const Reader& r, const MissionDef& d, const Family& f, Problems& out) {
+void checkRewardRoom(const Check& c, const MissionDef& d) {
     const Scene& win = *d.scene(kSuccess);
     const Scene& lose = *d.scene(kTimeOut);
     const RewardRoom room = rewardRoomOf(win);
     const RewardRoom other = rewardRoomOf(lose);
-    must(out, room == other, stepAt(r, d, lose, indexOf(lose, Op::NpcSetPosAllPlayer)),
+    must(c.out, room == other, stepAt(c.r, d, lose, indexOf(lose, Op::NpcSetPosAllPlayer)),
          std::string(kTimeOut) + " must move the players to the reward room " + std::string(kSuccess) + " does, " + roomText(room) + ": it has " +
              roomText(other));
     const auto move = indexOf(win, Op::NpcSetPosAllPlayer);
-    if (!must(out, room.found, stepAt(r, d, win, move),
+    if (!must(c.out, room.found, stepAt(c.r, d, win, move),
               std::string(kSuccess) + " must move the players with NPC.SetPosAllPlayer and set the reward room rectangle right after: " +
                   (move < 0 ? "it never moves them" : "the next call is no Script.SetScrollRect")))
         return;
     const Spawn& boss = d.spawns[0];
-    const Place at = stepAt(r, d, win, move);
-    const int tolerance = *f.limits.playersOffBossY;
-    must(out, std::abs(room.point.y - boss.y) <= tolerance, at,
+    const Place at = stepAt(c.r, d, win, move);
+    const int tolerance = *c.f.limits.playersOffBossY;
+    must(c.out, std::abs(room.point.y - boss.y) <= tolerance, at,
          "the players must be placed within " + std::to_string(tolerance) + " px of the boss chest's y " + std::to_string(boss.y) + ": " +
              std::string(kSuccess) + " places them at y " + std::to_string(room.point.y));
-    mustSpan(out, at, "the players must stand", std::abs(room.point.x - boss.x), *f.limits.playersDistance,
+    mustSpan(c.out, at, "the players must stand", std::abs(room.point.x - boss.x), *c.f.limits.playersDistance,
              "px beside the boss chest at x " + std::to_string(boss.x) + ", in x");
     // A scene call is not read as a facing: one that is neither faces nothing.
-    if (must(out, isFacing(room.facing), at,
+    if (must(c.out, isFacing(room.facing), at,
              "the players must face the boss chest: " + std::string(kSuccess) + " gives them the facing " + std::to_string(room.facing) +
                  ", neither left (0) nor right (1)"))
-        mustFace(out, at, "the players", "the boss chest", room.facing, room.point.x, boss.x);
-    const Place rect = stepAt(r, d, win, move + 1);
-    mustHoldPoint(out, rect, room.rect, "the reward room rectangle", room.point, "the reward room point");
-    mustHoldPoint(out, rect, room.rect, "the reward room rectangle", boss.pos(), "the boss chest (spawn 0)");
+        mustFace(c.out, at, "the players", "the boss chest", room.facing, room.point.x, boss.x);
+    const Place rect = stepAt(c.r, d, win, move + 1);
+    mustHoldPoint(c.out, rect, room.rect, "the reward room rectangle", room.point, "the reward room point");
+    mustHoldPoint(c.out, rect, room.rect, "the reward room rectangle", boss.pos(), "the boss chest (spawn 0)");
     for (int i = d.firstChest; i < d.chestEnd(); ++i)
-        mustHoldPoint(out, rect, room.rect, "the reward room rectangle", d.spawns[static_cast<std::size_t>(i)].pos(),
+        mustHoldPoint(c.out, rect, room.rect, "the reward room rectangle", d.spawns[static_cast<std::size_t>(i)].pos(),
                       "treasure chest " + std::to_string(i - d.firstChest + 1) + " (spawn " + std::to_string(i) + ")");
 }
 

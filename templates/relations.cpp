@@ -19,7 +19,6 @@ std::string sideOf(int fromX, int toX, std::string_view its) {
 
 }  // namespace
 
-std::string Span::str() const { return lo == hi ? std::to_string(lo) : std::to_string(lo) + " to " + std::to_string(hi); }
 
 std::string LimitRow::value(const Limits& l) const {
     if (span) return (l.*span)->str() + " " + std::string(unit);
@@ -64,27 +63,6 @@ ExceptionSet readExceptions(const Reader& r, const toml::table& t, const Key& ke
     return out;
 }
 
-Place keyAt(const Reader& r, std::string_view key) { return r.at(r.nodeAt(key), ""); }
-
-Place sceneValueAt(const Reader& r, const StageDef& d, std::string_view scene, std::string_view key, Op op, int nth) {
-    const std::string table = "scenes." + std::string(scene);
-    if (r.root().at_path(table).node()) return keyAt(r, key.empty() ? table : table + "." + std::string(key));
-    const Scene* s = d.scene(scene);
-    if (s && s->file != r.file()) {
-        for (const auto& st : s->steps)
-            if (st.call.op == op && st.line > 0 && nth-- == 0) return {s->file, st.line, st.column, ""};
-        return {s->file, 1, 1, ""};
-    }
-    return keyAt(r, "template");
-}
-
-bool must(Problems& out, bool ok, const Place& at, std::string message) {
-    if (ok) return true;
-    Diagnostic p = at;
-    p.message = std::move(message);
-    out.push_back(std::move(p));
-    return false;
-}
 
 std::string facingText(int facing) { return facing == DIR_RIGHT ? "right (1)" : "left (0)"; }
 

@@ -12,22 +12,10 @@
 #include "stage/stage.hpp"
 #include "templates/encounter_flow.hpp"
 #include "templates/family.hpp"
+#include "templates/places.hpp"
 
 namespace ss {
 
-// Where a report goes: a place with no message yet.
-using Place = Diagnostic;
-
-// The node of `key` (a dotted path with [i] indexes) in the stage file, or the file's top.
-Place keyAt(const Reader& r, std::string_view key);
-// A value of a scene: its key in the stage file's [scenes.<Name>] table; in a scene file of its
-// own, the first call `op` (the call that holds the value); for a scene the stage lacks, its
-// template, which starts it.
-// `nth` counts the calls `op` before the one meant.
-Place sceneValueAt(const Reader& r, const StageDef& d, std::string_view scene, std::string_view key, Op op, int nth = 0);
-
-// The one way a relation reports: `message` goes out only when it does not hold.
-bool must(Problems& out, bool ok, const Place& at, std::string message);
 
 // "right (1)" / "left (0)".
 std::string facingText(int facing);

@@ -41,52 +41,52 @@ void rows(const Reader& r, const std::vector<Spawn>& sp, Problems& out) {
 
 }  // namespace
 
-void dailyAttributeLayout(const Reader& r, const SingleBossDef& d, const Family&, Problems& out) {
+void dailyAttributeLayout(const Check& c, const SingleBossDef& d) {
     const auto& sp = d.spawns;
-    if (!must(out, laidOut(d), keyAt(r, "spawns"),
+    if (!must(c.out, laidOut(d), c.at("spawns"),
               "a daily attribute dungeon must have 36 spawns, the boss and 35 regular monsters, and no chest: found " + std::to_string(sp.size()) +
                   " spawns and " + std::to_string(d.chests.size()) + " chests"))
         return;
     for (std::size_t i = 1; i < sp.size(); ++i)
-        must(out, sp[i].fourth == SPAWN_PLAIN, keyAt(r, spawnAt(i)),
+        must(c.out, sp[i].fourth == SPAWN_PLAIN, c.spawn(i),
              "every spawn of the family must take the fourth value -1: " + spawnText(i) + " takes " + std::to_string(sp[i].fourth));
-    rows(r, sp, out);
+    rows(c.r, sp, c.out);
     const Scene* door = d.scene(d.boss().doorScene);
     if (const DoorForm* f = door ? door->door() : nullptr)
         for (std::size_t i = 1; i < sp.size(); ++i)
-            must(out, sp[i].x < f->focus.x, keyAt(r, spawnAt(i)),
+            must(c.out, sp[i].x < f->focus.x, c.spawn(i),
                  spawnText(i) + " must stand short of the door focus point: its x " + std::to_string(sp[i].x) + ", the door at x " +
                      std::to_string(f->focus.x));
-    must(out, !d.load2Weather, keyAt(r, "load2_weather"), "a daily attribute dungeon must set no weather: Load2 sets element " + std::to_string(d.load2Weather.value_or(0)));
+    must(c.out, !d.load2Weather, c.at("load2_weather"), "a daily attribute dungeon must set no weather: Load2 sets element " + std::to_string(d.load2Weather.value_or(0)));
     const Scene* bossScene = d.scene(d.boss().bossScene);
     if (const BossForm* b = bossScene ? bossScene->boss() : nullptr) {
-        const BossSceneAt at = bossSceneAt(r, d, d.boss().bossScene);
-        noSceneWeather(out, at, *b, "a daily attribute dungeon");
-        must(out, b->players.y == d.boss().trigger.y2, at.players,
+        const BossSceneAt at = bossSceneAt(c.r, d, d.boss().bossScene);
+        noSceneWeather(c.out, at, *b, "a daily attribute dungeon");
+        must(c.out, b->players.y == d.boss().trigger.y2, at.players,
              "the players must be placed on the boss-trigger rectangle's bottom edge, y " + std::to_string(d.boss().trigger.y2) + ": " +
                  d.boss().bossScene + " places them at y " + std::to_string(b->players.y));
     }
 }
 
-void dailyAttributeCodes(const Reader& r, const SingleBossDef& d, const Family&, Problems& out) {
+void dailyAttributeCodes(const Check& c, const SingleBossDef& d) {
     if (!laidOut(d)) return;
     const auto& sp = d.spawns;
     const bool placeholder = std::all_of(sp.begin(), sp.end(), [](const Spawn& s) { return s.code == kPlaceholderCode; });
-    if (!d.timeAttackMs) must(out, false, keyAt(r, "template"), "a daily attribute dungeon must arm a boss time attack (time_attack): it arms none");
+    if (!d.timeAttackMs) must(c.out, false, c.at("template"), "a daily attribute dungeon must arm a boss time attack (time_attack): it arms none");
     else if (placeholder)
-        mustEqual(out, keyAt(r, "time_attack"), "a placeholder stage's time attack (code 1700 on every spawn)", *d.timeAttackMs, kPlaceholderLimitMs);
-    else mustEqual(out, keyAt(r, "time_attack"), "a dungeon level's time attack", *d.timeAttackMs, kLevelLimitMs);
+        mustEqual(c.out, c.at("time_attack"), "a placeholder stage's time attack (code 1700 on every spawn)", *d.timeAttackMs, kPlaceholderLimitMs);
+    else mustEqual(c.out, c.at("time_attack"), "a dungeon level's time attack", *d.timeAttackMs, kLevelLimitMs);
     if (placeholder) return;
     std::set<int> regular;
     for (std::size_t i = 0; i < sp.size(); ++i) {
-        must(out, sp[i].code != kPlaceholderCode, keyAt(r, spawnAt(i)),
+        must(c.out, sp[i].code != kPlaceholderCode, c.spawn(i),
              "a dungeon level must not carry the placeholder code 1700 unless every spawn does: " + spawnText(i) + " carries it");
         if (i == 0) continue;
-        must(out, sp[i].code != sp[0].code, keyAt(r, spawnAt(i)),
+        must(c.out, sp[i].code != sp[0].code, c.spawn(i),
              "a regular monster must not carry the boss's code " + std::to_string(sp[0].code) + ": " + spawnText(i) + " carries it");
         regular.insert(sp[i].code);
     }
-    must(out, regular.size() == 2 || regular.size() == 5, keyAt(r, "spawns"),
+    must(c.out, regular.size() == 2 || regular.size() == 5, c.at("spawns"),
          "a dungeon level must field one pair of codes, or two pairs and an elite (2 or 5 codes): found " + std::to_string(regular.size()) + " codes");
 }
 

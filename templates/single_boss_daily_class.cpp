@@ -167,43 +167,43 @@ void readDailyClass(const Reader& r, const toml::table& t, SingleBossDef& d) {
     d.dailyClass = readDailyClassPlace(r, n);
 }
 
-void dailyClassPlace(const Reader& r, const SingleBossDef& d, const Family&, Problems& out) {
+void dailyClassPlace(const Check& c, const SingleBossDef& d) {
     const DailyClassPlace& place = *d.dailyClass;
-    must(out, !d.story, keyAt(r, "story"), "a daily class dungeon must have no story layer: the stage has a [story] table");
-    must(out, !d.declares(X::SpecialCodesSplit) || (place.level >= 6 && !place.placeholder), keyAt(r, "exceptions"),
+    must(c.out, !d.story, c.at("story"), "a daily class dungeon must have no story layer: the stage has a [story] table");
+    must(c.out, !d.declares(X::SpecialCodesSplit) || (place.level >= 6 && !place.placeholder), c.at("exceptions"),
          "special_codes_split must stand only in a level 6 or 7: the stage is " +
              (place.placeholder ? std::string("a placeholder") : "level " + std::to_string(place.level)));
     const std::string map = std::string(kRuns[place.run].mapStem) + (onFirstMap(place.level) ? "_1.map" : "_2.map");
-    must(out, d.look.map == map, keyAt(r, "map"),
+    must(c.out, d.look.map == map, c.at("map"),
          "level " + std::to_string(place.level) + " of this run must lie on \"" + map + "\": found \"" + d.look.map + "\"");
 }
 
-void dailyClassSpawns(const Reader& r, const SingleBossDef& d, const Family&, Problems& out) {
+void dailyClassSpawns(const Check& c, const SingleBossDef& d) {
     const DailyClassPlace& place = *d.dailyClass;
     const int regular = static_cast<int>(d.spawns.size()) - 1;
     const int waves = waveCount(place);
     const int positions = onFirstMap(place.level) ? kFirstMapPositions : kSecondMapPositions;
     const int perWave = positions - (d.declares(X::LacksOnePosition) ? 1 : 0);
-    must(out, d.chests.empty(), keyAt(r, "chests"), "a daily class dungeon must have no chests: found " + std::to_string(d.chests.size()));
-    mustEqual(out, keyAt(r, "spawns"), "the number of regular monsters this map and level place", regular, waves * perWave);
-    countedCovers(out, keyAt(r, "counted"), d.boss(), 1, waves * positions);
-    doorThresholdEquals(out, keyAt(r, "door_threshold"), d.boss(), regular);
+    must(c.out, d.chests.empty(), c.at("chests"), "a daily class dungeon must have no chests: found " + std::to_string(d.chests.size()));
+    mustEqual(c.out, c.at("spawns"), "the number of regular monsters this map and level place", regular, waves * perWave);
+    countedCovers(c.out, c.at("counted"), d.boss(), 1, waves * positions);
+    doorThresholdEquals(c.out, c.at("door_threshold"), d.boss(), regular);
     if (regular != waves * perWave) return;
     for (int k = 1; waves == 2 && k <= perWave; ++k) {
         const auto i = static_cast<std::size_t>(perWave + k);
         const Pos want = d.spawns[static_cast<std::size_t>(k)].pos();
-        if (!must(out, d.spawns[i].pos() == want, keyAt(r, spawnAt(i)),
+        if (!must(c.out, d.spawns[i].pos() == want, c.spawn(i),
                   "second-wave spawn " + std::to_string(i) + " must stand at the position of spawn " + std::to_string(k) + ", " + str(want) +
                       ": found " + str(d.spawns[i].pos())))
             break;
     }
     const Spawn& boss = d.spawns[kFinalBoss];
-    must(out, boss.fourth == SPAWN_PLAIN, keyAt(r, spawnAt(kFinalBoss)), "the boss must take the fourth value -1: found " + std::to_string(boss.fourth));
-    checkFourth(r, out, d.spawns, 1, perWave, place.level <= 4 && !place.placeholder ? kRegularFourth : SPAWN_PLAIN);
-    if (waves == 2) checkFourth(r, out, d.spawns, perWave + 1, regular, SPAWN_PLAIN);
+    must(c.out, boss.fourth == SPAWN_PLAIN, c.spawn(kFinalBoss), "the boss must take the fourth value -1: found " + std::to_string(boss.fourth));
+    checkFourth(c.r, c.out, d.spawns, 1, perWave, place.level <= 4 && !place.placeholder ? kRegularFourth : SPAWN_PLAIN);
+    if (waves == 2) checkFourth(c.r, c.out, d.spawns, perWave + 1, regular, SPAWN_PLAIN);
 }
 
-void dailyClassCodes(const Reader& r, const SingleBossDef& d, const Family&, Problems& out) {
+void dailyClassCodes(const Check& c, const SingleBossDef& d) {
     const DailyClassPlace& place = *d.dailyClass;
     const int regular = static_cast<int>(d.spawns.size()) - 1;
     const int waves = waveCount(place);
@@ -212,73 +212,73 @@ void dailyClassCodes(const Reader& r, const SingleBossDef& d, const Family&, Pro
     if (regular != waves * perWave) return;
     if (place.placeholder) {
         for (std::size_t i = 0; i < d.spawns.size(); ++i)
-            if (!must(out, d.spawns[i].code == kPlaceholderCode, keyAt(r, spawnAt(i)),
+            if (!must(c.out, d.spawns[i].code == kPlaceholderCode, c.spawn(i),
                       "a placeholder stage must carry code 1700 on every spawn: spawn " + std::to_string(i) + " carries " + std::to_string(d.spawns[i].code)))
                 break;
         return;
     }
     const LevelCodes codes = levelCodes(place.run, place.level, d.declares(X::SpecialCodesSplit));
-    mustEqual(out, keyAt(r, spawnAt(kFinalBoss)), "the boss's code for its run and level", d.spawns[kFinalBoss].code, codes.boss);
-    checkWave(r, out, d.spawns, 1, perWave, codes.first, "first wave");
-    if (codes.second) checkWave(r, out, d.spawns, perWave + 1, regular, *codes.second, "second wave");
+    mustEqual(c.out, c.spawn(kFinalBoss), "the boss's code for its run and level", d.spawns[kFinalBoss].code, codes.boss);
+    checkWave(c.r, c.out, d.spawns, 1, perWave, codes.first, "first wave");
+    if (codes.second) checkWave(c.r, c.out, d.spawns, perWave + 1, regular, *codes.second, "second wave");
 }
 
 // The players walk from the start past every regular monster to the door, and the boss waits
 // beyond it, facing them.
-void dailyClassStand(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out) {
+void dailyClassStand(const Check& c, const SingleBossDef& d) {
     const RunTraits& run = kRuns[d.dailyClass->run];
     const Spawn& boss = d.spawns[kFinalBoss];
     const Rect& trig = d.boss().trigger;
-    mustFace(out, keyAt(r, "start"), "the start", "the boss", d.look.startFacing, d.look.start.x, boss.x);
-    mustFace(out, keyAt(r, "boss_facing"), "the boss", "the start", d.bossFacing, boss.x, d.look.start.x);
-    bossInsideTrigger(out, keyAt(r, "boss_trigger"), boss.x, trig);
+    mustFace(c.out, c.at("start"), "the start", "the boss", d.look.startFacing, d.look.start.x, boss.x);
+    mustFace(c.out, c.at("boss_facing"), "the boss", "the start", d.bossFacing, boss.x, d.look.start.x);
+    bossInsideTrigger(c.out, c.at("boss_trigger"), boss.x, trig);
     // Players who reach the boss stand in the trigger only this close under its bottom edge.
-    mustSpan(out, keyAt(r, "boss_trigger"), "the boss spot must lie", boss.y - trig.y2, *f.limits.bossBelowTrigger,
+    mustSpan(c.out, c.at("boss_trigger"), "the boss spot must lie", boss.y - trig.y2, *c.f.limits.bossBelowTrigger,
              "px below the boss-trigger rectangle's bottom edge y " + std::to_string(trig.y2));
-    mustHoldPoint(r, out, d.scroll, "the scroll rectangle", d.look.start, "the start", "start", 0);
+    mustHoldPoint(c.r, c.out, d.scroll, "the scroll rectangle", d.look.start, "the start", "start", 0);
     for (std::size_t i = 0; i < d.spawns.size(); ++i)
-        mustHoldPoint(r, out, d.scroll, "the scroll rectangle", d.spawns[i].pos(), i == 0 ? "the boss" : "spawn " + std::to_string(i), spawnAt(i), 1);
-    must(out, d.boss().deathBgm == d.look.bgm, keyAt(r, "boss_death_bgm"),
+        mustHoldPoint(c.r, c.out, d.scroll, "the scroll rectangle", d.spawns[i].pos(), i == 0 ? "the boss" : "spawn " + std::to_string(i), spawnAt(i), 1);
+    must(c.out, d.boss().deathBgm == d.look.bgm, c.at("boss_death_bgm"),
          "the boss-death BGM must equal the stage BGM: the stage BGM is " + std::to_string(d.look.bgm) + ", the boss-death BGM " +
              std::to_string(*d.boss().deathBgm));
     const int weather = d.load2Weather.value_or(-1);
-    must(out, weather == run.weather, keyAt(r, "load2_weather"),
+    must(c.out, weather == run.weather, c.at("load2_weather"),
          (run.weather < 0 ? std::string("this run must set no weather") : "this run must set weather " + std::to_string(run.weather) + " in Load2") +
              (weather < 0 ? std::string(": the stage sets none") : ": the stage sets " + std::to_string(weather)));
 }
 
-void dailyClassScenes(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out) {
+void dailyClassScenes(const Check& c, const SingleBossDef& d) {
     const Spawn& boss = d.spawns[kFinalBoss];
     const Rect& trig = d.boss().trigger;
     const Pos start = d.look.start;
     const bool startRight = start.x > boss.x;
-    if (const DoorForm* door = doorFormOf(r, out, d, d.boss().doorScene)) {
+    if (const DoorForm* door = doorFormOf(c.r, c.out, d, d.boss().doorScene)) {
         const int fx = door->focus.x;
-        must(out, startRight ? fx > boss.x && fx < start.x : fx < boss.x && fx > start.x, sceneValueAt(r, d, d.boss().doorScene, "focus", Op::SetFocus2),
+        must(c.out, startRight ? fx > boss.x && fx < start.x : fx < boss.x && fx > start.x, sceneValueAt(c.r, d, d.boss().doorScene, "focus", Op::SetFocus2),
              "the door focus point must lie between the boss and the start: its x " + std::to_string(fx) + ", the boss at x " + std::to_string(boss.x) +
                  ", the start at x " + std::to_string(start.x));
         for (std::size_t i = 1; i < d.spawns.size(); ++i) {
             const int x = d.spawns[i].x;
             const bool on = startRight ? x > fx && x <= start.x : x < fx && x >= start.x;
-            if (!must(out, on, keyAt(r, spawnAt(i)),
+            if (!must(c.out, on, c.spawn(i),
                       "spawn " + std::to_string(i) + " must stand on the way from the start to the door: its x " + std::to_string(x) +
                           ", the start at x " + std::to_string(start.x) + ", the door focus at x " + std::to_string(fx)))
                 break;
         }
     }
-    const BossForm* form = bossFormOf(r, out, d, d.boss().bossScene, d.boss().door, kFinalBoss);
+    const BossForm* form = bossFormOf(c.r, c.out, d, d.boss().bossScene, d.boss().door, kFinalBoss);
     if (!form) return;
     const BossForm& b = *form;
-    const BossSceneAt at = bossSceneAt(r, d, d.boss().bossScene);
+    const BossSceneAt at = bossSceneAt(c.r, d, d.boss().bossScene);
     const int above = kRuns[d.dailyClass->run].focusAbove;
-    effect2OnBoss(out, at, b, boss.pos(), 0);
-    focusAbove(out, at, b, "the effect 2 point", b.effect2.y, Span{above, above});
-    playersOnBossY(out, at, b, boss.y, *f.limits.playersOffBossY);
-    playersBesideBoss(out, at, b, boss.x, startRight, "the start's", Span{1, trig.x2 - trig.x1});
-    playersFaceBoss(out, at, b, boss.x);
-    noSceneWeather(out, at, b, "a daily class dungeon");
-    playersInsideTrigger(out, at, b, trig);
-    noArenaScroll(out, at, b, "a daily class dungeon");
+    effect2OnBoss(c.out, at, b, boss.pos(), 0);
+    focusAbove(c.out, at, b, "the effect 2 point", b.effect2.y, Span{above, above});
+    playersOnBossY(c.out, at, b, boss.y, *c.f.limits.playersOffBossY);
+    playersBesideBoss(c.out, at, b, boss.x, startRight, "the start's", Span{1, trig.x2 - trig.x1});
+    playersFaceBoss(c.out, at, b, boss.x);
+    noSceneWeather(c.out, at, b, "a daily class dungeon");
+    playersInsideTrigger(c.out, at, b, trig);
+    noArenaScroll(c.out, at, b, "a daily class dungeon");
 }
 
 void compareDailyClass(const SingleBossDef& d, const SingleBossDef& m, Problems& out) {

@@ -23,56 +23,56 @@ bool holdsRect(const Rect& outer, const Rect& r) { return inside(outer, {r.x1, r
 
 }  // namespace
 
-void sceneInScroll(const Reader& r, const SingleBossDef& d, const Family&, Problems& out) {
+void sceneInScroll(const Check& c, const SingleBossDef& d) {
     const Rect& trig = d.boss().trigger;
-    must(out, holdsRect(d.scroll, trig), keyAt(r, "scroll"),
+    must(c.out, holdsRect(d.scroll, trig), c.at("scroll"),
          "the scroll rectangle " + str(d.scroll) + " must hold the boss-trigger rectangle: the trigger is " + str(trig));
     if (const auto door = storyDoorOf(d))
-        mustHoldPoint(out, sceneValueAt(r, d, d.boss().doorScene, "focus", Op::SetFocus2), d.scroll, "the scroll rectangle", door->focus,
+        mustHoldPoint(c.out, sceneValueAt(c.r, d, d.boss().doorScene, "focus", Op::SetFocus2), d.scroll, "the scroll rectangle", door->focus,
                       "the door focus point");
     if (const BossForm* b = storyBossOf(d))
-        mustHoldPoint(out, bossSceneAt(r, d, d.boss().bossScene).players, d.scroll, "the scroll rectangle", b->players, "the placed players");
+        mustHoldPoint(c.out, bossSceneAt(c.r, d, d.boss().bossScene).players, d.scroll, "the scroll rectangle", b->players, "the placed players");
 }
 
-void playersShortOfDoor(const Reader& r, const SingleBossDef& d, const Family&, Problems& out) {
+void playersShortOfDoor(const Check& c, const SingleBossDef& d) {
     const auto door = storyDoorOf(d);
     const BossForm* b = storyBossOf(d);
     if (!door || !b) return;
     const int bossX = d.spawns[kFinalBoss].x;
     const int players = std::abs(b->players.x - bossX), doorAt = std::abs(door->focus.x - bossX);
-    must(out, players < doorAt, bossSceneAt(r, d, d.boss().bossScene).players,
+    must(c.out, players < doorAt, bossSceneAt(c.r, d, d.boss().bossScene).players,
          "the players must stand short of the door: they stand " + std::to_string(players) + " px from the boss, the door focus " +
              std::to_string(doorAt) + " px");
 }
 
-void chestCodes(const Reader& r, const SingleBossDef& d, const Family&, Problems& out) {
+void chestCodes(const Check& c, const SingleBossDef& d) {
     auto isChest = [&](int i) { return std::find(d.chests.begin(), d.chests.end(), i) != d.chests.end(); };
     const int last = static_cast<int>(d.spawns.size()) - 1;
     const int head = isChest(1) ? (isChest(2) ? 2 : 1) : 0;
     const auto code = [&](int i) { return d.spawns[static_cast<std::size_t>(i)].code; };
-    if (head >= 1) mustBeOneOf(out, keyAt(r, spawnAt(1)), "chest 1's code", code(1), kFirstChestCodes);
+    if (head >= 1) mustBeOneOf(c.out, c.spawn(1), "chest 1's code", code(1), kFirstChestCodes);
     const int second = head == 2 ? 2 : (isChest(last) && last > head) ? last : -1;
-    if (second > 0) mustBeOneOf(out, keyAt(r, spawnAt(static_cast<std::size_t>(second))), "the second chest's code", code(second), kSecondChestCodes);
+    if (second > 0) mustBeOneOf(c.out, c.spawn(second), "the second chest's code", code(second), kSecondChestCodes);
     for (int i = d.boss().countedLo; i <= std::min(d.boss().countedHi, last); ++i)
-        must(out, !among(code(i), kFirstChestCodes) && !among(code(i), kSecondChestCodes), keyAt(r, spawnAt(static_cast<std::size_t>(i))),
+        must(c.out, !among(code(i), kFirstChestCodes) && !among(code(i), kSecondChestCodes), c.spawn(i),
              "a regular monster must bear no chest code: spawn " + std::to_string(i) + " bears " + std::to_string(code(i)));
 }
 
-void lateSceneWeatherAndArena(const Reader& r, const SingleBossDef& d, const Family&, Problems& out) {
+void lateSceneWeatherAndArena(const Check& c, const SingleBossDef& d) {
     const BossForm* form = storyBossOf(d);
     if (!form) return;
     const BossForm& b = *form;
     const std::string& scene = d.boss().bossScene;
     if (b.weather) {
         const bool windTwo = b.weather->element == WEATHER_WIND && b.weather->variant == 1;
-        must(out, windTwo || b.weather->variant == 0, bossSceneAt(r, d, scene).weather,
+        must(c.out, windTwo || b.weather->variant == 0, bossSceneAt(c.r, d, scene).weather,
              "boss-scene weather must take variant 0, or 1 with wind: found element " + std::to_string(b.weather->element) + " with variant " +
                  std::to_string(b.weather->variant));
     }
     if (!b.arenaScroll) return;
-    const Place at = sceneValueAt(r, d, scene, "arena_scroll", Op::SetScrollRect);
+    const Place at = sceneValueAt(c.r, d, scene, "arena_scroll", Op::SetScrollRect);
     const Rect& a = *b.arenaScroll;
-    must(out, b.arenaScrollAt == BossForm::ScrollAt::Fade && !b.weather, at,
+    must(c.out, b.arenaScrollAt == BossForm::ScrollAt::Fade && !b.weather, at,
          "an arena scroll rectangle must be set under the fade, in a boss scene without weather: " + scene +
              (b.weather ? " sets weather" : " sets it after the fade"));
     const Spawn& boss = d.spawns[kFinalBoss];
@@ -83,18 +83,18 @@ void lateSceneWeatherAndArena(const Reader& r, const SingleBossDef& d, const Fam
     if (!inside(a, boss.pos())) missing += ", the boss at " + str(boss.pos());
     if (!inside(a, b.players)) missing += ", the players at " + str(b.players);
     if (door && !inside(a, door->focus)) missing += ", the door focus point at " + str(door->focus);
-    must(out, missing.empty(), at,
+    must(c.out, missing.empty(), at,
          "the arena scroll rectangle " + str(a) + " must hold the boss-trigger rectangle, the boss, the players and the door focus point: it leaves out" +
              (missing.empty() ? std::string() : missing.substr(1)));
 }
 
-void lateDepartures(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out) {
+void lateDepartures(const Check& c, const SingleBossDef& d) {
     const Spawn& boss = d.spawns[kFinalBoss];
     const std::string bossAt = spawnAt(kFinalBoss);
     if (d.declares(X::TriggerReachesBelowBoss)) {
         const Rect& trig = d.boss().trigger;
-        const int below = -f.limits.bossBelowTrigger->lo;
-        must(out, boss.y - trig.y2 < -below && trig.y1 <= boss.y, keyAt(r, bossAt),
+        const int below = -c.f.limits.bossBelowTrigger->lo;
+        must(c.out, boss.y - trig.y2 < -below && trig.y1 <= boss.y, c.at(bossAt),
              "the boss-trigger rectangle must reach more than " + std::to_string(below) +
                  " px below the boss and still hold the boss's y, as declared (trigger_reaches_below_boss): its edges stand at y " +
                  std::to_string(trig.y1) + " and " + std::to_string(trig.y2) + ", the boss at y " + std::to_string(boss.y));
@@ -102,10 +102,10 @@ void lateDepartures(const Reader& r, const SingleBossDef& d, const Family& f, Pr
     const BossForm* b = storyBossOf(d);
     // A boss scene of another form is reported by the shared boss-scene relations.
     if (!d.declares(X::ScenePointsOffBoss) || !b) return;
-    const int near = *f.limits.effect2OffBoss;
+    const int near = *c.f.limits.effect2OffBoss;
     // Both effects then play at one x beside the boss, effect 2 on the boss's y; the shared
     // relations keep the boss focus on effect 2's x.
-    must(out, b->effect2.y == boss.y && std::abs(b->effect2.x - boss.x) > near, bossSceneAt(r, d, d.boss().bossScene).effect2,
+    must(c.out, b->effect2.y == boss.y && std::abs(b->effect2.x - boss.x) > near, bossSceneAt(c.r, d, d.boss().bossScene).effect2,
          "the effect 2 point must stand more than " + std::to_string(near) + " px beside the boss, on its y, as declared (scene_points_off_boss): " +
              d.boss().bossScene + " has " + str(b->effect2) + ", the boss stands at " + str(boss.pos()));
 }

@@ -66,22 +66,22 @@ constexpr Exception kExceptionList[] = {
 
 // The spawn count, the sections' counted ranges and thresholds, from the first regular monster
 // to the last spawn, one section after the other.
-void towerCounting(const Reader& r, const TowerDef& d, const Family&, Problems& out) {
+void towerCounting(const Check& c, const TowerDef& d) {
     const int count = static_cast<int>(d.spawns.size());
     static constexpr int kFloor[] = {43, 48}, kLongFloor[] = {56};
-    if (d.exceptions.has(TowerException::LongFloor)) mustBeOneOf(out, keyAt(r, "spawns"), "a long floor's number of spawns", count, kLongFloor);
-    else mustBeOneOf(out, keyAt(r, "spawns"), "a floor's number of spawns", count, kFloor);
+    if (d.exceptions.has(TowerException::LongFloor)) mustBeOneOf(c.out, c.at("spawns"), "a long floor's number of spawns", count, kLongFloor);
+    else mustBeOneOf(c.out, c.at("spawns"), "a floor's number of spawns", count, kFloor);
     int next = kFirstRegular;
     for (std::size_t i = 0; i < kSections; ++i) {
         const Encounter& s = d.sections[i];
         const std::string key = "sections[" + std::to_string(i) + "]", n = std::to_string(i + 1);
-        mustEqual(out, keyAt(r, key + ".counted"), "section " + n + "'s counted range's first spawn, the one after section " + std::to_string(i) + "'s,",
+        mustEqual(c.out, c.at(key + ".counted"), "section " + n + "'s counted range's first spawn, the one after section " + std::to_string(i) + "'s,",
                   s.countedLo, next);
-        mustEqual(out, keyAt(r, key + ".door_threshold"), "section " + n + "'s door threshold, the number of its regular monsters,",
+        mustEqual(c.out, c.at(key + ".door_threshold"), "section " + n + "'s door threshold, the number of its regular monsters,",
                   s.doorThreshold, s.countedHi - s.countedLo + 1);
         next = s.countedHi + 1;
     }
-    mustEqual(out, keyAt(r, "sections[2].counted"), "section 3's counted range's last spawn, the floor's last,", next - 1, count - 1);
+    mustEqual(c.out, c.at("sections[2].counted"), "section 3's counted range's last spawn, the floor's last,", next - 1, count - 1);
 }
 
 // "1 spawn", "2 spawns".
@@ -89,19 +89,19 @@ std::string counted(int n, std::string_view what) { return std::to_string(n) + "
 
 // Four consecutive regular codes, the bosses' three after them, and the highest regular code,
 // the elite, on two spawns of two different sections.
-void towerCodes(const Reader& r, const TowerDef& d, const Family&, Problems& out) {
+void towerCodes(const Check& c, const TowerDef& d) {
     const int count = static_cast<int>(d.spawns.size());
     std::set<int> regular;
     for (int i = kFirstRegular; i < count; ++i) regular.insert(d.spawns[static_cast<std::size_t>(i)].code);
     std::string codes;
     for (int c : regular) codes += (codes.empty() ? "" : ", ") + std::to_string(c);
     const int c0 = regular.empty() ? 0 : *regular.begin();
-    must(out, regular.size() == 4 && *regular.rbegin() == c0 + 3, keyAt(r, "spawns"),
+    must(c.out, regular.size() == 4 && *regular.rbegin() == c0 + 3, c.at("spawns"),
          "the regular monsters must take four consecutive codes: found " + codes);
     const bool swapped = d.exceptions.has(TowerException::HalfBossCodesSwapped);
     const int first = c0 + (swapped ? 5 : 4), second = c0 + (swapped ? 4 : 5);
     const auto three = [](int a, int b, int c) { return std::to_string(a) + ", " + std::to_string(b) + " and " + std::to_string(c); };
-    must(out, d.spawns[1].code == first && d.spawns[2].code == second && d.spawns[0].code == c0 + 6, keyAt(r, "spawns"),
+    must(c.out, d.spawns[1].code == first && d.spawns[2].code == second && d.spawns[0].code == c0 + 6, c.at("spawns"),
          std::string(swapped ? "half boss 1 must take the code after half boss 2's, and the final boss the next one, "
                              : "half boss 1, half boss 2 and the final boss must take the three codes after the regular ones, ") +
              three(first, second, c0 + 6) + ": found " + three(d.spawns[1].code, d.spawns[2].code, d.spawns[0].code));
@@ -110,37 +110,37 @@ void towerCodes(const Reader& r, const TowerDef& d, const Family&, Problems& out
     for (std::size_t s = 0; s < kSections; ++s)
         for (int i = d.sections[s].countedLo; i <= d.sections[s].countedHi && i < count; ++i)
             if (d.spawns[static_cast<std::size_t>(i)].code == c0 + 3) ++elites, eliteSections.insert(s);
-    must(out, elites == 2 && eliteSections.size() == 2, keyAt(r, "spawns"),
+    must(c.out, elites == 2 && eliteSections.size() == 2, c.at("spawns"),
          "the highest regular code, " + std::to_string(c0 + 3) + ", must stand on two spawns in two different sections: found " +
              counted(elites, "spawn") + " in " + counted(static_cast<int>(eliteSections.size()), "section"));
 }
 
 // The bosses pass -1; the regular monsters all one value, -1 or 150000.
-void towerFourths(const Reader& r, const TowerDef& d, const Family&, Problems& out) {
+void towerFourths(const Check& c, const TowerDef& d) {
     for (std::size_t i = 0; i < kBosses; ++i)
-        mustEqual(out, keyAt(r, spawnAt(i)), "spawn " + std::to_string(i) + "'s fourth value, as every boss's,", d.spawns[i].fourth, SPAWN_PLAIN);
+        mustEqual(c.out, c.spawn(i), "spawn " + std::to_string(i) + "'s fourth value, as every boss's,", d.spawns[i].fourth, SPAWN_PLAIN);
     const int fourth = d.spawns[kFirstRegular].fourth;
     static constexpr int kRegularFourths[] = {-1, 150000};
-    mustBeOneOf(out, keyAt(r, spawnAt(kFirstRegular)), "the regular monsters' fourth value", fourth, kRegularFourths);
+    mustBeOneOf(c.out, c.spawn(kFirstRegular), "the regular monsters' fourth value", fourth, kRegularFourths);
     for (std::size_t i = kFirstRegular; i < d.spawns.size(); ++i)
-        mustEqual(out, keyAt(r, spawnAt(i)), "spawn " + std::to_string(i) + "'s fourth value, spawn " + std::to_string(kFirstRegular) + "'s as on every floor,",
+        mustEqual(c.out, c.spawn(i), "spawn " + std::to_string(i) + "'s fourth value, spawn " + std::to_string(kFirstRegular) + "'s as on every floor,",
                   d.spawns[i].fourth, fourth);
 }
 
-void towerMusicAndWeather(const Reader& r, const TowerDef& d, const Family&, Problems& out) {
-    must(out, d.timeAttackMs == kTimeAttackMs, keyAt(r, "time_attack"),
+void towerMusicAndWeather(const Check& c, const TowerDef& d) {
+    must(c.out, d.timeAttackMs == kTimeAttackMs, c.at("time_attack"),
          "a floor must run a boss time attack of " + std::to_string(kTimeAttackMs) + " ms: found " +
              (d.timeAttackMs ? std::to_string(*d.timeAttackMs) + " ms" : std::string("none")));
     static constexpr int kStageBgm[] = {2, 6};
-    mustBeOneOf(out, keyAt(r, "bgm"), "a floor's stage BGM", d.look.bgm, kStageBgm);
-    mustSpan(out, keyAt(r, "weather"), "a floor's weather must be element", d.weather, Span{WEATHER_FIRE, WEATHER_EARTH}, "(fire, water or earth)");
+    mustBeOneOf(c.out, c.at("bgm"), "a floor's stage BGM", d.look.bgm, kStageBgm);
+    mustSpan(c.out, c.at("weather"), "a floor's weather must be element", d.weather, Span{WEATHER_FIRE, WEATHER_EARTH}, "(fire, water or earth)");
 }
 
 // The bosses face opposite to the start; the scroll rectangle holds the start.
-void towerStart(const Reader& r, const TowerDef& d, const Family&, Problems& out) {
-    must(out, d.bossFacing != d.look.startFacing, keyAt(r, "boss_facing"),
+void towerStart(const Check& c, const TowerDef& d) {
+    must(c.out, d.bossFacing != d.look.startFacing, c.at("boss_facing"),
          "the bosses must face opposite to the start, which faces " + facingText(d.look.startFacing) + ": found " + facingText(d.bossFacing));
-    mustHoldPoint(r, out, d.scroll, "the scroll rectangle", d.look.start, "the start", "start", 0);
+    mustHoldPoint(c.r, c.out, d.scroll, "the scroll rectangle", d.look.start, "the start", "start", 0);
 }
 
 // Where section i begins: the start, then the far edge of the section before's rectangle.
@@ -152,21 +152,21 @@ int sectionFrom(const TowerDef& d, std::size_t i) {
 
 // Each door: its focus just outside its section's rectangle on the start side, the section's
 // regular monsters between where the section begins and that door.
-void towerDoors(const Reader& r, const TowerDef& d, const Family& f, Problems& out) {
+void towerDoors(const Check& c, const TowerDef& d) {
     const bool startRight = d.look.startFacing == DIR_LEFT;
     const int sign = startRight ? -1 : 1;
     for (std::size_t i = 0; i < kSections; ++i) {
         const Encounter& sec = d.sections[i];
-        const DoorForm* door = doorFormOf(r, out, d, kRules[i].doorScene);
+        const DoorForm* door = doorFormOf(c.r, c.out, d, kRules[i].doorScene);
         if (!door) continue;
         const std::string n = std::to_string(i + 1);
         const int beyond = startRight ? door->focus.x - sec.trigger.x2 : sec.trigger.x1 - door->focus.x;
-        mustSpan(out, sceneValueAt(r, d, kRules[i].doorScene, "focus", Op::SetFocus2), "the door focus point must lie", beyond, *f.limits.doorBeyond,
+        mustSpan(c.out, sceneValueAt(c.r, d, kRules[i].doorScene, "focus", Op::SetFocus2), "the door focus point must lie", beyond, *c.f.limits.doorBeyond,
                  "px outside section " + n + "'s rectangle, on the start side");
         const int from = sectionFrom(d, i);
         for (int k = sec.countedLo; k <= sec.countedHi && k < static_cast<int>(d.spawns.size()); ++k) {
             const Spawn& m = d.spawns[static_cast<std::size_t>(k)];
-            must(out, sign * (m.x - from) > 0 && sign * (door->focus.x - m.x) > 0 && inside(d.scroll, m.pos()), keyAt(r, spawnAt(static_cast<std::size_t>(k))),
+            must(c.out, sign * (m.x - from) > 0 && sign * (door->focus.x - m.x) > 0 && inside(d.scroll, m.pos()), c.spawn(k),
                  "spawn " + std::to_string(k) + " must stand inside section " + n + ", from x " + std::to_string(from) + " to its door at x " +
                      std::to_string(door->focus.x) + ", and inside the scroll rectangle " + str(d.scroll) + ": found " + str(m.pos()));
         }
@@ -175,24 +175,24 @@ void towerDoors(const Reader& r, const TowerDef& d, const Family& f, Problems& o
 
 // Each section's boss inside its rectangle and the scroll rectangle, and its boss scene: the
 // players placed inside the rectangle with the start's facing, no arena scroll rectangle.
-void towerBosses(const Reader& r, const TowerDef& d, const Family& f, Problems& out) {
+void towerBosses(const Check& c, const TowerDef& d) {
     const bool startRight = d.look.startFacing == DIR_LEFT;
     for (std::size_t i = 0; i < kSections; ++i) {
         const SectionRule& rule = kRules[i];
         const Rect& trig = d.sections[i].trigger;
         const Spawn& boss = d.spawns[static_cast<std::size_t>(rule.boss)];
-        const Place bossAt = keyAt(r, spawnAt(static_cast<std::size_t>(rule.boss)));
-        bossInsideTrigger(out, bossAt, boss.x, trig);
-        mustHoldPoint(out, bossAt, d.scroll, "the scroll rectangle", boss.pos(), "section " + std::to_string(i + 1) + "'s boss");
-        const BossForm* b = bossFormOf(r, out, d, rule.bossScene, rule.door, rule.boss);
+        const Place bossAt = c.spawn(rule.boss);
+        bossInsideTrigger(c.out, bossAt, boss.x, trig);
+        mustHoldPoint(c.out, bossAt, d.scroll, "the scroll rectangle", boss.pos(), "section " + std::to_string(i + 1) + "'s boss");
+        const BossForm* b = bossFormOf(c.r, c.out, d, rule.bossScene, rule.door, rule.boss);
         if (!b) continue;
-        bossSceneRelations(r, out, d, rule.bossScene, *b, boss.pos(), startRight, f.limits, "a floor");
-        const BossSceneAt at = bossSceneAt(r, d, rule.bossScene);
-        playersInsideTrigger(out, at, *b, trig);
-        must(out, b->playersFacing == d.look.startFacing, at.players,
+        bossSceneRelations(c.r, c.out, d, rule.bossScene, *b, boss.pos(), startRight, c.f.limits, "a floor");
+        const BossSceneAt at = bossSceneAt(c.r, d, rule.bossScene);
+        playersInsideTrigger(c.out, at, *b, trig);
+        must(c.out, b->playersFacing == d.look.startFacing, at.players,
              "the players must face as the start does, " + facingText(d.look.startFacing) + ": " + std::string(rule.bossScene) + " turns them " +
                  facingText(b->playersFacing));
-        noArenaScroll(out, at, *b, "a floor");
+        noArenaScroll(c.out, at, *b, "a floor");
     }
 }
 

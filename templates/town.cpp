@@ -42,21 +42,21 @@ constexpr const Key* kKeys[] = {&kTemplateKey, &kTimeAttackKey, &keys::kMap, &ke
                                 &keys::kBgm,   &kNpcs,      &keys::kScroll, &kOutPos,      &kOutScroll};
 
 // The town's BGM, its NPCs inside the scroll rectangle.
-void townLook(const Reader& r, const TownDef& d, const Family&, Problems& out) {
-    mustEqual(out, keyAt(r, "bgm"), "the town's BGM", d.look.bgm, 0);
-    must(out, !d.npcs.empty(), keyAt(r, "npcs"), "the town must have its NPCs: found none");
+void townLook(const Check& c, const TownDef& d) {
+    mustEqual(c.out, c.at("bgm"), "the town's BGM", d.look.bgm, 0);
+    must(c.out, !d.npcs.empty(), c.at("npcs"), "the town must have its NPCs: found none");
     // NPCs are kept in file order, so an NPC's index is its entry in `npcs`.
     for (std::size_t i = 0; i < d.npcs.size(); ++i)
-        mustHoldPoint(out, keyAt(r, std::string(kNpcs.name) + "[" + std::to_string(i) + "]"), d.scroll, "the scroll rectangle", d.npcs[i].pos,
+        mustHoldPoint(c.out, c.at(std::string(kNpcs.name) + "[" + std::to_string(i) + "]"), d.scroll, "the scroll rectangle", d.npcs[i].pos,
                       "NPC " + std::to_string(d.npcs[i].id));
 }
 
 // The way in and the way out: the start inside the scroll rectangle, the out position at the
 // start, the out scroll rectangle the scroll rectangle.
-void townWays(const Reader& r, const TownDef& d, const Family&, Problems& out) {
-    mustHoldPoint(r, out, d.scroll, "the scroll rectangle", d.look.start, "the start", "start", 0);
-    must(out, d.outPos == d.look.start, keyAt(r, "out_pos"), "the out position must be the start point " + str(d.look.start) + ": found " + str(d.outPos));
-    must(out, d.outScroll == d.scroll, keyAt(r, "out_scroll"),
+void townWays(const Check& c, const TownDef& d) {
+    mustHoldPoint(c.r, c.out, d.scroll, "the scroll rectangle", d.look.start, "the start", "start", 0);
+    must(c.out, d.outPos == d.look.start, c.at("out_pos"), "the out position must be the start point " + str(d.look.start) + ": found " + str(d.outPos));
+    must(c.out, d.outScroll == d.scroll, c.at("out_scroll"),
          "the out scroll rectangle must be the scroll rectangle " + str(d.scroll) + ": found " + str(d.outScroll));
 }
 

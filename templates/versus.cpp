@@ -66,43 +66,43 @@ constexpr const Key* kKeys[] = {&kTemplateKey, &kPick,          &kNumber, &keys:
                                 &keys::kScroll, &keys::kBgm,    &kVersusSpawns, &kMaps};
 
 // The start faces right inside the scroll rectangle.
-void versusStart(const Reader& r, const VersusDef& d, const Family&, Problems& out) {
-    must(out, d.look.startFacing == DIR_RIGHT, keyAt(r, "start[2]"), "the start must face right (1): found " + facingText(d.look.startFacing));
-    mustHoldPoint(r, out, d.scroll, "the scroll rectangle", d.look.start, "the start", "start", 0);
+void versusStart(const Check& c, const VersusDef& d) {
+    must(c.out, d.look.startFacing == DIR_RIGHT, c.at("start[2]"), "the start must face right (1): found " + facingText(d.look.startFacing));
+    mustHoldPoint(c.r, c.out, d.scroll, "the scroll rectangle", d.look.start, "the start", "start", 0);
 }
 
 // On a fixed map one map and no second start, otherwise a second start and no spawn; by day code
 // one map per day code.
-void versusSides(const Reader& r, const VersusDef& d, const Family&, Problems& out) {
+void versusSides(const Check& c, const VersusDef& d) {
     if (d.pick == Pick::Fixed) {
-        must(out, !d.secondStart, keyAt(r, "second_start"), "a stage on a fixed map must have no second start: found " + str(d.secondStart.value_or(Pos{})));
-        must(out, d.rows.size() == 1, keyAt(r, "maps"), "a stage on a fixed map must have one map: found " + std::to_string(d.rows.size()));
+        must(c.out, !d.secondStart, c.at("second_start"), "a stage on a fixed map must have no second start: found " + str(d.secondStart.value_or(Pos{})));
+        must(c.out, d.rows.size() == 1, c.at("maps"), "a stage on a fixed map must have one map: found " + std::to_string(d.rows.size()));
     } else {
-        must(out, d.secondStart.has_value(), keyAt(r, "pick"), "a stage for two sides must have a second start (second_start): found none");
-        must(out, d.spawns.empty(), keyAt(r, "spawns"), "a stage for two sides must have no spawn: found " + std::to_string(d.spawns.size()));
+        must(c.out, d.secondStart.has_value(), c.at("pick"), "a stage for two sides must have a second start (second_start): found none");
+        must(c.out, d.spawns.empty(), c.at("spawns"), "a stage for two sides must have no spawn: found " + std::to_string(d.spawns.size()));
     }
     if (d.pick == Pick::Day)
-        must(out, d.rows.size() == DAY_DEEP_SEA + 1, keyAt(r, "maps"),
+        must(c.out, d.rows.size() == DAY_DEEP_SEA + 1, c.at("maps"),
              "a stage picking its map by the day code must have " + std::to_string(DAY_DEEP_SEA + 1) + " maps, one per day code 0 to 8: found " +
                  std::to_string(d.rows.size()));
 }
 
 // The second start on the start's y, to its right, inside the scroll rectangle, facing left.
-void versusSecondStart(const Reader& r, const VersusDef& d, const Family&, Problems& out) {
+void versusSecondStart(const Check& c, const VersusDef& d) {
     if (!d.secondStart || d.pick == Pick::Fixed) return;
     const Pos s = *d.secondStart, start = d.look.start;
-    mustEqual(out, keyAt(r, "second_start[1]"), "the second start's y, the start's,", s.y, start.y);
-    must(out, s.x > start.x, keyAt(r, "second_start[0]"),
+    mustEqual(c.out, c.at("second_start[1]"), "the second start's y, the start's,", s.y, start.y);
+    must(c.out, s.x > start.x, c.at("second_start[0]"),
          "the second start must lie to the right of the start, at x " + std::to_string(start.x) + ": found x " + std::to_string(s.x));
-    mustHoldPoint(r, out, d.scroll, "the scroll rectangle", s, "the second start", "second_start", 0);
-    must(out, d.secondFacing == DIR_LEFT, keyAt(r, "second_start[2]"), "the second start must face left (0): found " + facingText(d.secondFacing));
+    mustHoldPoint(c.r, c.out, d.scroll, "the scroll rectangle", s, "the second start", "second_start", 0);
+    must(c.out, d.secondFacing == DIR_LEFT, c.at("second_start[2]"), "the second start must face left (0): found " + facingText(d.secondFacing));
 }
 
 // Each spawn inside the scroll rectangle, with the fourth value -1.
-void versusSpawns(const Reader& r, const VersusDef& d, const Family&, Problems& out) {
+void versusSpawns(const Check& c, const VersusDef& d) {
     for (std::size_t i = 0; i < d.spawns.size(); ++i) {
-        mustHoldPoint(out, keyAt(r, spawnAt(i)), d.scroll, "the scroll rectangle", d.spawns[i].pos(), "spawn " + std::to_string(i));
-        mustEqual(out, keyAt(r, spawnAt(i)), "spawn " + std::to_string(i) + "'s fourth value", d.spawns[i].fourth, SPAWN_PLAIN);
+        mustHoldPoint(c.out, c.spawn(i), d.scroll, "the scroll rectangle", d.spawns[i].pos(), "spawn " + std::to_string(i));
+        mustEqual(c.out, c.spawn(i), "spawn " + std::to_string(i) + "'s fourth value", d.spawns[i].fourth, SPAWN_PLAIN);
     }
 }
 
