@@ -37,6 +37,14 @@ inline std::string text(Pos p) { return str(p); }
 inline std::string text(const Rect& r) { return str(r); }
 inline std::string text(const Span& s) { return s.str(); }
 
+// Numbers as a list: "557, 558, 644".
+template <class Numbers>
+std::string joined(const Numbers& values) {
+    std::string s;
+    for (const auto& v : values) s += (s.empty() ? "" : ", ") + std::to_string(v);
+    return s;
+}
+
 // `pattern` with each "{}" replaced by the next of `values`.
 std::string fill(std::string_view pattern, std::initializer_list<std::string> values);
 

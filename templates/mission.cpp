@@ -711,7 +711,7 @@ void checkOpening(const Check& c, const MissionDef& d) {
              name + " must lift the mission hold after its briefing: Game.Hold comes before Script.MesEnd()" + lineOf(op, briefing));
     const std::vector<int> waves = range(1, d.waves() + 1);
     mustChangeOnly(c.r, d, c.out, op, SPAWN_RELEASE, waves, "the waves");
-    const auto early = findStep(op, [](const SceneCall& c) { return isChange(c, SPAWN_RELEASE); });
+    const auto early = findStep(op, [](const SceneCall& call) { return isChange(call, SPAWN_RELEASE); });
     if (hold >= 0 && early >= 0)
         must(c.out, early > hold, stepAt(c.r, d, op, early), name + " must release the waves after Game.Hold(0)" + lineOf(op, hold) + ": it releases one before");
 }
@@ -724,7 +724,7 @@ void checkSuccess(const Check& c, const MissionDef& d) {
     for (int i = d.firstChest; i < d.chestEnd(); ++i) freed.push_back(i);
     mustChangeOnly(c.r, d, c.out, win, SPAWN_RELEASE, freed, "spawn 0 and then each treasure chest");
     const auto fade = indexOf(win, Op::FadeOut);
-    const auto boss = findStep(win, [](const SceneCall& c) { return isAction(c, SPAWN_RELEASE, 0); });
+    const auto boss = findStep(win, [](const SceneCall& call) { return isAction(call, SPAWN_RELEASE, 0); });
     const std::string fadeHead = name + " must release spawn 0 after Script.FadeOut()";
     if (must(c.out, fade >= 0, stepAt(c.r, d, win, boss), fadeHead + ": it has no Script.FadeOut()") && boss >= 0)
         must(c.out, boss > fade, stepAt(c.r, d, win, boss), fadeHead + lineOf(win, fade) + ": it releases spawn 0 before it");
@@ -742,8 +742,8 @@ void checkTimeOut(const Check& c, const MissionDef& d) {
     const Scene& lose = *d.scene(kTimeOut);
     const std::string name(kTimeOut);
     mustChangeOnly(c.r, d, c.out, lose, SPAWN_RELEASE, {}, "");
-    const auto gate = findStep(lose, [](const SceneCall& c) {
-        return c.op == Op::SetObjectAction && argOf(c, 0) == OBJECT_KIND_MAP && argOf(c, 1) == MISSION_GATE_OBJECT;
+    const auto gate = findStep(lose, [](const SceneCall& call) {
+        return call.op == Op::SetObjectAction && argOf(call, 0) == OBJECT_KIND_MAP && argOf(call, 1) == MISSION_GATE_OBJECT;
     });
     must(c.out, gate < 0, stepAt(c.r, d, lose, gate), name + " must leave gate 700 as it is: it sets the gate's action");
 }

@@ -93,14 +93,12 @@ void towerCodes(const Check& c, const TowerDef& d) {
     const int count = static_cast<int>(d.spawns.size());
     std::set<int> regular;
     for (int i = kFirstRegular; i < count; ++i) regular.insert(d.spawns[static_cast<std::size_t>(i)].code);
-    std::string codes;
-    for (int c : regular) codes += (codes.empty() ? "" : ", ") + std::to_string(c);
     const int c0 = regular.empty() ? 0 : *regular.begin();
-    must(c.out, regular.size() == 4 && *regular.rbegin() == c0 + 3, c.at("spawns"),
-         "the regular monsters must take four consecutive codes: found " + codes);
+    c.must(regular.size() == 4 && *regular.rbegin() == c0 + 3, c.at("spawns"), "the regular monsters must take four consecutive codes: found {}",
+           joined(regular));
     const bool swapped = d.exceptions.has(TowerException::HalfBossCodesSwapped);
     const int first = c0 + (swapped ? 5 : 4), second = c0 + (swapped ? 4 : 5);
-    const auto three = [](int a, int b, int c) { return std::to_string(a) + ", " + std::to_string(b) + " and " + std::to_string(c); };
+    const auto three = [](int a, int b, int z) { return formatted("{}, {} and {}", a, b, z); };
     must(c.out, d.spawns[1].code == first && d.spawns[2].code == second && d.spawns[0].code == c0 + 6, c.at("spawns"),
          std::string(swapped ? "half boss 1 must take the code after half boss 2's, and the final boss the next one, "
                              : "half boss 1, half boss 2 and the final boss must take the three codes after the regular ones, ") +
