@@ -10,6 +10,12 @@ std::string str(const Rect& r) {
     return fill("[{}, {}, {}, {}]", {std::to_string(r.x1), std::to_string(r.y1), std::to_string(r.x2), std::to_string(r.y2)});
 }
 
+std::string joinedNames(const std::vector<std::string_view>& names) {
+    std::string s;
+    for (std::string_view n : names) s.append(s.empty() ? "" : ", ").append(n);
+    return s;
+}
+
 std::string fill(std::string_view pattern, std::initializer_list<std::string> values) {
     std::string out;
     const std::string* next = values.begin();

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/contract.hpp"
 #include "templates/places.hpp"
@@ -44,6 +45,9 @@ std::string joined(const Numbers& values) {
     for (const auto& v : values) s += (s.empty() ? "" : ", ") + std::to_string(v);
     return s;
 }
+
+// Names as a list: "start_faces_away, boss_faces_away".
+std::string joinedNames(const std::vector<std::string_view>& names);
 
 // `pattern` with each "{}" replaced by the next of `values`.
 std::string fill(std::string_view pattern, std::initializer_list<std::string> values);

@@ -93,6 +93,12 @@ TEST(Families, AnExceptionOfAnotherFamilyIsReportedWithTheFamilysList) {
          "an exception must be one the daily_attribute family allows: \"start_faces_away\" is not (it allows none)"},
         {"X_9100", "door_threshold = 14", "door_threshold = 14\nexceptions = [\"players_off_by_one\"]", "X_9100.toml:13:15",
          "an exception must be one the story family allows: \"players_off_by_one\" is not (it allows start_faces_away, effect2_off_by_one, story_npc_turns_away)"},
+        {"X_9100", "door_threshold = 14", "door_threshold = 14\nexceptions = [\"boss_faces_away\"]", "X_9100.toml:13:15",
+         "an exception must be one the story family allows: \"boss_faces_away\" is not (did you mean start_faces_away? it allows start_faces_away, effect2_off_by_one, story_npc_turns_away)"},
+        {"X_9140", "exceptions = [\"players_above_boss\"]", "exceptions = [\"players_above_boss\", \"boss_face_away\"]", "X_9140.toml:16:37",
+         "an exception must be one the middle family allows: \"boss_face_away\" is not (did you mean boss_faces_away? it allows start_faces_away, players_above_boss, boss_faces_away)"},
+        {"X_9140", "exceptions = [\"players_above_boss\"]", "exceptions = [\"players_above_boss\", \"players_above_boss\"]", "X_9140.toml:16:37",
+         "an exception must be named once: \"players_above_boss\" is named twice"},
     };
     expectCheckCases(fixtureDir("single_boss"), cases);
 }
