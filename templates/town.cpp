@@ -38,7 +38,7 @@ constexpr Key kNpcs{.name = "npcs", .type = KeyType::List,
 constexpr Key kOutPos{.name = "out_pos", .type = KeyType::Tuple, .meaning = "the exit position (Script.SetOutPos)", .fields = shape::kPos};
 constexpr Key kOutScroll{.name = "out_scroll", .type = KeyType::Tuple, .meaning = "the exit scroll rectangle (Script.SetOutScrollRect)",
                          .fields = shape::kRect};
-constexpr const Key* kKeys[] = {&kTemplateKey, &kTimeAttackKey, &keys::kMap, &keys::kStart, &keys::kLayers, &keys::kColors,
+constexpr const Key* kKeys[] = {&kTemplateKey, &keys::kMap, &keys::kStart, &keys::kLayers, &keys::kColors,
                                 &keys::kBgm,   &kNpcs,      &keys::kScroll, &kOutPos,      &kOutScroll};
 
 // The town's BGM, its NPCs inside the scroll rectangle.
