@@ -72,7 +72,7 @@ std::vector<Spawn> readSpawns(const Reader& r, const toml::table& t, const Key& 
         if (Reader::standIn(a)) continue;
         // A malformed spawn keeps its index, so the spawns after it are not misjudged.
         if (a.size() != std::size(keys::kSpawnFields)) {
-            r.problem(&n, "a spawn is [code, x, y, fourth]");
+            r.problem(&n, formatted("a spawn is [code, x, y, fourth]: found {} values", a.size()));
             out.push_back({0, 0, 0, SPAWN_PLAIN});
             continue;
         }
@@ -108,7 +108,7 @@ void readCounting(const Reader& r, const toml::table& t, int lastSpawn, Encounte
     f.countedLo = counted[0];
     f.countedHi = counted[1];
     if (f.countedLo > f.countedHi || f.countedHi > lastSpawn)
-        r.problem(&r.need(t, keys::kCounted), "counted must be lo..hi within spawn indexes 1 to " + std::to_string(lastSpawn));
+        r.problem(&r.need(t, keys::kCounted), formatted("counted must be lo..hi within spawn indexes 1 to {}: found [{}, {}]", lastSpawn, f.countedLo, f.countedHi));
     f.doorThreshold = r.integer(t, keys::kDoorThreshold);
     f.trigger = r.rect(t, keys::kBossTrigger);
 }

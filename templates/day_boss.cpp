@@ -196,9 +196,11 @@ std::vector<Pos> readRows(const Reader& r, const toml::table& t) {
             if (!r.has(row, kRowStep) && count > 1) r.problem(&n, "a row of more than one spawn needs a step");
             for (int k = 0; k < count; ++k) out.push_back({x + k * step.value_or(0), y});
         }
+        // Refused, they place nothing: what is counted against them is not judged again.
         if (out.size() > 200) {
-            r.problem(&n, "more than 200 regular monsters");
-            break;
+            r.problem(&n, formatted("more than 200 regular monsters: the rows reach spawn {}", range[1]));
+            out.clear();
+            return out;
         }
     }
     if (out.empty() && !rows.empty()) return out;
@@ -219,7 +221,7 @@ DayVariant readVariant(const Reader& r, const toml::table& t) {
     const auto counted = r.ints(t, keys::kCounted);
     f.countedLo = counted[0];
     f.countedHi = counted[1];
-    if (f.countedLo > f.countedHi) r.problem(&r.need(t, keys::kCounted), "counted must be lo..hi");
+    if (f.countedLo > f.countedHi) r.problem(&r.need(t, keys::kCounted), formatted("counted must be lo..hi: found [{}, {}]", f.countedLo, f.countedHi));
     f.doorThreshold = r.integer(t, keys::kDoorThreshold);
     f.bossBgm = readBgm(r, t, keys::kBossBgm);
     f.deathBgm = readBgm(r, t, keys::kBossDeathBgm);
@@ -231,11 +233,12 @@ DayVariant readVariant(const Reader& r, const toml::table& t) {
         const auto& a = r.array(t, kSlotsKey);
         // Slots of the wrong count read as slot 0 each, so the monster sets still read; against
         // rows already reported as placing nothing, the count is not reported again.
-        if (static_cast<int>(a.size()) != n && n > 0) r.problem(&a, "slots must give one code slot per regular monster (" + std::to_string(n) + ")");
+        if (static_cast<int>(a.size()) != n && n > 0)
+            r.problem(&a, formatted("slots must give one code slot per regular monster ({}): found {}", n, a.size()));
         for (int i = 0; i < n; ++i)
             v.slots.push_back(i < static_cast<int>(a.size()) ? r.integer(*a.get(static_cast<std::size_t>(i)), kSlot.name, 0, kSlots - 1) : 0);
     }
-    v.rareSpawns = readIndexList(r, t, kRareSpawns, n);
+    if (n > 0) v.rareSpawns = readIndexList(r, t, kRareSpawns, n);
     return v;
 }
 
@@ -262,7 +265,7 @@ MonsterSet readSet(const Reader& r, const toml::table& t, const DayBossDef& d) {
     if (r.has(t, kCodes) == r.has(t, kSlotCodes)) r.problem(&t, "a monster set gives either codes or slot_codes");
     if (r.has(t, kCodes)) {
         const auto& a = r.array(t, kCodes);
-        if (static_cast<int>(a.size()) != n) r.problem(&a, "codes must give one code per regular monster (" + std::to_string(n) + ")");
+        if (static_cast<int>(a.size()) != n) r.problem(&a, formatted("codes must give one code per regular monster ({}): found {}", n, a.size()));
         for (const auto& c : a) m.regularCodes.push_back(r.integer(c, keys::kMonsterCode.name, 0, kCodeMax));
         if (r.has(t, kSecondSpecial)) r.problem(&r.need(t, kSecondSpecial), "second_special goes with slot_codes");
     } else if (r.has(t, kSlotCodes)) {

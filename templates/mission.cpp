@@ -437,15 +437,23 @@ public:
         // Chests name spawns: without any spawn they are not judged, so one fault gives one report.
         const auto& chests = noSpawns ? Reader::standInArray() : r.array(t, kChests);
         int prev = 0;
+        bool refused = false;
         for (const auto& n : chests) {
+            const std::size_t before = r.problems().size();
             const int c = r.integer(n, kChest.name, 1, std::max(last, 1));
+            // An index out of range is reported once: the chests are not judged on it again.
+            if (r.problems().size() != before) {
+                r.leftOut();
+                refused = true;
+                continue;
+            }
             if (prev && c != prev + 1)
                 r.problem(&n, "the treasure chests must be consecutive spawns: " + std::to_string(c) + " follows " + std::to_string(prev));
             if (!prev) d->firstChest = c;
             prev = c;
         }
         if (!prev || prev != last) {
-            if (!noSpawns)
+            if (!noSpawns && !refused)
                 r.problem(&r.need(t, kChests), "the treasure chests must be the last spawns, at least one: the last spawn is " + std::to_string(last) +
                                                    (prev ? ", the chests end at " + std::to_string(prev) : std::string(", no chest is given")));
             d->firstChest = last + 1;

@@ -290,7 +290,12 @@ void compareDailyClass(const SingleBossDef& d, const SingleBossDef& m, Problems&
         out.push_back(std::move(p));
     };
     if (m.dailyClass->placeholder || m.dailyClass->run != d.dailyClass->run) {
-        same(false, "the run");
+        static constexpr std::string_view kRunNames[] = {"warrior", "mage", "assassin", "archer"};
+        const auto runOf = [](const DailyClassPlace& p) {
+            return p.placeholder ? std::string("a placeholder's") : formatted("the {} run ({})", kRunNames[p.run], p.run);
+        };
+        must(out, false, d.comparedAt,
+             formatted("the run must equal {}'s: this stage's is {}, {}'s {}", other, runOf(*d.dailyClass), other, runOf(*m.dailyClass)));
         return;
     }
     // What the run fixes on both its maps.

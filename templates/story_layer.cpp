@@ -78,10 +78,12 @@ std::optional<StoryLayer> readStory(const Reader& r) {
     const auto& t = r.table(*node, keys::kStory.name);
     r.onlyKeys(t, keys::kStoryFields);
     StoryLayer s;
+    bool refused = false;
     for (const auto& n : r.array(t, keys::kStoryNpcs)) {
         const auto v = r.ints(n, "story NPC [id, x, y]", 3);
         if (v[0] < kNpcIdMin || v[0] > kNpcIdMax) {
-            r.problem(&n, "a story NPC's id is " + std::to_string(kNpcIdMin) + " to " + std::to_string(kNpcIdMax));
+            refused = true;
+            r.problem(&n, formatted("a story NPC's id is {} to {}: found {}", kNpcIdMin, kNpcIdMax, v[0]));
             continue;
         }
         const bool twice = std::any_of(s.npcs.begin(), s.npcs.end(), [&](const auto& o) { return o.id == v[0]; });
@@ -89,7 +91,8 @@ std::optional<StoryLayer> readStory(const Reader& r) {
         else s.npcs.push_back({v[0], {v[1], v[2]}});
     }
     s.npcsGated = r.boolean(t, keys::kNpcsGated);
-    if (r.has(t, keys::kNpcsGated) && s.npcs.empty()) r.problem(&r.need(t, keys::kNpcsGated), "npcs_gated without npcs");
+    // Against NPCs already refused, an empty list is not reported again.
+    if (r.has(t, keys::kNpcsGated) && s.npcs.empty() && !refused) r.problem(&r.need(t, keys::kNpcsGated), "npcs_gated without npcs");
     if (r.has(t, keys::kTutorialTile)) {
         const auto& e = r.table(t, keys::kTutorialTile);
         r.onlyKeys(e, keys::kTileFields);

@@ -183,7 +183,7 @@ public:
         d->scroll = r.rect(t, keys::kScroll);
         const auto& trig = r.array(t, kTriggers);
         if (trig.size() != kSections && !Reader::standIn(trig))
-            r.problem(&trig, "triggers holds the five boss-trigger rectangles, section 1 first");
+            r.problem(&trig, formatted("triggers holds the five boss-trigger rectangles, section 1 first: found {}", trig.size()));
         for (std::size_t i = 0; i < kSections && i < trig.size(); ++i) d->triggers[i] = r.rect(*trig.get(i), kTrigger.name);
         d->exceptions = readExceptions(r, t, keys::kExceptions, kFamily.row);
         readSameScenesAs(r, *d);

@@ -235,7 +235,7 @@ public:
         const int last = static_cast<int>(d->spawns.size()) - 1;
         d->scroll = r.rect(t, keys::kScroll);
         const auto& secs = r.array(t, kSectionsKey);
-        if (secs.size() != kSections && !Reader::standIn(secs)) r.problem(&secs, "a floor has three [[sections]], section 1 first");
+        if (secs.size() != kSections && !Reader::standIn(secs)) r.problem(&secs, formatted("a floor has three [[sections]], section 1 first: found {}", secs.size()));
         for (std::size_t i = 0; i < kSections && i < secs.size(); ++i) {
             const auto& s = r.table(*secs.get(i), "section");
             r.onlyKeys(s, kSectionFields);

@@ -149,7 +149,9 @@ public:
         int number = 0;
         if (d->pick == Pick::Number) {
             const int asked = r.integer(t, kNumber);
-            if (asked >= rows) r.problem(&r.need(t, kNumber), "number names a row past the maps");
+            if (!r.has(t, kNumber)) r.problem(&r.need(t, kPick), "pick = \"number\" goes with number, the row it loads: the stage gives none");
+            else if (asked >= rows)
+                r.problem(&r.need(t, kNumber), formatted("number names a row past the maps: found {}, the maps are rows 0 to {}", asked, rows - 1));
             number = std::clamp(asked, 0, rows - 1);
         } else if (r.has(t, kNumber)) {
             r.problem(&r.need(t, kNumber), "number belongs to pick = \"number\"");

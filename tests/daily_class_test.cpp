@@ -167,7 +167,7 @@ TEST(DailyClass, CheckHoldsEachRunToItsRelations) {
         {"X_3021", "focus = [16766, 17848]", "focus = [16700, 17848]", "X_3021.toml:6:8", "the door focus point must equal X_3020's"},
         {"X_3012", "exceptions = [\"own_background\"]", "", "X_3012.toml:7:8", "the background must equal X_3013's"},
         {"X_3017", "start = [14713, 13318, 0]", "start = [14700, 13318, 0]", "X_3017.toml:5:8", "the start must equal X_3006's"},
-        {"X_3031", "like = \"X_3030\"", "like = \"X_3020\"", "X_3031.toml:6:8", "the run must equal X_3020's"},
+        {"X_3031", "like = \"X_3030\"", "like = \"X_3020\"", "X_3031.toml:6:8", "the run must equal X_3020's: this stage's is the archer run (3), X_3020's the assassin run (2)"},
         {"X_3031", "like = \"X_3030\"", "like = \"X_3099\"", "X_3031.toml:6:8", "like names X_3099, which cannot be loaded"},
     };
     expectCheckCases(STAGESCRIPT_SOURCE_SCRIPTS, cases, {"X_3000", "X_3003", "X_3006", "X_3010", "X_3013", "X_3020", "X_3023", "X_3030", "X_3033"});

@@ -439,6 +439,16 @@ std::string dataError(const std::string& text) {
 
 TEST(DayBossData, FixtureIsClean) { EXPECT_TRUE(relations(fixture()).empty()); }
 
+// Rows placing more regular monsters than a stage may have are refused once: the slots counted
+// against them are not judged again.
+TEST(DayBossData, RowsPastTheSpawnLimitAreOneReport) {
+    std::string text = fixture("slots = [0, 1]");
+    text.replace(text.find("spawns = [1, 2]"), 15, "spawns = [1, 300]");
+    const Problems p = relations(text);
+    ASSERT_EQ(p.size(), 1u) << (p.size() > 1 ? p[1].str() : "");
+    EXPECT_EQ(p[0].str(), "X_9999.toml:23:9: more than 200 regular monsters: the rows reach spawn 300");
+}
+
 TEST(DayBossData, MalformedDataNamesItsPlace) {
     struct Case {
         std::string text, want;
@@ -451,7 +461,7 @@ TEST(DayBossData, MalformedDataNamesItsPlace) {
     dispatch.replace(dispatch.find("\"fixed\""), 7, "\"weekly\"");
     const Case cases[] = {
         {gap, "X_9999.toml:23:20: rows must run on from spawn 1 without gaps"},
-        {fixture("", "codes = [10]"), "X_9999.toml:29:9: codes must give one code per regular monster (2)"},
+        {fixture("", "codes = [10]"), "X_9999.toml:29:9: codes must give one code per regular monster (2): found 1"},
         {fixture("", "slot_codes = [1, 2, 3, 4, 5, 6]"), "X_9999.toml:29:14: slot_codes needs the map variant's slots"},
         {fixture("", "codes = [10, 11]\nday = 3"), "X_9999.toml:30:7: a stage on a fixed map has one monster set for every day code"},
         {fixture("slots = [0, 9]"), "X_9999.toml:24:13: variants[0].slots[1] (code slot) must be between 0 and 5, not 9"},

@@ -361,6 +361,17 @@ TEST(Mission, CheckStageFileRelationsOfEveryFamily) {
     expectCheckCases(fixtureDir("mission"), cases);
 }
 
+// A chest index past the spawns is refused once: the chests are not judged on it again.
+TEST(MissionCheck, AChestPastTheSpawnsIsOneReport) {
+    StageCopies t(fixtureDir("mission"));
+    t.copy("X_9702", "X_9702", "chests = [3, 4]", "chests = [199]");
+    const Problems p = t.check("X_9702");
+    std::string all;
+    for (const auto& d : p) all += "\n  " + d.str();
+    ASSERT_EQ(p.size(), 1u) << all;
+    EXPECT_NE(p[0].message.find("chest index"), std::string::npos) << p[0].str();
+}
+
 // The relations only one family keeps, a row each.
 TEST(Mission, CheckEachFamilysOwnRelations) {
     const CheckCase cases[] = {

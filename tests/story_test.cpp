@@ -353,6 +353,10 @@ TEST(StoryCheck, BrokenRelationsAreReported) {
         {"X_9116", "[story]\n", "", "X_9116.toml:12:18", "must equal the number of regular monsters"},
     };
     expectCheckCases(fixtureDir("single_boss"), cases, {"X_9114"});
+    const CheckCase refused[] = {
+        {"X_9111", "npcs = [[30000, 1300, 1000]]", "npcs = [[90000, 1300, 1000]]", "X_9111.toml:39:9", "a story NPC's id is 30000 to 30010: found 90000"},
+    };
+    expectCheckCases(fixtureDir("single_boss"), refused);
 }
 
 TEST(StoryCheck, ProblemsInSceneFilesNameTheirLine) {

@@ -193,6 +193,10 @@ TEST(SuraCheck, RelationsAndTheirNamedExceptions) {
          "an exception must be one the sura family allows: \"long_floor\" is not (it allows final_trigger_short_of_boss, final_arena_scroll)"},
     };
     test::expectCheckCases(test::fixtureDir("sura"), cases);
+    const test::CheckCase refused[] = {
+        {"X_9200", "  [5800, 800, 6200, 1000],\n", "", "X_9200.toml:12:12", "triggers holds the five boss-trigger rectangles, section 1 first: found 4"},
+    };
+    test::expectCheckCases(test::fixtureDir("sura"), refused);
 }
 
 }  // namespace

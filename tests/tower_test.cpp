@@ -176,6 +176,7 @@ TEST(TowerPlay, TheExpiryIsRecordedOnceOnTheTickThatReachesIt) {
 // One row per relation of the family, each one past its bound, with the report it must give.
 TEST(TowerCheck, RelationsAndTheirNamedExceptions) {
     const test::CheckCase cases[] = {
+        {"X_9500", "[[sections]]\ncounted = [3, 22]", "[[sections]]\ncounted = [3, 22]\ndoor_threshold = 20\nboss_trigger = [3600, 800, 4400, 1000]\n\n[[sections]]\ncounted = [3, 22]", "X_9500.toml:59:1", "a floor has three [[sections]], section 1 first: found 4"},
         {"X_9500", "  [13, 7700, 1000, 150000],\n", "  [13, 7700, 1000, 150000],\n  [10, 7750, 1000, 150000],\n", "X_9500.toml:13:10",
          "a floor's number of spawns must be 43 or 48: found 44"},
         {"X_9501", ", \"long_floor\"", "", "X_9501.toml:14:10", "a floor's number of spawns must be 43 or 48: found 56"},
