@@ -1,7 +1,5 @@
-// The relations of the story stages built on the single-boss template: the spawn layout with its
-// chests, the counted range and door threshold, the music, and where the door scene, the boss
-// trigger and the boss scene stand to the boss and the start, within the family's limits.
-#include "templates/story_relations.hpp"
+// The relations the story families share.
+#include "templates/single_boss/story.hpp"
 
 #include <algorithm>
 #include <cstdlib>

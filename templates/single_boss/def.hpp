@@ -1,7 +1,7 @@
 #pragma once
-// The single-boss stage's definition, which its template runs and which the relation set of
-// each family of single-boss stages checks. A family states its relations in a file of its own
-// (single_boss_<family>.cpp) and its stages name it with `relations`.
+// The single-boss stage's definition, which its template (template.cpp) runs and its families
+// (families.hpp) check. A stage names its family with `relations`; the relations the story
+// families share are in story.cpp, each other family's own in a file named after it.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,7 +9,7 @@
 
 #include "templates/common.hpp"
 #include "templates/family.hpp"
-#include "templates/story_layer.hpp"
+#include "templates/single_boss/story_layer.hpp"
 
 namespace ss {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The families of single-boss stages, each a row: its limits, the exceptions its stages may
 // declare, and the checks it runs. A stage names its family with `relations`.
-#include "templates/story_relations.hpp"
+#include "templates/single_boss/story.hpp"
 
 namespace ss::single_boss {
 

@@ -1,12 +1,10 @@
-// The late story stages' own relations: the scroll rectangle holding the whole boss scene, the
-// players short of the door, the chest codes, wind in its second variant, an arena scroll
-// rectangle, and what the departures only they may declare still ask.
+// The late family's own relations.
 #include <algorithm>
 #include <cstdlib>
 #include <span>
 
 #include "templates/relations.hpp"
-#include "templates/story_relations.hpp"
+#include "templates/single_boss/story.hpp"
 
 namespace ss {
 namespace {

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "templates/single_boss.hpp"
-#include "templates/single_boss_families.hpp"
+#include "templates/single_boss/def.hpp"
+#include "templates/single_boss/families.hpp"
 #include "templates/templates.hpp"
 
 namespace ss {

@@ -1,4 +1,4 @@
-#include "templates/story_layer.hpp"
+#include "templates/single_boss/story_layer.hpp"
 
 #include <algorithm>
 #include <charconv>

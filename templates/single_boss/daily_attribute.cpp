@@ -1,12 +1,10 @@
-// The relations of the daily attribute dungeons beyond the story set: one layout on one map for
-// every stage of the family, whose monster codes and time limit tell a dungeon level from a
-// placeholder stage.
+// The daily attribute family's own relations.
 #include <algorithm>
 #include <set>
 #include <string>
 
 #include "templates/relations.hpp"
-#include "templates/story_relations.hpp"
+#include "templates/single_boss/story.hpp"
 
 namespace ss {
 namespace {

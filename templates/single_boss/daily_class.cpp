@@ -1,11 +1,11 @@
-// The relations of the daily class dungeons: four class runs of seven levels on two maps each,
-// whose monster codes follow from the run and the level, and twelve placeholder stages that copy
-// the warrior run's level 7 with one code on every spawn.
+// The daily class family's reading, relations and comparison: four class runs of seven levels on
+// two maps each, whose monster codes follow from the run and the level, and twelve placeholder
+// stages that copy the warrior run's level 7 with one code on every spawn.
 #include <algorithm>
 #include <map>
 
 #include "templates/relations.hpp"
-#include "templates/story_relations.hpp"
+#include "templates/single_boss/story.hpp"
 
 namespace ss {
 namespace {
