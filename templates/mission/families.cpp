@@ -1,0 +1,136 @@
+// The mission families' own reading and relations, family by family.
+#include <algorithm>
+#include <cstdlib>
+
+#include "templates/mission/def.hpp"
+
+namespace ss::mission {
+
+// ---- defense: waves held until the opening scene, judged by the host from the zone and the time
+
+
+void readDefense(const Reader& r, const toml::table& t, MissionDef& d) {
+    if (!r.has(t, kZone)) return;
+    d.zone = r.rect(t, kZone);
+    d.monsterCount = r.optInteger(t, kMonsterCount).value_or(1);
+    for (const auto& n : r.array(t, kWaveFacings)) d.waveFacings.push_back(r.facing(n, kWaveFacing.name));
+    // A stage without spawns is reported once, at its spawns; its waves are not counted again.
+    const toml::array* spawns = t.get_as<toml::array>(keys::kSpawns.name);
+    if (d.waves() != d.monsters() && spawns && !spawns->empty()) {
+        r.problem(&r.need(t, kWaveFacings), "wave_facings must give one facing for each wave, spawns 1 to " + std::to_string(d.monsters()) +
+                                                ": it gives " + std::to_string(d.waves()));
+        d.waveFacings.resize(static_cast<std::size_t>(std::max(d.monsters(), 0)), DIR_LEFT);
+    }
+}
+
+// Each wave stands beside the zone, faces it and walks to it.
+void checkWaves(const Check& c, const MissionDef& d) {
+    if (!d.waves()) return;
+    forEachMonster(d, "wave", [&](int i, const Spawn& m, const std::string& which) {
+        const int facing = d.waveFacings[static_cast<std::size_t>(i - 1)];
+        const bool beside = m.x < d.zone.x1 || m.x > d.zone.x2;
+        must(c.out, beside, spawnValueAt(c.r, i, 1),
+             which + " must stand beside the defense zone's x range " + std::to_string(d.zone.x1) + " to " + std::to_string(d.zone.x2) +
+                 ": its x " + std::to_string(m.x) + " lies within it");
+        if (beside)
+            mustFace(c.out, c.at("wave_facings[" + std::to_string(i - 1) + "]"), which, "the defense zone", facing, m.x,
+                     m.x < d.zone.x1 ? d.zone.x1 : d.zone.x2);
+        must(c.out, m.fourth > 0, spawnValueAt(c.r, i, 3),
+             "the fourth value of " + which + ", its walk to the zone, must be above 0: found " + std::to_string(m.fourth));
+    });
+}
+
+// ---- survivor: the stage's own countdown, won on the first tick a player stands in the goal zone
+
+
+void readSurvivor(const Reader& r, const toml::table& t, MissionDef& d) {
+    if (r.has(t, kGoal)) d.goal = r.rect(t, kGoal);
+}
+
+// Each monster runs the survivor's way and is no boss chest.
+void checkSurvivors(const Check& c, const MissionDef& d) {
+    forEachMonster(d, "survivor monster", [&](int i, const Spawn& m, const std::string& which) {
+        mustEqual(c.out, spawnValueAt(c.r, i, 3), "the fourth value of " + which, m.fourth, 150000);
+        must(c.out, m.code != d.spawns[0].code, spawnValueAt(c.r, i, 0),
+             which + " must not carry the boss chest's code " + std::to_string(d.spawns[0].code) + ": found " + std::to_string(m.code));
+    });
+}
+
+// The goal lies within the play area's x range.
+void checkGoal(const Check& c, const MissionDef& d) {
+    if (!d.goal) return;
+    const Rect& g = *d.goal;
+    const std::string head = "the goal zone must lie inside the play area's x range " + std::to_string(d.playArea.x1) + " to " +
+                             std::to_string(d.playArea.x2) + ": its ";
+    if (must(c.out, g.x1 >= d.playArea.x1, c.at("goal[0]"), head + "left edge " + std::to_string(g.x1) + " lies left of " + std::to_string(d.playArea.x1)))
+        must(c.out, g.x2 <= d.playArea.x2, c.at("goal[2]"), head + "right edge " + std::to_string(g.x2) + " lies right of " + std::to_string(d.playArea.x2));
+}
+
+// ---- burning: a kill quota of one monster code, judged by the host
+
+
+void readBurning(const Reader& r, const toml::table& t, MissionDef& d) {
+    d.killCode = r.optInteger(t, kKillCode).value_or(0);
+    d.killQuota = r.optInteger(t, kKillQuota).value_or(1);
+}
+
+// Each monster is one to kill, inside the play area.
+void checkBurning(const Check& c, const MissionDef& d) {
+    forEachMonster(d, "burning monster", [&](int i, const Spawn& m, const std::string& which) {
+        must(c.out, m.code == d.killCode, spawnValueAt(c.r, i, 0),
+             "the code of " + which + " must be the kill code " + std::to_string(d.killCode) + ": found " + std::to_string(m.code));
+        mustHoldPoint(c.r, c.out, d.playArea, "the play area", m.pos(), which, "spawns[" + std::to_string(i) + "]", 1);
+    });
+}
+
+// The quota counts every monster.
+void checkKillQuota(const Check& c, const MissionDef& d) {
+    mustEqual(c.out, c.at("kill_quota"), "the kill quota, as many as the burning monsters,", d.killQuota, d.monsters());
+}
+
+// ---- star stone: star stones placed in Load2, a quota of them judged by the host
+
+
+void readStarStone(const Reader& r, const toml::table& t, MissionDef& d) {
+    if (!r.has(t, kStones)) return;
+    d.stoneQuota = r.optInteger(t, kStoneQuota).value_or(1);
+    for (const auto& n : r.array(t, kStones)) {
+        const auto v = r.ints(n, kStone.name, 2);
+        d.stones.push_back({v[0], v[1]});
+    }
+    if (d.stones.size() > 1000)
+        r.problem(&r.need(t, kStones), "a stage must place at most 1000 star stones: found " + std::to_string(d.stones.size()));
+}
+
+// The stones are the whole mission: no monsters.
+void checkNoMonsters(const Check& c, const MissionDef& d) {
+    must(c.out, d.monsters() == 0, c.at("spawns[1]"),
+         "a star-stone mission must place no monsters: the treasure chests begin at spawn " + std::to_string(d.firstChest));
+}
+
+// Each stone where a player can pick it up before the end, at a point of its own.
+void checkStarStones(const Check& c, const MissionDef& d) {
+    const std::optional<Rect> room = rewardRect(d);
+    for (std::size_t i = 0; i < d.stones.size(); ++i) {
+        const Pos p = d.stones[i];
+        const std::string at = "stones[" + std::to_string(i) + "]";
+        const std::string which = "star stone " + std::to_string(i + 1);
+        if (!room) continue;
+        mustHoldPoint(c.r, c.out, d.playArea, "the play area", p, which, at, 0);
+        must(c.out, !inside(*room, p), c.at(at), which + " at " + str(p) + " must lie outside the reward room " + str(*room) + ": it lies inside");
+    }
+    for (std::size_t i = 0; i < d.stones.size(); ++i) {
+        const auto first = std::find(d.stones.begin(), d.stones.end(), d.stones[i]) - d.stones.begin();
+        must(c.out, static_cast<std::size_t>(first) == i, c.at("stones[" + std::to_string(i) + "]"),
+             "star stone " + std::to_string(i + 1) + " must lie at a point of its own: " + str(d.stones[i]) + " is star stone " +
+                 std::to_string(first + 1) + "'s");
+    }
+}
+
+// No more stones asked than placed.
+void checkStoneQuota(const Check& c, const MissionDef& d) {
+    must(c.out, static_cast<int>(d.stones.size()) >= d.stoneQuota, c.at("stone_quota"),
+         "the stone quota must be at most the star stones placed, " + std::to_string(d.stones.size()) + ": found " + std::to_string(d.stoneQuota));
+}
+
+}  // namespace ss::mission
