@@ -43,7 +43,7 @@ TEST(StoryFamily, EveryRelationReportsAtItsValueWithTheValues) {
         {"X_9100", "players = [4700, 1000, 1]", "players = [5300, 1000, 0]", "X_9100.toml:46:11", "the players must stand 170 to 575 px from the boss on the door's side: SceneBoss1 places them at x 5300, 300 px to the boss's right, on the other side"},
         {"X_9100", "players = [4700, 1000, 1]", "players = [4499, 1000, 1]", "X_9100.toml:46:11", "the players must be placed inside the boss-trigger rectangle's x range 4500 to 5500: SceneBoss1 places them at x 4499"},
         {"X_9100", "effect2 = [5000, 1000]", "effect2 = [5000, 1000]\nweather = { element = 3, variant = 0, at = \"before\" }", "X_9100.toml:49:11", "boss-scene weather must be element 0 to 2 with variant 0: found element 3 with variant 0"},
-        {"X_9100", "effect2 = [5000, 1000]", "effect2 = [5000, 1000]\narena_scroll = [4300, 500, 5600, 1100]", "X_9100.toml:49:16", "a stage of the story family must set no arena scroll rectangle: SceneBoss1 sets [4300, 500, 5600, 1100]"},
+        {"X_9100", "effect2 = [5000, 1000]", "effect2 = [5000, 1000]\narena_scroll = [4300, 500, 5600, 1100]", "X_9100.toml:49:16", "the boss scene of a stage of the story family must set no arena scroll rectangle: SceneBoss1 sets [4300, 500, 5600, 1100]"},
         {"X_9100", "door = 1", "door = 2", "X_9100.toml:44:8", "SceneBoss1 must close door 1 and release spawn 0: found door 2 and spawn 0"},
         {"X_9100", "chests = [1, 16]", "chests = [1, 16]\nexceptions = [\"story_npc_turns_away\"]", "X_9100.toml:14:14", "story_npc_turns_away must go with a [story] table: the stage has none"},
     };

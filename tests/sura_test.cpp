@@ -139,7 +139,8 @@ TEST(SuraCheck, ScenesDeclaredEqualMustBeEqual) {
     EXPECT_EQ(p[0].line, 3) << "reported at the same_scenes_as key";
     // A stage the copies do not hold.
     t.copy("X_9201", "X_9201", "same_scenes_as = \"X_9200\"", "same_scenes_as = \"X_9202\"");
-    EXPECT_TRUE(test::reportsAt(t.check("X_9201"), "X_9201.toml:3:18", "same_scenes_as names X_9202, which cannot be loaded"));
+    EXPECT_TRUE(test::reportsAt(t.check("X_9201"), "X_9201.toml:3:18",
+                         "same_scenes_as names X_9202, which cannot be loaded: unknown stage X_9202: there is no X_9202/X_9202.toml"));
 }
 
 // One row per relation of the family, each one past its bound, with the report it must give.
