@@ -103,6 +103,30 @@ TEST(Families, AnExceptionOfAnotherFamilyIsReportedWithTheFamilysList) {
     expectCheckCases(fixtureDir("single_boss"), cases);
 }
 
+// Rows that pin relations no other row reaches: a planted fault in any of them fails here.
+TEST(Families, PinnedRelations) {
+    const CheckCase cases[] = {
+        // Effect 2 one pixel past the late family's bound.
+        {"X_9151", "effect2 = [5000, 1000]", "effect2 = [5004, 1000]", "X_9151.toml:49:11",
+         "the effect 2 point must lie within 3 px of [5000, 1000]: SceneBoss1 has [5004, 1000]"},
+        // The placed players one pixel right of the trigger.
+        {"X_9100", "players = [4700, 1000, 1]", "players = [5501, 1000, 1]", "X_9100.toml:46:11",
+         "the players must be placed inside the boss-trigger rectangle's x range 4500 to 5500: SceneBoss1 places them at x 5501"},
+        // The last regular monster's fourth value.
+        {"X_9100", "[9, 2800, 1000, -1],", "[9, 2800, 1000, 5],", "X_9100.toml:34:3",
+         "spawn 15, a regular monster, must take the fourth value -1 or 150000: found 5"},
+        // A middle-family stage whose fourth values are mixed.
+        {"X_9140", "[9, 2800, 1000, 150000],", "[9, 2800, 1000, -1],", "X_9140.toml:37:3",
+         "every regular monster must take one fourth value, spawn 2's 150000: spawn 15 takes -1"},
+        // The late family's arena scroll rectangle leaving out the players alone.
+        {"X_9151", "players = [4700, 1000, 1]", "players = [4700, 1003, 1]", "X_9151.toml:50:16",
+         "the arena scroll rectangle [4300, 500, 5600, 1002] must hold the boss-trigger rectangle, the boss, the players and the door focus point: "
+         "it leaves out the players at [4700, 1003]",
+         "", {{"arena_scroll = [4300, 500, 5600, 1100]", "arena_scroll = [4300, 500, 5600, 1002]"}}},
+    };
+    expectCheckCases(fixtureDir("single_boss"), cases);
+}
+
 // A door scene the family cannot read as the door form is one fault: the relations that measure
 // from its focus keep quiet rather than report the players on the wrong side of a door it lacks.
 TEST(StoryFamily, AnUnreadDoorSceneIsOneReport) {
