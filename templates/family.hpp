@@ -120,12 +120,25 @@ private:
 };
 
 // The family as data: what the reference shows and what the shared relations read.
+// How a family's boss scenes stand to their boss beyond the bounds of its limits: which side of
+// the boss the placed players stand on (the start's, the door's, or either, their distance then
+// not judged), whether they stand inside the boss-trigger rectangle's x range, and whether the
+// scene may set weather or an arena scroll rectangle, which a relation of the family then judges.
+struct BossSceneRule {
+    enum class Side : std::uint8_t { Start, Door, Either };
+    Side side = Side::Start;
+    bool insideTrigger = false;
+    bool weather = false;
+    bool arena = false;
+};
+
 struct Family {
     std::string_view name;
     std::string_view meaning;
     Limits limits;
     // Its own list; a stage naming any other exception is reported with this list.
     std::span<const Exception> exceptions;
+    BossSceneRule bossScene = {};
 };
 
 // One relation of a family of a template whose definitions are `Def`: the check that judges it

@@ -47,13 +47,7 @@ void guildBossScene(const Check& c, const GuildBossDef& d) {
     const BossSceneAt at = bossSceneAt(c.r, d, kBossScene);
     const Place whole = c.at("scenes." + std::string(kBossScene));
     must(c.out, b->countdown.has_value(), whole, std::string(kBossScene) + " must start the mission countdown (countdown = ms): it starts none");
-    effect2OnBoss(c.out, at, *b, d.boss.pos(), *c.f.limits.effect2OffBoss);
-    focusAbove(c.out, at, *b, "the effect 2 point", b->effect2.y, *c.f.limits.focusAbove);
-    playersOnBossY(c.out, at, *b, d.boss.y, *c.f.limits.playersOffBossY);
-    playersFaceBoss(c.out, at, *b, d.boss.x);
-    playersInsideTrigger(c.out, at, *b, d.bosses[0].trigger);
-    noSceneWeather(c.out, at, *b, "the guild boss");
-    noArenaScroll(c.out, at, *b, "the guild boss");
+    bossSceneSet(c.out, at, *b, c.f.bossScene, standOf(c.f.limits, d.boss.pos(), false, d.bosses[0].trigger, "the guild boss"));
 }
 
 constexpr Relation<GuildBossDef> kRelations[] = {
@@ -67,7 +61,8 @@ constexpr FamilyOf<GuildBossDef> kFamily{
     .row = {.name = "guild_boss",
             .meaning = "one boss fought under the host's mission mode",
             .limits = {.focusAbove = Span{133, 300}, .effect2OffBoss = 0, .playersOffBossY = 1},
-            .exceptions = {}},
+            .exceptions = {},
+            .bossScene = {.side = BossSceneRule::Side::Either, .insideTrigger = true}},
     .relations = kRelations,
 };
 constexpr const FamilyOf<GuildBossDef>* kFamilies[] = {&kFamily};

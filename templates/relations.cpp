@@ -194,6 +194,25 @@ bool playersBesideBoss(Problems& out, const BossSceneAt& at, const BossForm& b, 
     return must(out, bound.holds(std::abs(dx)), at.players, formatted("{}: found {}", head, px(std::abs(dx))));
 }
 
+BossSceneStand standOf(const Limits& l, Pos boss, bool sideRight, const Rect& trigger, std::string_view whose) {
+    BossSceneStand s{boss, boss, sideRight, trigger, whose, *l.effect2OffBoss, *l.focusAbove, *l.playersOffBossY};
+    if (l.playersDistance) s.playersDistance = *l.playersDistance;
+    return s;
+}
+
+void bossSceneSet(Problems& out, const BossSceneAt& at, const BossForm& b, const BossSceneRule& rule, const BossSceneStand& s) {
+    using Side = BossSceneRule::Side;
+    effect2OnBoss(out, at, b, s.effect2, s.effect2Near);
+    focusAbove(out, at, b, "the effect 2 point", b.effect2.y, s.focusAbove);
+    playersOnBossY(out, at, b, s.boss.y, s.playersOffY);
+    if (rule.side != Side::Either)
+        playersBesideBoss(out, at, b, s.boss.x, s.sideRight, rule.side == Side::Start ? "the start's" : "the door's", s.playersDistance);
+    playersFaceBoss(out, at, b, s.boss.x);
+    if (rule.insideTrigger) playersInsideTrigger(out, at, b, s.trigger);
+    if (!rule.weather) noSceneWeather(out, at, b, s.whose);
+    if (!rule.arena) noArenaScroll(out, at, b, s.whose);
+}
+
 bool playersFaceBoss(Problems& out, const BossSceneAt& at, const BossForm& b, int bossX) {
     return mustFace(out, at.players, "the players", "the boss", b.playersFacing, b.players.x, bossX);
 }

@@ -81,6 +81,30 @@ bool playersInsideTrigger(Problems& out, const BossSceneAt& at, const BossForm& 
 // No arena scroll rectangle in the boss scene, for a family (named in `whose`) that sets none.
 bool noArenaScroll(Problems& out, const BossSceneAt& at, const BossForm& b, std::string_view whose);
 
+// What the boss-scene set measures a scene against: its boss, where its effect 2 point belongs
+// (the boss, or where an exception puts it), which side is the rule's (the one with x above the
+// boss's when `sideRight`), the trigger, the family named in reports, and the bounds (the row's
+// limits, or what a family computes in their place).
+struct BossSceneStand {
+    Pos boss;
+    Pos effect2;
+    bool sideRight = false;
+    Rect trigger;
+    std::string_view whose;
+    int effect2Near = 0;
+    Span focusAbove{0, 0};
+    int playersOffY = 0;
+    Span playersDistance{0, 0};
+};
+// The stand with the bounds of the family's limits: effect2_off_boss, focus_above,
+// players_off_boss_y and players_distance, where its rule measures a distance.
+BossSceneStand standOf(const Limits& l, Pos boss, bool sideRight, const Rect& trigger, std::string_view whose);
+// The boss-scene set, by the family's rule: the effect 2 point near where it belongs, the focus
+// straight above it, the players on the boss's y, on the rule's side at the distance, facing the
+// boss, inside the trigger's x range where the rule says, and no weather or arena scroll
+// rectangle unless the rule leaves them to a relation of the family.
+void bossSceneSet(Problems& out, const BossSceneAt& at, const BossForm& b, const BossSceneRule& rule, const BossSceneStand& s);
+
 // The places of a boss scene's values for stage `d`.
 BossSceneAt bossSceneAt(const Reader& r, const StageDef& d, std::string_view scene);
 

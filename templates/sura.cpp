@@ -4,7 +4,7 @@
 #include <array>
 
 #include "templates/common.hpp"
-#include "templates/relations_extra.hpp"
+#include "templates/relations.hpp"
 #include "templates/templates.hpp"
 
 namespace ss {
@@ -136,7 +136,8 @@ void suraBossScenes(const Check& c, const SuraDef& d) {
         const std::string_view scene = kBossScenes[static_cast<std::size_t>(n - 1)];
         const BossForm* b = bossFormOf(c.r, c.out, d, scene, n, bossOf(n));
         if (!b) continue;
-        bossSceneRelations(c.r, c.out, d, scene, *b, d.spawns[static_cast<std::size_t>(bossOf(n))].pos(), !goesRight(d), c.f.limits, "a Sura dungeon");
+        const Spawn& boss = d.spawns[bossOf(n)];
+        bossSceneSet(c.out, bossSceneAt(c.r, d, scene), *b, c.f.bossScene, standOf(c.f.limits, boss.pos(), !goesRight(d), d.triggers[n - 1], "a Sura dungeon"));
         const bool mayScroll = n == kSections && d.exceptions.has(SuraException::FinalArenaScroll);
         must(c.out, !b->arenaScroll || mayScroll, bossSceneAt(c.r, d, scene).arena,
              "only a final boss scene declared so may set an arena scroll rectangle: " + std::string(scene) + " sets " + str(b->arenaScroll.value_or(Rect{})));
@@ -162,7 +163,8 @@ constexpr FamilyOf<SuraDef> kFamily{
     .row = {.name = "sura",
             .meaning = "five bosses in a row on one map",
             .limits = {.focusAbove = Span{1, 1000}, .effect2OffBoss = 0, .playersDistance = Span{1, 1000}, .playersOffBossY = 0},
-            .exceptions = kExceptionList},
+            .exceptions = kExceptionList,
+            .bossScene = {.arena = true}},
     .relations = kRelations,
 };
 constexpr const FamilyOf<SuraDef>* kFamilies[] = {&kFamily};

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "templates/common.hpp"
-#include "templates/relations_extra.hpp"
+#include "templates/relations.hpp"
 #include "templates/templates.hpp"
 
 namespace ss {
@@ -184,13 +184,11 @@ void towerBosses(const Check& c, const TowerDef& d) {
         mustHoldPoint(c.out, bossAt, d.scroll, "the scroll rectangle", boss.pos(), "section " + std::to_string(i + 1) + "'s boss");
         const BossForm* b = bossFormOf(c.r, c.out, d, rule.bossScene, rule.door, rule.boss);
         if (!b) continue;
-        bossSceneRelations(c.r, c.out, d, rule.bossScene, *b, boss.pos(), startRight, c.f.limits, "a floor");
         const BossSceneAt at = bossSceneAt(c.r, d, rule.bossScene);
-        playersInsideTrigger(c.out, at, *b, trig);
+        bossSceneSet(c.out, at, *b, c.f.bossScene, standOf(c.f.limits, boss.pos(), startRight, trig, "a floor"));
         must(c.out, b->playersFacing == d.look.startFacing, at.players,
              "the players must face as the start does, " + facingText(d.look.startFacing) + ": " + std::string(rule.bossScene) + " turns them " +
                  facingText(b->playersFacing));
-        noArenaScroll(c.out, at, *b, "a floor");
     }
 }
 
@@ -216,7 +214,8 @@ constexpr FamilyOf<TowerDef> kFamily{
     .row = {.name = "tower",
             .meaning = "a floor of three counted sections under a boss time attack",
             .limits = {.doorBeyond = Span{58, 132}, .focusAbove = Span{170, 234}, .effect2OffBoss = 0, .playersDistance = Span{254, 437}, .playersOffBossY = 0},
-            .exceptions = kExceptionList},
+            .exceptions = kExceptionList,
+            .bossScene = {.insideTrigger = true}},
     .relations = kRelations,
 };
 constexpr const FamilyOf<TowerDef>* kFamilies[] = {&kFamily};

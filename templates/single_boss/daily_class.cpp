@@ -271,14 +271,10 @@ void dailyClassScenes(const Check& c, const SingleBossDef& d) {
     const BossForm& b = *form;
     const BossSceneAt at = bossSceneAt(c.r, d, d.boss().bossScene);
     const int above = kRuns[d.dailyClass->run].focusAbove;
-    effect2OnBoss(c.out, at, b, boss.pos(), 0);
-    focusAbove(c.out, at, b, "the effect 2 point", b.effect2.y, Span{above, above});
-    playersOnBossY(c.out, at, b, boss.y, *c.f.limits.playersOffBossY);
-    playersBesideBoss(c.out, at, b, boss.x, startRight, "the start's", Span{1, trig.x2 - trig.x1});
-    playersFaceBoss(c.out, at, b, boss.x);
-    noSceneWeather(c.out, at, b, "a daily class dungeon");
-    playersInsideTrigger(c.out, at, b, trig);
-    noArenaScroll(c.out, at, b, "a daily class dungeon");
+    // The run sets the focus height; the players stand anywhere on the start's side within the trigger.
+    bossSceneSet(c.out, at, b, c.f.bossScene,
+                 {boss.pos(), boss.pos(), startRight, trig, "a daily class dungeon", 0, Span{above, above}, *c.f.limits.playersOffBossY,
+                  Span{1, trig.x2 - trig.x1}});
 }
 
 void compareDailyClass(const SingleBossDef& d, const SingleBossDef& m, Problems& out) {

@@ -41,7 +41,7 @@ inline constexpr int kPlaceholderCode = 1700;
 inline constexpr int kRegularFourth = 150000;
 
 // The deviations from its family's relations a single-boss stage may declare; each family allows
-// the few its stages need (single_boss_families.hpp).
+// the few its stages need (families.hpp).
 enum class SingleBossException {
     StartFacesAway,
     Effect2OffByOne,

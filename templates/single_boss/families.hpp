@@ -155,7 +155,7 @@ inline constexpr Limits kDailyClassLimits{.bossBelowTrigger = Span{0, 22}, .play
 inline constexpr const Key* kDailyClassKeys[] = {&keys::kDailyClass, &keys::kLike};
 inline constexpr SingleBossFamily kDailyClass{
     .row = {"daily_class", "the daily class dungeons: codes by run and level, a second wave in the mage run's levels 5 to 7, placeholders",
-            kDailyClassLimits, kDailyClassExceptions},
+            kDailyClassLimits, kDailyClassExceptions, {.insideTrigger = true}},
     .relations = kDailyClassRelations,
     .keys = kDailyClassKeys,
     .read = readDailyClass,
