@@ -24,9 +24,38 @@ inline constexpr Key kTemplateKey{.name = "template", .type = KeyType::String,
 inline constexpr Key kScenesKey{.name = "scenes", .type = KeyType::Table,
                                 .meaning = "scenes declared by form, one [scenes.<Name>] table each (see the scene forms)",
                                 .presence = Presence::Optional, .absent = "only the stage's .scene files"};
+inline constexpr Key kSameScenesAsKey{.name = "same_scenes_as", .type = KeyType::String,
+                                      .meaning = "another stage whose scenes these equal, call for call; check compares the two",
+                                      .presence = Presence::Optional, .absent = "the scenes are the stage's own"};
+inline constexpr Key kLikeKey{.name = "like", .type = KeyType::String,
+                              .meaning = "a sibling stage whose shared values this stage keeps; check has the template compare the two",
+                              .presence = Presence::Optional, .absent = "no sibling is compared"};
 inline constexpr Key kTimeAttackKey{.name = "time_attack", .type = KeyType::Integer,
                                     .meaning = "the boss time attack in ms: Script.SetDeathTimer(0, time_attack) as the last call of Load2",
                                     .lo = 1000, .hi = 3'600'000, .presence = Presence::Optional, .absent = "no time attack"};
+
+// A stage another stage's data names for the check to compare it with, and where it names it;
+// `stage` is empty where the data names none.
+struct StageLink {
+    std::string stage;
+    Diagnostic at;
+};
+
+// What a stage's data names for the check alone, kept beside its definition: the stage whose
+// scenes its own equal (same_scenes_as), and the stage whose shared values it keeps (like).
+struct StageLinks {
+    StageLink sameScenes;
+    StageLink like;
+};
+
+// The link `key` gives in the stage file, where its template declares the key.
+inline StageLink readLink(const Reader& r, Keys keys, const Key& key) {
+    const toml::node* n = nullptr;
+    for (const Key* k : keys)
+        if (k == &key) n = r.find(r.root(), key);
+    if (!n) return {};
+    return {r.string(*n, key.name), r.at(n, "")};
+}
 
 // A scene a stage starts, with the key whose value names it (the template key where the
 // template itself names the scene).
@@ -68,8 +97,10 @@ public:
     virtual std::vector<StartedScene> startedScenes(const StageDef& def) const = 0;
     // Relations every stage of the template's family keeps; reported, not thrown.
     virtual void check(const Reader& r, const StageDef& def, Problems& out) const = 0;
-    // Relations between a stage and the one its data names in comparedWith, which the catalog
-    // has loaded with the same template.
+    // The stages a definition this template read names for the check.
+    virtual const StageLinks& links(const StageDef& def) const = 0;
+    // Relations between a stage and the one it is like (links(def).like), which the catalog has
+    // loaded with the same template.
     virtual void compare(const StageDef& def, const StageDef& other, Problems& out) const = 0;
 };
 
@@ -134,10 +165,12 @@ public:
         return out;
     }
     std::unique_ptr<StageDef> parse(const Reader& r) const override {
-        auto d = std::make_unique<Def>();
+        auto d = std::make_unique<Linked>();
         rules_.parse(r, r.root(), d.get());
+        d->links = {readLink(r, Rules::kHead.keys, kSameScenesAsKey), readLink(r, Rules::kHead.keys, kLikeKey)};
         return d;
     }
+    const StageLinks& links(const StageDef& d) const override { return static_cast<const Linked&>(d).links; }
     std::vector<StartedScene> startedScenes(const StageDef& d) const override {
         auto named = rules_.startedScenes(def(d));
         if constexpr (std::is_same_v<decltype(named), std::vector<StartedScene>>) {
@@ -153,13 +186,14 @@ public:
     void compare(const StageDef& d, const StageDef& other, Problems& out) const override {
         const Family& mine = familyOf(def(d));
         const Family& theirs = familyOf(def(other));
+        const StageLink& like = links(d).like;
         if (&mine != &theirs) {
-            Diagnostic p = d.comparedAt;
+            Diagnostic p = like.at;
             p.message = "like must name a stage of the " + std::string(mine.row.name) + " family: " + other.name + " is of the " +
                         std::string(theirs.row.name) + " family";
             out.push_back(std::move(p));
         } else if (mine.compare) {
-            mine.compare(def(d), def(other), out);
+            mine.compare(def(d), def(other), like, out);
         }
     }
 
@@ -187,6 +221,11 @@ public:
     }
 
 private:
+    // The definition as this template reads it: what runs, and what only the check reads beside it.
+    struct Linked final : Def {
+        StageLinks links;
+    };
+
     static const Def& def(const StageDef& d) { return static_cast<const Def&>(d); }
     const Family& familyOf(const Def& d) const {
         if constexpr (requires { rules_.familyOf(d); }) return rules_.familyOf(d);

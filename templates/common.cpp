@@ -121,19 +121,4 @@ void faceBosses(Script& s, int count, int facing) {
     for (int i = 0; i < count; ++i) s.SetEnemyDirection(i, facing);
 }
 
-void readSameScenesAs(const Reader& r, StageDef& def) {
-    const toml::node* n = r.find(r.root(), keys::kSameScenesAs);
-    if (!n) return;
-    def.sameScenesAs = r.string(*n, keys::kSameScenesAs.name);
-    def.sameScenesAt = r.at(n, "");
-}
-
-void readLike(const Reader& r, StageDef& def) {
-    const toml::node* n = r.find(r.root(), keys::kLike);
-    if (!n) return;
-    def.comparedWith = r.string(*n, keys::kLike.name);
-    def.comparedAt = r.at(n, "");
-}
-
-
 }  // namespace ss

@@ -82,10 +82,6 @@ void readCounting(const Reader& r, const toml::table& t, int lastSpawn, Encounte
 void holdBosses(Script& s, int count);
 void faceBosses(Script& s, int count, int facing);
 
-// same_scenes_as = "X_...": the stage's scenes equal another stage's, value for value.
-void readSameScenesAs(const Reader& r, StageDef& def);
-// like = "X_...": the stage keeps the values its template shares with that stage.
-void readLike(const Reader& r, StageDef& def);
 
 
 }  // namespace ss

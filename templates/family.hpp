@@ -162,7 +162,7 @@ struct FamilyOf {
     std::span<const Relation<Def>> relations;
     Keys keys = {};
     void (*read)(const Reader& r, const toml::table& t, Def& d) = nullptr;
-    void (*compare)(const Def& d, const Def& like, Problems& out) = nullptr;
+    void (*compare)(const Def& d, const Def& other, const StageLink& like, Problems& out) = nullptr;
 
     void check(const Reader& r, const Def& d, Problems& out) const {
         const Check c{r, row, out};

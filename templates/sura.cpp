@@ -188,7 +188,6 @@ public:
             r.problem(&trig, formatted("triggers holds the five boss-trigger rectangles, section 1 first: found {}", trig.size()));
         for (std::size_t i = 0; i < kSections && i < trig.size(); ++i) d->triggers[i] = r.rect(*trig.get(i), kTrigger.name);
         d->exceptions = readExceptions(r, t, keys::kExceptions, kFamily.row);
-        readSameScenesAs(r, *d);
         buildSections(*d);
     }
 

@@ -252,7 +252,6 @@ public:
         }
         d->encounters = {d->sections};
         d->exceptions = readExceptions(r, t, keys::kExceptions, kFamily.row);
-        readSameScenesAs(r, *d);
     }
 
     std::vector<std::string> startedScenes(const TowerDef&) const {

@@ -277,11 +277,11 @@ void dailyClassScenes(const Check& c, const SingleBossDef& d) {
                   Span{1, trig.x2 - trig.x1}});
 }
 
-void compareDailyClass(const SingleBossDef& d, const SingleBossDef& m, Problems& out) {
-    const std::string& other = d.comparedWith;
+void compareDailyClass(const SingleBossDef& d, const SingleBossDef& m, const StageLink& like, Problems& out) {
+    const std::string& other = like.stage;
     auto same = [&](bool ok, std::string_view what) {
         if (ok) return;
-        Diagnostic p = d.comparedAt;
+        Diagnostic p = like.at;
         p.message = std::string(what) + " must equal " + other + "'s";
         out.push_back(std::move(p));
     };
@@ -290,7 +290,7 @@ void compareDailyClass(const SingleBossDef& d, const SingleBossDef& m, Problems&
         const auto runOf = [](const DailyClassPlace& p) {
             return p.placeholder ? std::string("a placeholder's") : formatted("the {} run ({})", kRunNames[p.run], p.run);
         };
-        must(out, false, d.comparedAt,
+        must(out, false, like.at,
              formatted("the run must equal {}'s: this stage's is {}, {}'s {}", other, runOf(*d.dailyClass), other, runOf(*m.dailyClass)));
         return;
     }

@@ -87,6 +87,6 @@ struct SingleBossDef : StageDef {
 void readDailyClass(const Reader& r, const toml::table& t, SingleBossDef& d);
 // The values a daily class dungeon shares with another of its run, named by `like`: the run's
 // values, and on the same map its positions, background and door scene.
-void compareDailyClass(const SingleBossDef& d, const SingleBossDef& model, Problems& out);
+void compareDailyClass(const SingleBossDef& d, const SingleBossDef& model, const StageLink& like, Problems& out);
 
 }  // namespace ss

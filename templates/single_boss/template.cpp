@@ -72,8 +72,6 @@ public:
         d->story = readStory(r);
         refuseOtherFamiliesKeys<SingleBossDef>(r, t, single_boss::kFamilies, *d->family);
         if (d->family->read) d->family->read(r, t, *d);
-        readLike(r, *d);
-        readSameScenesAs(r, *d);
     }
 
     std::vector<std::string> startedScenes(const SingleBossDef& d) const {
