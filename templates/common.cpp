@@ -83,7 +83,7 @@ std::vector<Spawn> readSpawns(const Reader& r, const toml::table& t, const Key& 
         }
         out.push_back({v[0], v[1], v[2], v[3]});
     }
-    if (out.size() > kMaxSpawns) r.problem(&list, "more than " + std::to_string(kMaxSpawns) + " spawns");
+    if (out.size() > kMaxSpawns) r.problem(&list, formatted("more than {} spawns", kMaxSpawns));
     return out;
 }
 

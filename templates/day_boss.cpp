@@ -151,7 +151,8 @@ std::vector<int> readIndexList(const Reader& r, const toml::table& t, const Key&
             r.leftOut();
             continue;
         }
-        if (std::find(out.begin(), out.end(), i) != out.end()) r.problem(&n, std::string(key.name) + ": spawn " + std::to_string(i) + " given twice");
+        if (std::find(out.begin(), out.end(), i) != out.end())
+            r.problem(&n, formatted("{}: spawn {} given twice", key.name, i));
         else out.push_back(i);
     }
     return out;
@@ -160,7 +161,7 @@ std::vector<int> readIndexList(const Reader& r, const toml::table& t, const Key&
 std::string sceneName(const Reader& r, const toml::table& t, const Key& key) {
     std::string s = r.string(t, key);
     if (!s.empty() && !validSceneName(s)) {
-        r.problem(&r.need(t, key), "scene name '" + s + "' must be letters, digits and '_'");
+        r.problem(&r.need(t, key), formatted("scene name '{}' must be letters, digits and '_'", s));
         s.clear();
     }
     return s;
@@ -179,7 +180,7 @@ std::vector<Pos> readRows(const Reader& r, const toml::table& t) {
         const auto range = r.ints(row, kRowSpawns);
         const int first = static_cast<int>(out.size()) + 1;
         if (r.problems().size() == before && (range[0] != first || range[1] < range[0]))
-            r.problem(&r.need(row, kRowSpawns), "rows must run on from spawn " + std::to_string(first) + " without gaps");
+            r.problem(&r.need(row, kRowSpawns), formatted("rows must run on from spawn {} without gaps", first));
         // A row out of place still places its spawns, so the rows after it are judged on their own.
         const int count = r.problems().size() == before || range[1] >= range[0] ? std::min(range[1] - range[0] + 1, 201) : 0;
         const int y = r.integer(row, kRowY);
@@ -271,7 +272,8 @@ MonsterSet readSet(const Reader& r, const toml::table& t, const DayBossDef& d) {
     } else if (r.has(t, kSlotCodes)) {
         const auto& a = r.array(t, kSlotCodes);
         if (v.slots.empty()) r.problem(&a, "slot_codes needs the map variant's slots");
-        else if (a.size() != kSlots) r.problem(&a, "slot_codes gives the codes of the " + std::to_string(kSlots) + " code slots");
+        else if (a.size() != kSlots)
+            r.problem(&a, formatted("slot_codes gives the codes of the {} code slots", kSlots));
         for (const auto& c : a) m.slotCodes.push_back(r.integer(c, keys::kMonsterCode.name, 0, kCodeMax));
         m.slotCodes.resize(kSlots);
         for (int s : v.slots) m.regularCodes.push_back(m.slotCodes[static_cast<std::size_t>(s)]);
@@ -316,13 +318,15 @@ void eachVariant(const DayBossDef& d, Fn fn) {
 }
 
 // A report on a variant names it first.
-bool mustIn(Problems& out, const VariantAt& w, bool ok, const Place& at, const std::string& message) { return must(out, ok, at, w.tag + message); }
+bool mustIn(Problems& out, const VariantAt& w, bool ok, const Place& at, const std::string& message) {
+    return must(out, ok, at, formatted("{}{}", w.tag, message));
+}
 
 void dayCoverage(const Check& c, const DayBossDef& d) {
     if (!d.byDay) return;
     for (int day = 0; day < kDays; ++day)
-        must(c.out, d.sets.ofDay[static_cast<std::size_t>(day)] >= 0, c.at("days"),
-             "every day code 0 to 8 must have a monster set: day code " + std::to_string(day) + " has none");
+        c.must(d.sets.ofDay[static_cast<std::size_t>(day)] >= 0, c.at("days"), "every day code 0 to 8 must have a monster set: day code {} has none",
+               day);
 }
 
 // The counted range and door threshold over the regular monsters, the boss in its trigger.
@@ -413,15 +417,15 @@ void variantBossScene(const Check& c, const DayBossDef& d) {
         Problems mine;
         effect2OnBoss(mine, at, b, v.boss, *c.f.limits.effect2OffBoss);
         must(mine, b.focus.x == v.boss.x && b.focus.y < v.boss.y, at.focus,
-             "the boss focus point must stand straight above the boss spot " + str(v.boss) + ": " + name + " has " + str(b.focus));
+             formatted("the boss focus point must stand straight above the boss spot {}: {} has {}", v.boss, name, b.focus));
         playersOnBossY(mine, at, b, v.boss.y, *c.f.limits.playersOffBossY);
         const int dx = b.players.x - v.boss.x;
         const Rect& t = f.trigger;
         const bool startRight = v.look.start.x > v.boss.x;
         must(mine, dx != 0 && (dx > 0) == startRight && b.players.x >= t.x1 && b.players.x <= t.x2, at.players,
-             "the players must be placed on the side they come from (the " + std::string(startRight ? "right" : "left") +
-                 "), inside the boss-trigger rectangle's x range " + std::to_string(t.x1) + " to " + std::to_string(t.x2) + ": " + name +
-                 " places them at x " + std::to_string(b.players.x) + ", the boss stands at x " + std::to_string(v.boss.x));
+             formatted("the players must be placed on the side they come from (the {}), inside the boss-trigger rectangle's x range {} to {}: {} "
+                       "places them at x {}, the boss stands at x {}",
+                       startRight ? "right" : "left", t.x1, t.x2, name, b.players.x, v.boss.x));
         playersFaceBoss(mine, at, b, v.boss.x);
         noSceneWeather(mine, at, b, "a day-coded stage");
         if (b.arenaScroll) {
@@ -447,14 +451,15 @@ void setRareCodes(const Reader& r, const MonsterSet& m, const std::string& at, c
         return s.empty() ? std::string("none") : s;
     };
     const Place codes = keyAt(r, at + ".codes");
-    must(out, common.size() == 4, codes, tag + "the regular spawns off the rare spawns must take four common codes: found " + list(common));
-    must(out, !rare.empty() && rare.size() <= 2, codes, tag + "the rare spawns must take one or two rare codes: found " + list(rare));
+    must(out, common.size() == 4, codes,
+         formatted("{}the regular spawns off the rare spawns must take four common codes: found {}", tag, list(common)));
+    must(out, !rare.empty() && rare.size() <= 2, codes, formatted("{}the rare spawns must take one or two rare codes: found {}", tag, list(rare)));
     const bool ordered = !common.empty() && !rare.empty() && *common.rbegin() < *rare.begin() && *rare.rbegin() < m.bossCode;
     bool consecutive = ordered && *common.begin() + static_cast<int>(common.size() + rare.size()) == m.bossCode;
     for (int c = ordered ? *common.begin() : 0; consecutive && c < m.bossCode; ++c) consecutive = common.count(c) || rare.count(c);
     must(out, consecutive, codes,
-         tag + "common codes, rare codes and the final boss's code must form one run of consecutive codes: found common " + list(common) + ", rare " +
-             list(rare) + ", boss " + std::to_string(m.bossCode));
+         formatted("{}common codes, rare codes and the final boss's code must form one run of consecutive codes: found common {}, rare {}, boss {}",
+                   tag, list(common), list(rare), m.bossCode));
 }
 
 // Each monster set: on the variant of its day, no regular monster on the boss's code, the
@@ -466,13 +471,12 @@ void monsterSets(const Check& c, const DayBossDef& d) {
         const std::string tag = d.byDay ? "day code " + std::to_string(m.day) + ": " : "";
         const auto letter = [](int v) { return std::string(1, static_cast<char>('A' + v)); };
         if (d.byDay)
-            must(c.out, m.variant == m.day % kVariants, c.at(at + ".variant"),
-                 tag + "the monster set must stand on the map variant of the day code modulo 3, " + letter(m.day % kVariants) + " (" +
-                     std::to_string(m.day % kVariants) + "): found " + letter(m.variant) + " (" + std::to_string(m.variant) + ")");
+            c.must(m.variant == m.day % kVariants, c.at(at + ".variant"),
+                   "{}the monster set must stand on the map variant of the day code modulo 3, {} ({}): found {} ({})", tag, letter(m.day % kVariants),
+                   m.day % kVariants, letter(m.variant), m.variant);
         const auto same = std::find(m.regularCodes.begin(), m.regularCodes.end(), m.bossCode);
-        must(c.out, same == m.regularCodes.end(), c.at(at + ".boss"),
-             tag + "no regular monster may take the final boss's code " + std::to_string(m.bossCode) + ": spawn " +
-                 std::to_string(same - m.regularCodes.begin() + 1) + " takes it");
+        c.must(same == m.regularCodes.end(), c.at(at + ".boss"), "{}no regular monster may take the final boss's code {}: spawn {} takes it", tag,
+               m.bossCode, same - m.regularCodes.begin() + 1);
         if (!m.slotCodes.empty()) {
             mustEqual(c.out, c.at(at + ".second_special"), tag + "the number of spawns taking the second special",
                       static_cast<long long>(m.secondSpecial.size()), 2);
@@ -548,7 +552,8 @@ public:
             const int day = d->monsterSets.back().day;
             if (!d->byDay) continue;
             int& slot = d->sets.ofDay[static_cast<std::size_t>(day)];
-            if (slot >= 0) r.problem(&n, "day code " + std::to_string(day) + " has a second monster set");
+            if (slot >= 0)
+                r.problem(&n, formatted("day code {} has a second monster set", day));
             else slot = static_cast<int>(d->monsterSets.size()) - 1;
         }
         if (!d->byDay && d->monsterSets.size() != 1 && !Reader::standIn(ds)) r.problem(&ds, "a stage on a fixed map has exactly one monster set");

@@ -46,7 +46,7 @@ void guildBossScene(const Check& c, const GuildBossDef& d) {
     if (!b) return;
     const BossSceneAt at = bossSceneAt(c.r, d, kBossScene);
     const Place whole = c.at("scenes." + std::string(kBossScene));
-    must(c.out, b->countdown.has_value(), whole, std::string(kBossScene) + " must start the mission countdown (countdown = ms): it starts none");
+    c.must(b->countdown.has_value(), whole, "{} must start the mission countdown (countdown = ms): it starts none", kBossScene);
     bossSceneSet(c.out, at, *b, c.f.bossScene, standOf(c.f.limits, d.boss.pos(), false, d.bosses[0].trigger, "the guild boss"));
 }
 

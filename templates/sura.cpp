@@ -114,19 +114,17 @@ void suraSections(const Check& c, const SuraDef& d) {
         if (n > 1) {
             const Spawn& prev = d.spawns[static_cast<std::size_t>(bossOf(n - 1))];
             const Rect& pt = d.triggers[static_cast<std::size_t>(n - 2)];
-            must(c.out, sign * (boss.x - prev.x) > 0, c.spawn(bi),
-                 "the boss of section " + sn + " must stand beyond that of section " + prevN + ", at x " + std::to_string(prev.x) + ": found x " +
-                     std::to_string(boss.x));
-            must(c.out, right ? pt.x2 < trig.x1 : trig.x2 < pt.x1, c.at(key),
-                 "rectangle " + sn + " must follow rectangle " + prevN + " (" + std::to_string(pt.x1) + " to " + std::to_string(pt.x2) +
-                     ") without overlapping it: found " + std::to_string(trig.x1) + " to " + std::to_string(trig.x2));
+            c.must(sign * (boss.x - prev.x) > 0, c.spawn(bi), "the boss of section {} must stand beyond that of section {}, at x {}: found x {}", sn,
+                   prevN, prev.x, boss.x);
+            c.must(right ? pt.x2 < trig.x1 : trig.x2 < pt.x1, c.at(key),
+                   "rectangle {} must follow rectangle {} ({} to {}) without overlapping it: found {} to {}", sn, prevN, pt.x1, pt.x2, trig.x1,
+                   trig.x2);
         }
         if (n < kSections || !d.exceptions.has(SuraException::FinalTriggerShortOfBoss))
             bossInsideTrigger(c.out, c.spawn(bi), boss.x, trig);
         else
-            must(c.out, sign * (boss.x - (right ? trig.x2 : trig.x1)) > 0, c.at(key),
-                 "rectangle 5, declared to end short of the final boss at x " + std::to_string(boss.x) + ", must end before it: found " +
-                     std::to_string(trig.x1) + " to " + std::to_string(trig.x2));
+            c.must(sign * (boss.x - (right ? trig.x2 : trig.x1)) > 0, c.at(key),
+                   "rectangle 5, declared to end short of the final boss at x {}, must end before it: found {} to {}", boss.x, trig.x1, trig.x2);
     }
 }
 
@@ -139,8 +137,8 @@ void suraBossScenes(const Check& c, const SuraDef& d) {
         const Spawn& boss = d.spawns[bossOf(n)];
         bossSceneSet(c.out, bossSceneAt(c.r, d, scene), *b, c.f.bossScene, standOf(c.f.limits, boss.pos(), !goesRight(d), d.triggers[n - 1], "a Sura dungeon"));
         const bool mayScroll = n == kSections && d.exceptions.has(SuraException::FinalArenaScroll);
-        must(c.out, !b->arenaScroll || mayScroll, bossSceneAt(c.r, d, scene).arena,
-             "only a final boss scene declared so may set an arena scroll rectangle: " + std::string(scene) + " sets " + str(b->arenaScroll.value_or(Rect{})));
+        c.must(!b->arenaScroll || mayScroll, bossSceneAt(c.r, d, scene).arena,
+               "only a final boss scene declared so may set an arena scroll rectangle: {} sets {}", scene, b->arenaScroll.value_or(Rect{}));
         if (mayScroll)
             must(c.out, b->arenaScroll.has_value(), c.at("exceptions"),
                  "with final_arena_scroll declared, SceneBoss5 must set an arena scroll rectangle: it sets none");

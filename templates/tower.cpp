@@ -99,18 +99,18 @@ void towerCodes(const Check& c, const TowerDef& d) {
     const bool swapped = d.exceptions.has(TowerException::HalfBossCodesSwapped);
     const int first = c0 + (swapped ? 5 : 4), second = c0 + (swapped ? 4 : 5);
     const auto three = [](int a, int b, int z) { return formatted("{}, {} and {}", a, b, z); };
-    must(c.out, d.spawns[1].code == first && d.spawns[2].code == second && d.spawns[0].code == c0 + 6, c.at("spawns"),
-         std::string(swapped ? "half boss 1 must take the code after half boss 2's, and the final boss the next one, "
-                             : "half boss 1, half boss 2 and the final boss must take the three codes after the regular ones, ") +
-             three(first, second, c0 + 6) + ": found " + three(d.spawns[1].code, d.spawns[2].code, d.spawns[0].code));
+    c.must(d.spawns[1].code == first && d.spawns[2].code == second && d.spawns[0].code == c0 + 6, c.at("spawns"), "{}{}: found {}",
+           swapped ? "half boss 1 must take the code after half boss 2's, and the final boss the next one, "
+                   : "half boss 1, half boss 2 and the final boss must take the three codes after the regular ones, ",
+           three(first, second, c0 + 6), three(d.spawns[1].code, d.spawns[2].code, d.spawns[0].code));
     std::set<std::size_t> eliteSections;
     int elites = 0;
     for (std::size_t s = 0; s < kSections; ++s)
         for (int i = d.sections[s].countedLo; i <= d.sections[s].countedHi && i < count; ++i)
             if (d.spawns[static_cast<std::size_t>(i)].code == c0 + 3) ++elites, eliteSections.insert(s);
-    must(c.out, elites == 2 && eliteSections.size() == 2, c.at("spawns"),
-         "the highest regular code, " + std::to_string(c0 + 3) + ", must stand on two spawns in two different sections: found " +
-             counted(elites, "spawn") + " in " + counted(static_cast<int>(eliteSections.size()), "section"));
+    c.must(elites == 2 && eliteSections.size() == 2, c.at("spawns"),
+           "the highest regular code, {}, must stand on two spawns in two different sections: found {} in {}", c0 + 3, counted(elites, "spawn"),
+           counted(static_cast<int>(eliteSections.size()), "section"));
 }
 
 // The bosses pass -1; the regular monsters all one value, -1 or 150000.
@@ -126,9 +126,8 @@ void towerFourths(const Check& c, const TowerDef& d) {
 }
 
 void towerMusicAndWeather(const Check& c, const TowerDef& d) {
-    must(c.out, d.timeAttackMs == kTimeAttackMs, c.at("time_attack"),
-         "a floor must run a boss time attack of " + std::to_string(kTimeAttackMs) + " ms: found " +
-             (d.timeAttackMs ? std::to_string(*d.timeAttackMs) + " ms" : std::string("none")));
+    c.must(d.timeAttackMs == kTimeAttackMs, c.at("time_attack"), "a floor must run a boss time attack of {} ms: found {}", kTimeAttackMs,
+           d.timeAttackMs ? std::to_string(*d.timeAttackMs) + " ms" : std::string("none"));
     static constexpr int kStageBgm[] = {2, 6};
     mustBeOneOf(c.out, c.at("bgm"), "a floor's stage BGM", d.look.bgm, kStageBgm);
     mustSpan(c.out, c.at("weather"), "a floor's weather must be element", d.weather, Span{WEATHER_FIRE, WEATHER_EARTH}, "(fire, water or earth)");
@@ -136,8 +135,8 @@ void towerMusicAndWeather(const Check& c, const TowerDef& d) {
 
 // The bosses face opposite to the start; the scroll rectangle holds the start.
 void towerStart(const Check& c, const TowerDef& d) {
-    must(c.out, d.bossFacing != d.look.startFacing, c.at("boss_facing"),
-         "the bosses must face opposite to the start, which faces " + facingText(d.look.startFacing) + ": found " + facingText(d.bossFacing));
+    c.must(d.bossFacing != d.look.startFacing, c.at("boss_facing"), "the bosses must face opposite to the start, which faces {}: found {}",
+           facingText(d.look.startFacing), facingText(d.bossFacing));
     mustHoldPoint(c.r, c.out, d.scroll, "the scroll rectangle", d.look.start, "the start", "start", 0);
 }
 
@@ -164,9 +163,9 @@ void towerDoors(const Check& c, const TowerDef& d) {
         const int from = sectionFrom(d, i);
         for (int k = sec.countedLo; k <= sec.countedHi && k < static_cast<int>(d.spawns.size()); ++k) {
             const Spawn& m = d.spawns[static_cast<std::size_t>(k)];
-            must(c.out, sign * (m.x - from) > 0 && sign * (door->focus.x - m.x) > 0 && inside(d.scroll, m.pos()), c.spawn(k),
-                 "spawn " + std::to_string(k) + " must stand inside section " + n + ", from x " + std::to_string(from) + " to its door at x " +
-                     std::to_string(door->focus.x) + ", and inside the scroll rectangle " + str(d.scroll) + ": found " + str(m.pos()));
+            c.must(sign * (m.x - from) > 0 && sign * (door->focus.x - m.x) > 0 && inside(d.scroll, m.pos()), c.spawn(k),
+                   "spawn {} must stand inside section {}, from x {} to its door at x {}, and inside the scroll rectangle {}: found {}", k, n, from,
+                   door->focus.x, d.scroll, m.pos());
         }
     }
 }
@@ -186,9 +185,8 @@ void towerBosses(const Check& c, const TowerDef& d) {
         if (!b) continue;
         const BossSceneAt at = bossSceneAt(c.r, d, rule.bossScene);
         bossSceneSet(c.out, at, *b, c.f.bossScene, standOf(c.f.limits, boss.pos(), startRight, trig, "a floor"));
-        must(c.out, b->playersFacing == d.look.startFacing, at.players,
-             "the players must face as the start does, " + facingText(d.look.startFacing) + ": " + std::string(rule.bossScene) + " turns them " +
-                 facingText(b->playersFacing));
+        c.must(b->playersFacing == d.look.startFacing, at.players, "the players must face as the start does, {}: {} turns them {}",
+               facingText(d.look.startFacing), rule.bossScene, facingText(b->playersFacing));
     }
 }
 

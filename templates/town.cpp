@@ -55,9 +55,8 @@ void townLook(const Check& c, const TownDef& d) {
 // start, the out scroll rectangle the scroll rectangle.
 void townWays(const Check& c, const TownDef& d) {
     mustHoldPoint(c.r, c.out, d.scroll, "the scroll rectangle", d.look.start, "the start", "start", 0);
-    must(c.out, d.outPos == d.look.start, c.at("out_pos"), "the out position must be the start point " + str(d.look.start) + ": found " + str(d.outPos));
-    must(c.out, d.outScroll == d.scroll, c.at("out_scroll"),
-         "the out scroll rectangle must be the scroll rectangle " + str(d.scroll) + ": found " + str(d.outScroll));
+    c.must(d.outPos == d.look.start, c.at("out_pos"), "the out position must be the start point {}: found {}", d.look.start, d.outPos);
+    c.must(d.outScroll == d.scroll, c.at("out_scroll"), "the out scroll rectangle must be the scroll rectangle {}: found {}", d.scroll, d.outScroll);
 }
 
 constexpr Relation<TownDef> kRelations[] = {
@@ -80,7 +79,7 @@ public:
             const auto& a = r.array(n, kNpc.name);
             if (Reader::standIn(a)) continue;
             if (a.size() != std::size(kNpcFields)) {
-                r.problem(&n, r.subject(n, kNpc.name) + " must be [id, x, y, facing], not " + std::to_string(a.size()) + " values");
+                r.problem(&n, formatted("{} must be [id, x, y, facing], not {} values", r.subject(n, kNpc.name), a.size()));
                 continue;
             }
             // Each part is judged at its own value, against its own range.
@@ -94,7 +93,8 @@ public:
                 continue;
             }
             const bool twice = std::any_of(d->npcs.begin(), d->npcs.end(), [&](const TownNpc& o) { return o.id == id; });
-            if (twice) r.problem(a.get(0), "NPC " + std::to_string(id) + " is given twice");
+            if (twice)
+                r.problem(a.get(0), formatted("NPC {} is given twice", id));
             else d->npcs.push_back({id, {x, y}, facing});
         }
         d->byId.resize(d->npcs.size());

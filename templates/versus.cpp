@@ -67,7 +67,7 @@ constexpr const Key* kKeys[] = {&kTemplateKey, &kPick,          &kNumber, &keys:
 
 // The start faces right inside the scroll rectangle.
 void versusStart(const Check& c, const VersusDef& d) {
-    must(c.out, d.look.startFacing == DIR_RIGHT, c.at("start[2]"), "the start must face right (1): found " + facingText(d.look.startFacing));
+    c.must(d.look.startFacing == DIR_RIGHT, c.at("start[2]"), "the start must face right (1): found {}", facingText(d.look.startFacing));
     mustHoldPoint(c.r, c.out, d.scroll, "the scroll rectangle", d.look.start, "the start", "start", 0);
 }
 
@@ -75,16 +75,15 @@ void versusStart(const Check& c, const VersusDef& d) {
 // one map per day code.
 void versusSides(const Check& c, const VersusDef& d) {
     if (d.pick == Pick::Fixed) {
-        must(c.out, !d.secondStart, c.at("second_start"), "a stage on a fixed map must have no second start: found " + str(d.secondStart.value_or(Pos{})));
-        must(c.out, d.rows.size() == 1, c.at("maps"), "a stage on a fixed map must have one map: found " + std::to_string(d.rows.size()));
+        c.must(!d.secondStart, c.at("second_start"), "a stage on a fixed map must have no second start: found {}", d.secondStart.value_or(Pos{}));
+        c.must(d.rows.size() == 1, c.at("maps"), "a stage on a fixed map must have one map: found {}", d.rows.size());
     } else {
         must(c.out, d.secondStart.has_value(), c.at("pick"), "a stage for two sides must have a second start (second_start): found none");
-        must(c.out, d.spawns.empty(), c.at("spawns"), "a stage for two sides must have no spawn: found " + std::to_string(d.spawns.size()));
+        c.must(d.spawns.empty(), c.at("spawns"), "a stage for two sides must have no spawn: found {}", d.spawns.size());
     }
     if (d.pick == Pick::Day)
-        must(c.out, d.rows.size() == DAY_DEEP_SEA + 1, c.at("maps"),
-             "a stage picking its map by the day code must have " + std::to_string(DAY_DEEP_SEA + 1) + " maps, one per day code 0 to 8: found " +
-                 std::to_string(d.rows.size()));
+        c.must(d.rows.size() == DAY_DEEP_SEA + 1, c.at("maps"),
+               "a stage picking its map by the day code must have {} maps, one per day code 0 to 8: found {}", DAY_DEEP_SEA + 1, d.rows.size());
 }
 
 // The second start on the start's y, to its right, inside the scroll rectangle, facing left.
@@ -92,10 +91,9 @@ void versusSecondStart(const Check& c, const VersusDef& d) {
     if (!d.secondStart || d.pick == Pick::Fixed) return;
     const Pos s = *d.secondStart, start = d.look.start;
     mustEqual(c.out, c.at("second_start[1]"), "the second start's y, the start's,", s.y, start.y);
-    must(c.out, s.x > start.x, c.at("second_start[0]"),
-         "the second start must lie to the right of the start, at x " + std::to_string(start.x) + ": found x " + std::to_string(s.x));
+    c.must(s.x > start.x, c.at("second_start[0]"), "the second start must lie to the right of the start, at x {}: found x {}", start.x, s.x);
     mustHoldPoint(c.r, c.out, d.scroll, "the scroll rectangle", s, "the second start", "second_start", 0);
-    must(c.out, d.secondFacing == DIR_LEFT, c.at("second_start[2]"), "the second start must face left (0): found " + facingText(d.secondFacing));
+    c.must(d.secondFacing == DIR_LEFT, c.at("second_start[2]"), "the second start must face left (0): found {}", facingText(d.secondFacing));
 }
 
 // Each spawn inside the scroll rectangle, with the fourth value -1.

@@ -17,8 +17,8 @@ void readDefense(const Reader& r, const toml::table& t, MissionDef& d) {
     // A stage without spawns is reported once, at its spawns; its waves are not counted again.
     const toml::array* spawns = t.get_as<toml::array>(keys::kSpawns.name);
     if (d.waves() != d.monsters() && spawns && !spawns->empty()) {
-        r.problem(&r.need(t, kWaveFacings), "wave_facings must give one facing for each wave, spawns 1 to " + std::to_string(d.monsters()) +
-                                                ": it gives " + std::to_string(d.waves()));
+        r.problem(&r.need(t, kWaveFacings),
+                  formatted("wave_facings must give one facing for each wave, spawns 1 to {}: it gives {}", d.monsters(), d.waves()));
         d.waveFacings.resize(static_cast<std::size_t>(std::max(d.monsters(), 0)), DIR_LEFT);
     }
 }
@@ -29,14 +29,12 @@ void checkWaves(const Check& c, const MissionDef& d) {
     forEachMonster(d, "wave", [&](int i, const Spawn& m, const std::string& which) {
         const int facing = d.waveFacings[static_cast<std::size_t>(i - 1)];
         const bool beside = m.x < d.zone.x1 || m.x > d.zone.x2;
-        must(c.out, beside, spawnValueAt(c.r, i, 1),
-             which + " must stand beside the defense zone's x range " + std::to_string(d.zone.x1) + " to " + std::to_string(d.zone.x2) +
-                 ": its x " + std::to_string(m.x) + " lies within it");
+        c.must(beside, spawnValueAt(c.r, i, 1), "{} must stand beside the defense zone's x range {} to {}: its x {} lies within it", which, d.zone.x1,
+               d.zone.x2, m.x);
         if (beside)
             mustFace(c.out, c.at("wave_facings[" + std::to_string(i - 1) + "]"), which, "the defense zone", facing, m.x,
                      m.x < d.zone.x1 ? d.zone.x1 : d.zone.x2);
-        must(c.out, m.fourth > 0, spawnValueAt(c.r, i, 3),
-             "the fourth value of " + which + ", its walk to the zone, must be above 0: found " + std::to_string(m.fourth));
+        c.must(m.fourth > 0, spawnValueAt(c.r, i, 3), "the fourth value of {}, its walk to the zone, must be above 0: found {}", which, m.fourth);
     });
 }
 
@@ -51,8 +49,8 @@ void readSurvivor(const Reader& r, const toml::table& t, MissionDef& d) {
 void checkSurvivors(const Check& c, const MissionDef& d) {
     forEachMonster(d, "survivor monster", [&](int i, const Spawn& m, const std::string& which) {
         mustEqual(c.out, spawnValueAt(c.r, i, 3), "the fourth value of " + which, m.fourth, 150000);
-        must(c.out, m.code != d.spawns[0].code, spawnValueAt(c.r, i, 0),
-             which + " must not carry the boss chest's code " + std::to_string(d.spawns[0].code) + ": found " + std::to_string(m.code));
+        c.must(m.code != d.spawns[0].code, spawnValueAt(c.r, i, 0), "{} must not carry the boss chest's code {}: found {}", which, d.spawns[0].code,
+               m.code);
     });
 }
 
@@ -62,8 +60,8 @@ void checkGoal(const Check& c, const MissionDef& d) {
     const Rect& g = *d.goal;
     const std::string head = "the goal zone must lie inside the play area's x range " + std::to_string(d.playArea.x1) + " to " +
                              std::to_string(d.playArea.x2) + ": its ";
-    if (must(c.out, g.x1 >= d.playArea.x1, c.at("goal[0]"), head + "left edge " + std::to_string(g.x1) + " lies left of " + std::to_string(d.playArea.x1)))
-        must(c.out, g.x2 <= d.playArea.x2, c.at("goal[2]"), head + "right edge " + std::to_string(g.x2) + " lies right of " + std::to_string(d.playArea.x2));
+    if (c.must(g.x1 >= d.playArea.x1, c.at("goal[0]"), "{}left edge {} lies left of {}", head, g.x1, d.playArea.x1))
+        c.must(g.x2 <= d.playArea.x2, c.at("goal[2]"), "{}right edge {} lies right of {}", head, g.x2, d.playArea.x2);
 }
 
 // ---- burning: a kill quota of one monster code, judged by the host
@@ -77,8 +75,7 @@ void readBurning(const Reader& r, const toml::table& t, MissionDef& d) {
 // Each monster is one to kill, inside the play area.
 void checkBurning(const Check& c, const MissionDef& d) {
     forEachMonster(d, "burning monster", [&](int i, const Spawn& m, const std::string& which) {
-        must(c.out, m.code == d.killCode, spawnValueAt(c.r, i, 0),
-             "the code of " + which + " must be the kill code " + std::to_string(d.killCode) + ": found " + std::to_string(m.code));
+        c.must(m.code == d.killCode, spawnValueAt(c.r, i, 0), "the code of {} must be the kill code {}: found {}", which, d.killCode, m.code);
         mustHoldPoint(c.r, c.out, d.playArea, "the play area", m.pos(), which, "spawns[" + std::to_string(i) + "]", 1);
     });
 }
@@ -98,14 +95,12 @@ void readStarStone(const Reader& r, const toml::table& t, MissionDef& d) {
         const auto v = r.ints(n, kStone.name, 2);
         d.stones.push_back({v[0], v[1]});
     }
-    if (d.stones.size() > 1000)
-        r.problem(&r.need(t, kStones), "a stage must place at most 1000 star stones: found " + std::to_string(d.stones.size()));
+    if (d.stones.size() > 1000) r.problem(&r.need(t, kStones), formatted("a stage must place at most 1000 star stones: found {}", d.stones.size()));
 }
 
 // The stones are the whole mission: no monsters.
 void checkNoMonsters(const Check& c, const MissionDef& d) {
-    must(c.out, d.monsters() == 0, c.at("spawns[1]"),
-         "a star-stone mission must place no monsters: the treasure chests begin at spawn " + std::to_string(d.firstChest));
+    c.must(d.monsters() == 0, c.at("spawns[1]"), "a star-stone mission must place no monsters: the treasure chests begin at spawn {}", d.firstChest);
 }
 
 // Each stone where a player can pick it up before the end, at a point of its own.
@@ -117,20 +112,19 @@ void checkStarStones(const Check& c, const MissionDef& d) {
         const std::string which = "star stone " + std::to_string(i + 1);
         if (!room) continue;
         mustHoldPoint(c.r, c.out, d.playArea, "the play area", p, which, at, 0);
-        must(c.out, !inside(*room, p), c.at(at), which + " at " + str(p) + " must lie outside the reward room " + str(*room) + ": it lies inside");
+        c.must(!inside(*room, p), c.at(at), "{} at {} must lie outside the reward room {}: it lies inside", which, p, *room);
     }
     for (std::size_t i = 0; i < d.stones.size(); ++i) {
         const auto first = std::find(d.stones.begin(), d.stones.end(), d.stones[i]) - d.stones.begin();
-        must(c.out, static_cast<std::size_t>(first) == i, c.at("stones[" + std::to_string(i) + "]"),
-             "star stone " + std::to_string(i + 1) + " must lie at a point of its own: " + str(d.stones[i]) + " is star stone " +
-                 std::to_string(first + 1) + "'s");
+        c.must(static_cast<std::size_t>(first) == i, c.at("stones[" + std::to_string(i) + "]"),
+               "star stone {} must lie at a point of its own: {} is star stone {}'s", i + 1, d.stones[i], first + 1);
     }
 }
 
 // No more stones asked than placed.
 void checkStoneQuota(const Check& c, const MissionDef& d) {
-    must(c.out, static_cast<int>(d.stones.size()) >= d.stoneQuota, c.at("stone_quota"),
-         "the stone quota must be at most the star stones placed, " + std::to_string(d.stones.size()) + ": found " + std::to_string(d.stoneQuota));
+    c.must(static_cast<int>(d.stones.size()) >= d.stoneQuota, c.at("stone_quota"),
+           "the stone quota must be at most the star stones placed, {}: found {}", d.stones.size(), d.stoneQuota);
 }
 
 }  // namespace ss::mission

@@ -86,7 +86,7 @@ bool mustChangeOnly(const Reader& r, const MissionDef& d, Problems& out, const S
     while (k < found.size() && k < want.size() && found[k] == want[k]) ++k;
     const std::ptrdiff_t at = k < calls.size() ? calls[k] : calls.empty() ? -1 : calls.back();
     const std::string which = found.empty() ? "none" : (found.size() == 1 ? "spawn " : "spawns ") + spawnList(found);
-    return must(out, false, stepAt(r, d, s, at), head + ": it " + verb + "s " + which);
+    return must(out, false, stepAt(r, d, s, at), formatted("{}: it {}s {}", head, verb, which));
 }
 
 // Where an end scene moves the players: the point, its facing and the rectangle set right after.
@@ -133,8 +133,7 @@ void checkLook(const Check& c, const MissionDef& d) {
     const std::string lvl = std::to_string(d.level);
     mustEqual(c.out, c.at("bgm"), "the BGM of a " + std::string(c.f.name) + " mission", d.look.bgm, rules.bgm);
     const std::string map = std::string(rules.mapPrefix) + lvl + ".map";
-    must(c.out, d.look.map == map, c.at("map"),
-         "a " + std::string(c.f.name) + " mission of level " + lvl + " must load " + map + ": found " + d.look.map);
+    c.must(d.look.map == map, c.at("map"), "a {} mission of level {} must load {}: found {}", c.f.name, lvl, map, d.look.map);
 }
 
 void checkStart(const Check& c, const MissionDef& d) {
@@ -165,11 +164,8 @@ void checkTreasureChests(const Check& c, const MissionDef& d) {
         const std::string which = "treasure chest " + std::to_string(k + 1) + " (spawn " + std::to_string(i) + ")";
         mustEqual(c.out, spawnValueAt(c.r, i, 0), "the code of " + which + (swapped && k > 0 ? ", under chest_codes_swapped," : ""), chest.code, codes[k]);
         mustEqual(c.out, spawnValueAt(c.r, i, 3), "the fourth value of " + which, chest.fourth, SPAWN_PLAIN);
-        must(c.out, chest.y == boss.y, spawnValueAt(c.r, i, 2),
-             which + " must stand on the boss chest's y " + std::to_string(boss.y) + ": found " + std::to_string(chest.y));
-        if (k < 2)
-            must(c.out, chest.x == boss.x, spawnValueAt(c.r, i, 1),
-                 which + " must stand on the boss chest's x " + std::to_string(boss.x) + ": found " + std::to_string(chest.x));
+        c.must(chest.y == boss.y, spawnValueAt(c.r, i, 2), "{} must stand on the boss chest's y {}: found {}", which, boss.y, chest.y);
+        if (k < 2) c.must(chest.x == boss.x, spawnValueAt(c.r, i, 1), "{} must stand on the boss chest's x {}: found {}", which, boss.x, chest.x);
         // A family without a third chest already hears of it as one too many.
         else if (beside)
             mustSpan(c.out, spawnValueAt(c.r, i, 1), which + " must stand", std::abs(chest.x - boss.x), *beside,
@@ -185,14 +181,16 @@ void checkOpening(const Check& c, const MissionDef& d) {
     const std::string name(kOpening);
     const auto hold = indexOf(op, Op::GameHold);
     const auto briefing = indexOf(op, Op::MesEnd);
-    if (must(c.out, hold >= 0, stepAt(c.r, d, op, briefing), name + " must lift the mission hold with Game.Hold(0) after its briefing: it has no Game.Hold"))
-        must(c.out, briefing < hold, stepAt(c.r, d, op, hold),
-             name + " must lift the mission hold after its briefing: Game.Hold comes before Script.MesEnd()" + lineOf(op, briefing));
+    if (c.must(hold >= 0, stepAt(c.r, d, op, briefing), "{} must lift the mission hold with Game.Hold(0) after its briefing: it has no Game.Hold",
+               name))
+        c.must(briefing < hold, stepAt(c.r, d, op, hold),
+               "{} must lift the mission hold after its briefing: Game.Hold comes before Script.MesEnd(){}", name, lineOf(op, briefing));
     const std::vector<int> waves = range(1, d.waves() + 1);
     mustChangeOnly(c.r, d, c.out, op, SPAWN_RELEASE, waves, "the waves");
     const auto early = findStep(op, [](const SceneCall& call) { return isChange(call, SPAWN_RELEASE); });
     if (hold >= 0 && early >= 0)
-        must(c.out, early > hold, stepAt(c.r, d, op, early), name + " must release the waves after Game.Hold(0)" + lineOf(op, hold) + ": it releases one before");
+        c.must(early > hold, stepAt(c.r, d, op, early), "{} must release the waves after Game.Hold(0){}: it releases one before", name,
+               lineOf(op, hold));
 }
 
 // Spawn 0 and the treasure chests are released under no fade; the gate closes after the pause.
@@ -205,16 +203,16 @@ void checkSuccess(const Check& c, const MissionDef& d) {
     const auto fade = indexOf(win, Op::FadeOut);
     const auto boss = findStep(win, [](const SceneCall& call) { return isAction(call, SPAWN_RELEASE, 0); });
     const std::string fadeHead = name + " must release spawn 0 after Script.FadeOut()";
-    if (must(c.out, fade >= 0, stepAt(c.r, d, win, boss), fadeHead + ": it has no Script.FadeOut()") && boss >= 0)
-        must(c.out, boss > fade, stepAt(c.r, d, win, boss), fadeHead + lineOf(win, fade) + ": it releases spawn 0 before it");
+    if (c.must(fade >= 0, stepAt(c.r, d, win, boss), "{}: it has no Script.FadeOut()", fadeHead) && boss >= 0)
+        c.must(boss > fade, stepAt(c.r, d, win, boss), "{}{}: it releases spawn 0 before it", fadeHead, lineOf(win, fade));
     std::ptrdiff_t close = -1;
     for (std::size_t i = 0; i < win.steps.size(); ++i)
         if (isAction(win.steps[i].call, OBJECT_CLOSE, MISSION_GATE_OBJECT)) close = static_cast<std::ptrdiff_t>(i);
     const auto pause = indexOf(win, Op::SetDelay, fade < 0 ? 0 : static_cast<std::size_t>(fade));
     const std::string gateHead = name + " must close gate 700 after its pause, a Script.SetDelay after its fade";
-    if (!must(c.out, close >= 0, stepAt(c.r, d, win, pause), gateHead + ": it never closes the gate")) return;
-    if (must(c.out, pause >= 0, stepAt(c.r, d, win, close), gateHead + ": it has no such pause"))
-        must(c.out, pause < close, stepAt(c.r, d, win, close), gateHead + lineOf(win, pause) + ": it closes the gate before it");
+    if (!c.must(close >= 0, stepAt(c.r, d, win, pause), "{}: it never closes the gate", gateHead)) return;
+    if (c.must(pause >= 0, stepAt(c.r, d, win, close), "{}: it has no such pause", gateHead))
+        c.must(pause < close, stepAt(c.r, d, win, close), "{}{}: it closes the gate before it", gateHead, lineOf(win, pause));
 }
 
 void checkTimeOut(const Check& c, const MissionDef& d) {
@@ -224,7 +222,7 @@ void checkTimeOut(const Check& c, const MissionDef& d) {
     const auto gate = findStep(lose, [](const SceneCall& call) {
         return call.op == Op::SetObjectAction && argOf(call, 0) == OBJECT_KIND_MAP && argOf(call, 1) == MISSION_GATE_OBJECT;
     });
-    must(c.out, gate < 0, stepAt(c.r, d, lose, gate), name + " must leave gate 700 as it is: it sets the gate's action");
+    c.must(gate < 0, stepAt(c.r, d, lose, gate), "{} must leave gate 700 as it is: it sets the gate's action", name);
 }
 
 // Both end scenes hold the waves again, and set the play area before moving the players where the family says so.
@@ -238,11 +236,10 @@ void checkEndScenes(const Check& c, const MissionDef& d) {
         const bool before = first >= 0 && first < move;
         const bool replay = before && rectAt(*s, first) == d.playArea;
         if (replays)
-            must(c.out, replay, stepAt(c.r, d, *s, before ? first : move),
-                 s->name + " must set the play area " + str(d.playArea) + " again before it moves the players: " +
-                     (before ? "it sets " + str(rectAt(*s, first)) : std::string("it sets no scroll rectangle before")));
+            c.must(replay, stepAt(c.r, d, *s, before ? first : move), "{} must set the play area {} again before it moves the players: {}", s->name,
+                   d.playArea, before ? "it sets " + str(rectAt(*s, first)) : std::string("it sets no scroll rectangle before"));
         else
-            must(c.out, !replay, stepAt(c.r, d, *s, first), s->name + " must set no play area before it moves the players: it sets " + str(d.playArea));
+            c.must(!replay, stepAt(c.r, d, *s, first), "{} must set no play area before it moves the players: it sets {}", s->name, d.playArea);
     }
 }
 
@@ -253,26 +250,23 @@ void checkRewardRoom(const Check& c, const MissionDef& d) {
     const Scene& lose = *d.scene(kTimeOut);
     const RewardRoom room = rewardRoomOf(win);
     const RewardRoom other = rewardRoomOf(lose);
-    must(c.out, room == other, stepAt(c.r, d, lose, indexOf(lose, Op::NpcSetPosAllPlayer)),
-         std::string(kTimeOut) + " must move the players to the reward room " + std::string(kSuccess) + " does, " + roomText(room) + ": it has " +
-             roomText(other));
+    c.must(room == other, stepAt(c.r, d, lose, indexOf(lose, Op::NpcSetPosAllPlayer)),
+           "{} must move the players to the reward room {} does, {}: it has {}", kTimeOut, kSuccess, roomText(room), roomText(other));
     const auto move = indexOf(win, Op::NpcSetPosAllPlayer);
-    if (!must(c.out, room.found, stepAt(c.r, d, win, move),
-              std::string(kSuccess) + " must move the players with NPC.SetPosAllPlayer and set the reward room rectangle right after: " +
-                  (move < 0 ? "it never moves them" : "the next call is no Script.SetScrollRect")))
+    if (!c.must(room.found, stepAt(c.r, d, win, move),
+                "{} must move the players with NPC.SetPosAllPlayer and set the reward room rectangle right after: {}", kSuccess,
+                move < 0 ? "it never moves them" : "the next call is no Script.SetScrollRect"))
         return;
     const Spawn& boss = d.spawns[0];
     const Place at = stepAt(c.r, d, win, move);
     const int tolerance = *c.f.limits.playersOffBossY;
-    must(c.out, std::abs(room.point.y - boss.y) <= tolerance, at,
-         "the players must be placed within " + std::to_string(tolerance) + " px of the boss chest's y " + std::to_string(boss.y) + ": " +
-             std::string(kSuccess) + " places them at y " + std::to_string(room.point.y));
+    c.must(std::abs(room.point.y - boss.y) <= tolerance, at,
+           "the players must be placed within {} px of the boss chest's y {}: {} places them at y {}", tolerance, boss.y, kSuccess, room.point.y);
     mustSpan(c.out, at, "the players must stand", std::abs(room.point.x - boss.x), *c.f.limits.playersDistance,
              "px beside the boss chest at x " + std::to_string(boss.x) + ", in x");
     // A scene call is not read as a facing: one that is neither faces nothing.
-    if (must(c.out, isFacing(room.facing), at,
-             "the players must face the boss chest: " + std::string(kSuccess) + " gives them the facing " + std::to_string(room.facing) +
-                 ", neither left (0) nor right (1)"))
+    if (c.must(isFacing(room.facing), at, "the players must face the boss chest: {} gives them the facing {}, neither left (0) nor right (1)",
+               kSuccess, room.facing))
         mustFace(c.out, at, "the players", "the boss chest", room.facing, room.point.x, boss.x);
     const Place rect = stepAt(c.r, d, win, move + 1);
     mustHoldPoint(c.out, rect, room.rect, "the reward room rectangle", room.point, "the reward room point");

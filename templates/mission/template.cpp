@@ -162,8 +162,7 @@ public:
         // Optional for the template, each is required of its family's stages: reported at the family that asks for it.
         for (const Key* k : d->family->of.keys)
             if (!r.has(t, *k))
-                r.problem(r.nodeAt(kFamily.name), "missing key '" + std::string(k->name) + "', which every " + std::string(d->family->of.row.name) +
-                                                      " mission must give");
+                r.problem(r.nodeAt(kFamily.name), formatted("missing key '{}', which every {} mission must give", k->name, d->family->of.row.name));
         d->level = r.integer(t, kLevel);
         d->look = readLook(r);
         d->playArea = r.rect(t, kPlayArea);
@@ -188,15 +187,14 @@ public:
                 refused = true;
                 continue;
             }
-            if (prev && c != prev + 1)
-                r.problem(&n, "the treasure chests must be consecutive spawns: " + std::to_string(c) + " follows " + std::to_string(prev));
+            if (prev && c != prev + 1) r.problem(&n, formatted("the treasure chests must be consecutive spawns: {} follows {}", c, prev));
             if (!prev) d->firstChest = c;
             prev = c;
         }
         if (!prev || prev != last) {
             if (!noSpawns && !refused)
-                r.problem(&r.need(t, kChests), "the treasure chests must be the last spawns, at least one: the last spawn is " + std::to_string(last) +
-                                                   (prev ? ", the chests end at " + std::to_string(prev) : std::string(", no chest is given")));
+                r.problem(&r.need(t, kChests), formatted("the treasure chests must be the last spawns, at least one: the last spawn is {}{}", last,
+                                                         prev ? ", the chests end at " + std::to_string(prev) : std::string(", no chest is given")));
             d->firstChest = last + 1;
         }
         d->family->of.read(r, t, *d);

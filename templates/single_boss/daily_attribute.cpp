@@ -30,9 +30,8 @@ void rows(const Reader& r, const std::vector<Spawn>& sp, Problems& out) {
             if (step <= 0 || sp[i].y != sp[first].y || sp[i].x - sp[i - 1].x != step) broken = i;
         if (broken)
             must(out, false, keyAt(r, spawnAt(broken)),
-                 "spawns " + std::to_string(first) + " to " + std::to_string(last) + " must stand in one row, on spawn " + std::to_string(first) +
-                     "'s y " + std::to_string(sp[first].y) + ", x rising by one step " + std::to_string(step) + ": " + spawnText(broken) + " stands at " +
-                     str(sp[broken].pos()) + ", after " + str(sp[broken - 1].pos()));
+                 formatted("spawns {} to {} must stand in one row, on spawn {}'s y {}, x rising by one step {}: {} stands at {}, after {}", first,
+                           last, first, sp[first].y, step, spawnText(broken), sp[broken].pos(), sp[broken - 1].pos()));
         first = last + 1;
     }
 }
@@ -41,28 +40,28 @@ void rows(const Reader& r, const std::vector<Spawn>& sp, Problems& out) {
 
 void dailyAttributeLayout(const Check& c, const SingleBossDef& d) {
     const auto& sp = d.spawns;
-    if (!must(c.out, laidOut(d), c.at("spawns"),
-              "a daily attribute dungeon must have 36 spawns, the boss and 35 regular monsters, and no chest: found " + std::to_string(sp.size()) +
-                  " spawns and " + std::to_string(d.chests.size()) + " chests"))
+    if (!c.must(laidOut(d), c.at("spawns"),
+                "a daily attribute dungeon must have 36 spawns, the boss and 35 regular monsters, and no chest: found {} spawns and {} chests",
+                sp.size(), d.chests.size()))
         return;
     for (std::size_t i = 1; i < sp.size(); ++i)
-        must(c.out, sp[i].fourth == SPAWN_PLAIN, c.spawn(i),
-             "every spawn of the family must take the fourth value -1: " + spawnText(i) + " takes " + std::to_string(sp[i].fourth));
+        c.must(sp[i].fourth == SPAWN_PLAIN, c.spawn(i), "every spawn of the family must take the fourth value -1: {} takes {}", spawnText(i),
+               sp[i].fourth);
     rows(c.r, sp, c.out);
     const Scene* door = d.scene(d.boss().doorScene);
     if (const DoorForm* f = door ? door->door() : nullptr)
         for (std::size_t i = 1; i < sp.size(); ++i)
-            must(c.out, sp[i].x < f->focus.x, c.spawn(i),
-                 spawnText(i) + " must stand short of the door focus point: its x " + std::to_string(sp[i].x) + ", the door at x " +
-                     std::to_string(f->focus.x));
-    must(c.out, !d.load2Weather, c.at("load2_weather"), "a daily attribute dungeon must set no weather: Load2 sets element " + std::to_string(d.load2Weather.value_or(0)));
+            c.must(sp[i].x < f->focus.x, c.spawn(i), "{} must stand short of the door focus point: its x {}, the door at x {}", spawnText(i), sp[i].x,
+                   f->focus.x);
+    c.must(!d.load2Weather, c.at("load2_weather"), "a daily attribute dungeon must set no weather: Load2 sets element {}",
+           d.load2Weather.value_or(0));
     const Scene* bossScene = d.scene(d.boss().bossScene);
     if (const BossForm* b = bossScene ? bossScene->boss() : nullptr) {
         const BossSceneAt at = bossSceneAt(c.r, d, d.boss().bossScene);
         noSceneWeather(c.out, at, *b, "a daily attribute dungeon");
-        must(c.out, b->players.y == d.boss().trigger.y2, at.players,
-             "the players must be placed on the boss-trigger rectangle's bottom edge, y " + std::to_string(d.boss().trigger.y2) + ": " +
-                 d.boss().bossScene + " places them at y " + std::to_string(b->players.y));
+        c.must(b->players.y == d.boss().trigger.y2, at.players,
+               "the players must be placed on the boss-trigger rectangle's bottom edge, y {}: {} places them at y {}", d.boss().trigger.y2,
+               d.boss().bossScene, b->players.y);
     }
 }
 
@@ -77,15 +76,14 @@ void dailyAttributeCodes(const Check& c, const SingleBossDef& d) {
     if (placeholder) return;
     std::set<int> regular;
     for (std::size_t i = 0; i < sp.size(); ++i) {
-        must(c.out, sp[i].code != kPlaceholderCode, c.spawn(i),
-             "a dungeon level must not carry the placeholder code 1700 unless every spawn does: " + spawnText(i) + " carries it");
+        c.must(sp[i].code != kPlaceholderCode, c.spawn(i),
+               "a dungeon level must not carry the placeholder code 1700 unless every spawn does: {} carries it", spawnText(i));
         if (i == 0) continue;
-        must(c.out, sp[i].code != sp[0].code, c.spawn(i),
-             "a regular monster must not carry the boss's code " + std::to_string(sp[0].code) + ": " + spawnText(i) + " carries it");
+        c.must(sp[i].code != sp[0].code, c.spawn(i), "a regular monster must not carry the boss's code {}: {} carries it", sp[0].code, spawnText(i));
         regular.insert(sp[i].code);
     }
-    must(c.out, regular.size() == 2 || regular.size() == 5, c.at("spawns"),
-         "a dungeon level must field one pair of codes, or two pairs and an elite (2 or 5 codes): found " + std::to_string(regular.size()) + " codes");
+    c.must(regular.size() == 2 || regular.size() == 5, c.at("spawns"),
+           "a dungeon level must field one pair of codes, or two pairs and an elite (2 or 5 codes): found {} codes", regular.size());
 }
 
 }  // namespace ss

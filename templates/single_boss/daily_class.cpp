@@ -96,28 +96,26 @@ void checkWave(const Reader& r, Problems& out, const std::vector<Spawn>& spawns,
                            (w.elite && code == w.elite);
         if (!known && !tally.count(code))
             must(out, false, keyAt(r, spawnAt(static_cast<std::size_t>(i))),
-                 head + ": spawn " + std::to_string(i) + " must carry one of its level's codes (plain " + list(w.plain) + "; further or special " +
-                     list(w.extra) + (w.elite ? "; elite " + std::to_string(w.elite) : "") + "): it carries " + std::to_string(code));
+                 formatted("{}: spawn {} must carry one of its level's codes (plain {}; further or special {}{}): it carries {}", head, i,
+                           list(w.plain), list(w.extra), w.elite ? "; elite " + std::to_string(w.elite) : "", code));
         ++tally[code];
     }
     const Place at = keyAt(r, "spawns");
-    for (int p : w.plain) must(out, tally[p] > 0, at, head + ": some spawn must carry plain code " + std::to_string(p) + ": none does");
+    for (int p : w.plain) must(out, tally[p] > 0, at, formatted("{}: some spawn must carry plain code {}: none does", head, p));
     int extra = 0;
     for (int e : w.extra) {
-        must(out, tally[e] > 0, at, head + ": some spawn must carry code " + std::to_string(e) + ": none does");
+        must(out, tally[e] > 0, at, formatted("{}: some spawn must carry code {}: none does", head, e));
         extra += tally[e];
     }
-    must(out, extra == w.extraCount, at,
-         head + ": " + std::to_string(w.extraCount) + " spawns must carry " + list(w.extra) + ": " + carry(extra) + "them");
-    if (w.elite)
-        must(out, tally[w.elite] == 2, at, head + ": 2 spawns must carry elite code " + std::to_string(w.elite) + ": " + carry(tally[w.elite]) + "it");
+    must(out, extra == w.extraCount, at, formatted("{}: {} spawns must carry {}: {}them", head, w.extraCount, list(w.extra), carry(extra)));
+    if (w.elite) must(out, tally[w.elite] == 2, at, formatted("{}: 2 spawns must carry elite code {}: {}it", head, w.elite, carry(tally[w.elite])));
 }
 
 void checkFourth(const Reader& r, Problems& out, const std::vector<Spawn>& spawns, int first, int last, int want) {
     for (int i = first; i <= last; ++i) {
         const int f = spawns[static_cast<std::size_t>(i)].fourth;
         if (!must(out, f == want, keyAt(r, spawnAt(static_cast<std::size_t>(i))),
-                  "spawn " + std::to_string(i) + " must take the fourth value its level asks, " + std::to_string(want) + ": found " + std::to_string(f)))
+                  formatted("spawn {} must take the fourth value its level asks, {}: found {}", i, want, f)))
             return;
     }
 }
@@ -170,12 +168,11 @@ void readDailyClass(const Reader& r, const toml::table& t, SingleBossDef& d) {
 void dailyClassPlace(const Check& c, const SingleBossDef& d) {
     const DailyClassPlace& place = *d.dailyClass;
     must(c.out, !d.story, c.at("story"), "a daily class dungeon must have no story layer: the stage has a [story] table");
-    must(c.out, !d.declares(X::SpecialCodesSplit) || (place.level >= 6 && !place.placeholder), c.at("exceptions"),
-         "special_codes_split must stand only in a level 6 or 7: the stage is " +
-             (place.placeholder ? std::string("a placeholder") : "level " + std::to_string(place.level)));
+    c.must(!d.declares(X::SpecialCodesSplit) || (place.level >= 6 && !place.placeholder), c.at("exceptions"),
+           "special_codes_split must stand only in a level 6 or 7: the stage is {}",
+           place.placeholder ? std::string("a placeholder") : "level " + std::to_string(place.level));
     const std::string map = std::string(kRuns[place.run].mapStem) + (onFirstMap(place.level) ? "_1.map" : "_2.map");
-    must(c.out, d.look.map == map, c.at("map"),
-         "level " + std::to_string(place.level) + " of this run must lie on \"" + map + "\": found \"" + d.look.map + "\"");
+    c.must(d.look.map == map, c.at("map"), "level {} of this run must lie on \"{}\": found \"{}\"", place.level, map, d.look.map);
 }
 
 void dailyClassSpawns(const Check& c, const SingleBossDef& d) {
@@ -184,7 +181,7 @@ void dailyClassSpawns(const Check& c, const SingleBossDef& d) {
     const int waves = waveCount(place);
     const int positions = onFirstMap(place.level) ? kFirstMapPositions : kSecondMapPositions;
     const int perWave = positions - (d.declares(X::LacksOnePosition) ? 1 : 0);
-    must(c.out, d.chests.empty(), c.at("chests"), "a daily class dungeon must have no chests: found " + std::to_string(d.chests.size()));
+    c.must(d.chests.empty(), c.at("chests"), "a daily class dungeon must have no chests: found {}", d.chests.size());
     mustEqual(c.out, c.at("spawns"), "the number of regular monsters this map and level place", regular, waves * perWave);
     countedCovers(c.out, c.at("counted"), d.boss(), 1, waves * positions);
     doorThresholdEquals(c.out, c.at("door_threshold"), d.boss(), regular);
@@ -192,13 +189,12 @@ void dailyClassSpawns(const Check& c, const SingleBossDef& d) {
     for (int k = 1; waves == 2 && k <= perWave; ++k) {
         const auto i = static_cast<std::size_t>(perWave + k);
         const Pos want = d.spawns[static_cast<std::size_t>(k)].pos();
-        if (!must(c.out, d.spawns[i].pos() == want, c.spawn(i),
-                  "second-wave spawn " + std::to_string(i) + " must stand at the position of spawn " + std::to_string(k) + ", " + str(want) +
-                      ": found " + str(d.spawns[i].pos())))
+        if (!c.must(d.spawns[i].pos() == want, c.spawn(i), "second-wave spawn {} must stand at the position of spawn {}, {}: found {}", i, k, want,
+                    d.spawns[i].pos()))
             break;
     }
     const Spawn& boss = d.spawns[kFinalBoss];
-    must(c.out, boss.fourth == SPAWN_PLAIN, c.spawn(kFinalBoss), "the boss must take the fourth value -1: found " + std::to_string(boss.fourth));
+    c.must(boss.fourth == SPAWN_PLAIN, c.spawn(kFinalBoss), "the boss must take the fourth value -1: found {}", boss.fourth);
     checkFourth(c.r, c.out, d.spawns, 1, perWave, place.level <= 4 && !place.placeholder ? kRegularFourth : SPAWN_PLAIN);
     if (waves == 2) checkFourth(c.r, c.out, d.spawns, perWave + 1, regular, SPAWN_PLAIN);
 }
@@ -212,8 +208,8 @@ void dailyClassCodes(const Check& c, const SingleBossDef& d) {
     if (regular != waves * perWave) return;
     if (place.placeholder) {
         for (std::size_t i = 0; i < d.spawns.size(); ++i)
-            if (!must(c.out, d.spawns[i].code == kPlaceholderCode, c.spawn(i),
-                      "a placeholder stage must carry code 1700 on every spawn: spawn " + std::to_string(i) + " carries " + std::to_string(d.spawns[i].code)))
+            if (!c.must(d.spawns[i].code == kPlaceholderCode, c.spawn(i),
+                        "a placeholder stage must carry code 1700 on every spawn: spawn {} carries {}", i, d.spawns[i].code))
                 break;
         return;
     }
@@ -238,13 +234,12 @@ void dailyClassStand(const Check& c, const SingleBossDef& d) {
     mustHoldPoint(c.r, c.out, d.scroll, "the scroll rectangle", d.look.start, "the start", "start", 0);
     for (std::size_t i = 0; i < d.spawns.size(); ++i)
         mustHoldPoint(c.r, c.out, d.scroll, "the scroll rectangle", d.spawns[i].pos(), i == 0 ? "the boss" : "spawn " + std::to_string(i), spawnAt(i), 1);
-    must(c.out, d.boss().deathBgm == d.look.bgm, c.at("boss_death_bgm"),
-         "the boss-death BGM must equal the stage BGM: the stage BGM is " + std::to_string(d.look.bgm) + ", the boss-death BGM " +
-             std::to_string(*d.boss().deathBgm));
+    c.must(d.boss().deathBgm == d.look.bgm, c.at("boss_death_bgm"),
+           "the boss-death BGM must equal the stage BGM: the stage BGM is {}, the boss-death BGM {}", d.look.bgm, *d.boss().deathBgm);
     const int weather = d.load2Weather.value_or(-1);
-    must(c.out, weather == run.weather, c.at("load2_weather"),
-         (run.weather < 0 ? std::string("this run must set no weather") : "this run must set weather " + std::to_string(run.weather) + " in Load2") +
-             (weather < 0 ? std::string(": the stage sets none") : ": the stage sets " + std::to_string(weather)));
+    c.must(weather == run.weather, c.at("load2_weather"), "{}{}",
+           run.weather < 0 ? std::string("this run must set no weather") : "this run must set weather " + std::to_string(run.weather) + " in Load2",
+           weather < 0 ? std::string(": the stage sets none") : ": the stage sets " + std::to_string(weather));
 }
 
 void dailyClassScenes(const Check& c, const SingleBossDef& d) {
@@ -254,15 +249,15 @@ void dailyClassScenes(const Check& c, const SingleBossDef& d) {
     const bool startRight = start.x > boss.x;
     if (const DoorForm* door = doorFormOf(c.r, c.out, d, d.boss().doorScene)) {
         const int fx = door->focus.x;
-        must(c.out, startRight ? fx > boss.x && fx < start.x : fx < boss.x && fx > start.x, sceneValueAt(c.r, d, d.boss().doorScene, "focus", Op::SetFocus2),
-             "the door focus point must lie between the boss and the start: its x " + std::to_string(fx) + ", the boss at x " + std::to_string(boss.x) +
-                 ", the start at x " + std::to_string(start.x));
+        c.must(startRight ? fx > boss.x && fx < start.x : fx < boss.x && fx > start.x,
+               sceneValueAt(c.r, d, d.boss().doorScene, "focus", Op::SetFocus2),
+               "the door focus point must lie between the boss and the start: its x {}, the boss at x {}, the start at x {}", fx, boss.x, start.x);
         for (std::size_t i = 1; i < d.spawns.size(); ++i) {
             const int x = d.spawns[i].x;
             const bool on = startRight ? x > fx && x <= start.x : x < fx && x >= start.x;
-            if (!must(c.out, on, c.spawn(i),
-                      "spawn " + std::to_string(i) + " must stand on the way from the start to the door: its x " + std::to_string(x) +
-                          ", the start at x " + std::to_string(start.x) + ", the door focus at x " + std::to_string(fx)))
+            if (!c.must(on, c.spawn(i),
+                        "spawn {} must stand on the way from the start to the door: its x {}, the start at x {}, the door focus at x {}", i, x,
+                        start.x, fx))
                 break;
         }
     }

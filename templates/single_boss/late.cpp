@@ -23,8 +23,8 @@ bool holdsRect(const Rect& outer, const Rect& r) { return inside(outer, {r.x1, r
 
 void sceneInScroll(const Check& c, const SingleBossDef& d) {
     const Rect& trig = d.boss().trigger;
-    must(c.out, holdsRect(d.scroll, trig), c.at("scroll"),
-         "the scroll rectangle " + str(d.scroll) + " must hold the boss-trigger rectangle: the trigger is " + str(trig));
+    c.must(holdsRect(d.scroll, trig), c.at("scroll"), "the scroll rectangle {} must hold the boss-trigger rectangle: the trigger is {}", d.scroll,
+           trig);
     if (const auto door = storyDoorOf(d))
         mustHoldPoint(c.out, sceneValueAt(c.r, d, d.boss().doorScene, "focus", Op::SetFocus2), d.scroll, "the scroll rectangle", door->focus,
                       "the door focus point");
@@ -38,9 +38,8 @@ void playersShortOfDoor(const Check& c, const SingleBossDef& d) {
     if (!door || !b) return;
     const int bossX = d.spawns[kFinalBoss].x;
     const int players = std::abs(b->players.x - bossX), doorAt = std::abs(door->focus.x - bossX);
-    must(c.out, players < doorAt, bossSceneAt(c.r, d, d.boss().bossScene).players,
-         "the players must stand short of the door: they stand " + std::to_string(players) + " px from the boss, the door focus " +
-             std::to_string(doorAt) + " px");
+    c.must(players < doorAt, bossSceneAt(c.r, d, d.boss().bossScene).players,
+           "the players must stand short of the door: they stand {} px from the boss, the door focus {} px", players, doorAt);
 }
 
 void chestCodes(const Check& c, const SingleBossDef& d) {
@@ -52,8 +51,8 @@ void chestCodes(const Check& c, const SingleBossDef& d) {
     const int second = head == 2 ? 2 : (isChest(last) && last > head) ? last : -1;
     if (second > 0) mustBeOneOf(c.out, c.spawn(second), "the second chest's code", code(second), kSecondChestCodes);
     for (int i = d.boss().countedLo; i <= std::min(d.boss().countedHi, last); ++i)
-        must(c.out, !among(code(i), kFirstChestCodes) && !among(code(i), kSecondChestCodes), c.spawn(i),
-             "a regular monster must bear no chest code: spawn " + std::to_string(i) + " bears " + std::to_string(code(i)));
+        c.must(!among(code(i), kFirstChestCodes) && !among(code(i), kSecondChestCodes), c.spawn(i),
+               "a regular monster must bear no chest code: spawn {} bears {}", i, code(i));
 }
 
 void lateSceneWeatherAndArena(const Check& c, const SingleBossDef& d) {
@@ -63,16 +62,15 @@ void lateSceneWeatherAndArena(const Check& c, const SingleBossDef& d) {
     const std::string& scene = d.boss().bossScene;
     if (b.weather) {
         const bool windTwo = b.weather->element == WEATHER_WIND && b.weather->variant == 1;
-        must(c.out, windTwo || b.weather->variant == 0, bossSceneAt(c.r, d, scene).weather,
-             "boss-scene weather must take variant 0, or 1 with wind: found element " + std::to_string(b.weather->element) + " with variant " +
-                 std::to_string(b.weather->variant));
+        c.must(windTwo || b.weather->variant == 0, bossSceneAt(c.r, d, scene).weather,
+               "boss-scene weather must take variant 0, or 1 with wind: found element {} with variant {}", b.weather->element, b.weather->variant);
     }
     if (!b.arenaScroll) return;
     const Place at = sceneValueAt(c.r, d, scene, "arena_scroll", Op::SetScrollRect);
     const Rect& a = *b.arenaScroll;
-    must(c.out, b.arenaScrollAt == BossForm::ScrollAt::Fade && !b.weather, at,
-         "an arena scroll rectangle must be set under the fade, in a boss scene without weather: " + scene +
-             (b.weather ? " sets weather" : " sets it after the fade"));
+    c.must(b.arenaScrollAt == BossForm::ScrollAt::Fade && !b.weather, at,
+           "an arena scroll rectangle must be set under the fade, in a boss scene without weather: {}{}", scene,
+           b.weather ? " sets weather" : " sets it after the fade");
     const Spawn& boss = d.spawns[kFinalBoss];
     const Rect& trig = d.boss().trigger;
     const auto door = storyDoorOf(d);
@@ -81,9 +79,9 @@ void lateSceneWeatherAndArena(const Check& c, const SingleBossDef& d) {
     if (!inside(a, boss.pos())) missing += ", the boss at " + str(boss.pos());
     if (!inside(a, b.players)) missing += ", the players at " + str(b.players);
     if (door && !inside(a, door->focus)) missing += ", the door focus point at " + str(door->focus);
-    must(c.out, missing.empty(), at,
-         "the arena scroll rectangle " + str(a) + " must hold the boss-trigger rectangle, the boss, the players and the door focus point: it leaves out" +
-             (missing.empty() ? std::string() : missing.substr(1)));
+    c.must(missing.empty(), at,
+           "the arena scroll rectangle {} must hold the boss-trigger rectangle, the boss, the players and the door focus point: it leaves out{}", a,
+           missing.empty() ? std::string() : missing.substr(1));
 }
 
 void lateDepartures(const Check& c, const SingleBossDef& d) {
@@ -92,10 +90,10 @@ void lateDepartures(const Check& c, const SingleBossDef& d) {
     if (d.declares(X::TriggerReachesBelowBoss)) {
         const Rect& trig = d.boss().trigger;
         const int below = -c.f.limits.bossBelowTrigger->lo;
-        must(c.out, boss.y - trig.y2 < -below && trig.y1 <= boss.y, c.at(bossAt),
-             "the boss-trigger rectangle must reach more than " + std::to_string(below) +
-                 " px below the boss and still hold the boss's y, as declared (trigger_reaches_below_boss): its edges stand at y " +
-                 std::to_string(trig.y1) + " and " + std::to_string(trig.y2) + ", the boss at y " + std::to_string(boss.y));
+        c.must(boss.y - trig.y2 < -below && trig.y1 <= boss.y, c.at(bossAt),
+               "the boss-trigger rectangle must reach more than {} px below the boss and still hold the boss's y, as declared "
+               "(trigger_reaches_below_boss): its edges stand at y {} and {}, the boss at y {}",
+               below, trig.y1, trig.y2, boss.y);
     }
     const BossForm* b = storyBossOf(d);
     // A boss scene of another form is reported by the shared boss-scene relations.
@@ -103,9 +101,10 @@ void lateDepartures(const Check& c, const SingleBossDef& d) {
     const int near = *c.f.limits.effect2OffBoss;
     // Both effects then play at one x beside the boss, effect 2 on the boss's y; the shared
     // relations keep the boss focus on effect 2's x.
-    must(c.out, b->effect2.y == boss.y && std::abs(b->effect2.x - boss.x) > near, bossSceneAt(c.r, d, d.boss().bossScene).effect2,
-         "the effect 2 point must stand more than " + std::to_string(near) + " px beside the boss, on its y, as declared (scene_points_off_boss): " +
-             d.boss().bossScene + " has " + str(b->effect2) + ", the boss stands at " + str(boss.pos()));
+    c.must(b->effect2.y == boss.y && std::abs(b->effect2.x - boss.x) > near, bossSceneAt(c.r, d, d.boss().bossScene).effect2,
+           "the effect 2 point must stand more than {} px beside the boss, on its y, as declared (scene_points_off_boss): {} has {}, the boss stands "
+           "at {}",
+           near, d.boss().bossScene, b->effect2, boss.pos());
 }
 
 }  // namespace ss

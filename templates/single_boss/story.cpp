@@ -132,16 +132,16 @@ void storyBossScene(const Check& c, const SingleBossDef& d) {
     const BossSceneAt at = bossSceneAt(c.r, d, e.bossScene);
     const Limits& lim = c.f.limits;
     if (d.declares(X::Effect2BesideFocus))
-        must(c.out, b.focus.x != b.effect2.x, at.focus,
-             "the boss focus point must stand off the effect 2 point's x, as declared (effect2_beside_focus): both stand at x " + std::to_string(b.focus.x));
+        c.must(b.focus.x != b.effect2.x, at.focus,
+               "the boss focus point must stand off the effect 2 point's x, as declared (effect2_beside_focus): both stand at x {}", b.focus.x);
     const Pos want2 = d.declares(X::Effect2OffByOne) ? Pos{boss.x, boss.y + 1} : boss.pos();
     // A declared departure of both scene points is judged by the family that allows it.
     if (!d.declares(X::ScenePointsOffBoss)) effect2OnBoss(c.out, at, b, want2, *lim.effect2OffBoss);
     if (d.declares(X::PlayersAboveBoss)) {
         const int dy = b.players.y - boss.y;
-        must(c.out, dy >= -8 && dy < 0, at.players,
-             "the players must be placed 1 to 8 px above the boss's y " + std::to_string(boss.y) + ", as declared (players_above_boss): " + e.bossScene +
-                 " places them at y " + std::to_string(b.players.y));
+        c.must(dy >= -8 && dy < 0, at.players,
+               "the players must be placed 1 to 8 px above the boss's y {}, as declared (players_above_boss): {} places them at y {}", boss.y,
+               e.bossScene, b.players.y);
     } else {
         playersOnBossY(c.out, at, b, boss.y, *lim.playersOffBossY);
     }
@@ -167,16 +167,15 @@ void focusOffBoss(const Check& c, const SingleBossDef& d) {
     // A declared departure of both scene points is judged by the family that allows it.
     if (!b || d.declares(X::ScenePointsOffBoss)) return;
     const int bossX = d.spawns[kFinalBoss].x;
-    must(c.out, std::abs(b->focus.x - bossX) <= *c.f.limits.focusOffBoss, bossSceneAt(c.r, d, d.boss().bossScene).focus,
-         "the boss focus point's x must lie within " + std::to_string(*c.f.limits.focusOffBoss) + " px of the boss's x " + std::to_string(bossX) +
-             ": found x " + std::to_string(b->focus.x));
+    c.must(std::abs(b->focus.x - bossX) <= *c.f.limits.focusOffBoss, bossSceneAt(c.r, d, d.boss().bossScene).focus,
+           "the boss focus point's x must lie within {} px of the boss's x {}: found x {}", *c.f.limits.focusOffBoss, bossX, b->focus.x);
 }
 
 void scrollHoldsStart(const Check& c, const SingleBossDef& d) {
     const Rect& trig = d.boss().trigger;
     mustHoldPoint(c.r, c.out, d.scroll, "the scroll rectangle", d.look.start, "the start", "start", 0);
-    must(c.out, d.scroll.x1 <= trig.x1 && trig.x2 <= d.scroll.x2, c.at("scroll"),
-         "the scroll rectangle " + str(d.scroll) + " must hold the boss-trigger rectangle's x range: the trigger is " + str(trig));
+    c.must(d.scroll.x1 <= trig.x1 && trig.x2 <= d.scroll.x2, c.at("scroll"),
+           "the scroll rectangle {} must hold the boss-trigger rectangle's x range: the trigger is {}", d.scroll, trig);
 }
 
 void scrollHoldsSpawns(const Check& c, const SingleBossDef& d) {
@@ -188,9 +187,9 @@ void startOnDoorSide(const Check& c, const SingleBossDef& d) {
     const std::optional<DoorForm> door = storyDoorOf(d);
     if (!door) return;
     const int bossX = d.spawns[kFinalBoss].x;
-    must(c.out, (d.look.start.x > bossX) == (door->focus.x > bossX), c.at("start"),
-         "the start must lie on the door's side of the boss: the start at x " + std::to_string(d.look.start.x) + ", the boss at x " +
-             std::to_string(bossX) + ", the door focus at x " + std::to_string(door->focus.x));
+    c.must((d.look.start.x > bossX) == (door->focus.x > bossX), c.at("start"),
+           "the start must lie on the door's side of the boss: the start at x {}, the boss at x {}, the door focus at x {}", d.look.start.x, bossX,
+           door->focus.x);
 }
 
 void oneRegularFourth(const Check& c, const SingleBossDef& d) {
@@ -199,9 +198,7 @@ void oneRegularFourth(const Check& c, const SingleBossDef& d) {
     const int first = d.spawns[static_cast<std::size_t>(lo)].fourth;
     for (int i = lo + 1; i <= countedEnd(d); ++i) {
         const int f = d.spawns[static_cast<std::size_t>(i)].fourth;
-        must(c.out, f == first, c.spawn(i),
-             "every regular monster must take one fourth value, spawn " + std::to_string(lo) + "'s " + std::to_string(first) + ": spawn " +
-                 std::to_string(i) + " takes " + std::to_string(f));
+        c.must(f == first, c.spawn(i), "every regular monster must take one fourth value, spawn {}'s {}: spawn {} takes {}", lo, first, i, f);
     }
 }
 
@@ -214,9 +211,9 @@ void plainSceneWeather(const Check& c, const SingleBossDef& d) {
     if (!b) return;
     const BossSceneAt at = bossSceneAt(c.r, d, d.boss().bossScene);
     if (b->weather)
-        must(c.out, b->weather->variant == 0 && b->weather->element <= WEATHER_EARTH, at.weather,
-             "boss-scene weather must be element 0 to 2 with variant 0: found element " + std::to_string(b->weather->element) + " with variant " +
-                 std::to_string(b->weather->variant));
+        c.must(b->weather->variant == 0 && b->weather->element <= WEATHER_EARTH, at.weather,
+               "boss-scene weather must be element 0 to 2 with variant 0: found element {} with variant {}", b->weather->element,
+               b->weather->variant);
     noArenaScroll(c.out, at, *b, "a stage of the " + std::string(c.f.name) + " family");
 }
 

@@ -87,7 +87,8 @@ std::optional<StoryLayer> readStory(const Reader& r) {
             continue;
         }
         const bool twice = std::any_of(s.npcs.begin(), s.npcs.end(), [&](const auto& o) { return o.id == v[0]; });
-        if (twice) r.problem(&n, "story NPC " + std::to_string(v[0]) + " is given twice");
+        if (twice)
+            r.problem(&n, formatted("story NPC {} is given twice", v[0]));
         else s.npcs.push_back({v[0], {v[1], v[2]}});
     }
     s.npcsGated = r.boolean(t, keys::kNpcsGated);
@@ -229,7 +230,7 @@ void storyNpcsShown(const Reader& r, const SceneChecker& c, const StoryLayer& st
         if (intArg(call, 1) != towardStart) away.push_back(i);
     }
     for (int id : own)
-        must(out, shown.count(id) > 0, keyAt(r, "story.npcs"), "the story scene must show every story NPC: it never shows NPC " + std::to_string(id));
+        must(out, shown.count(id) > 0, keyAt(r, "story.npcs"), formatted("the story scene must show every story NPC: it never shows NPC {}", id));
     if (npcTurnsAway) {
         c.expect(away.size() == 1, away.empty() ? 0 : away.back(),
                  "the story scene must turn one story NPC away from the start, as declared (story_npc_turns_away): it turns " + std::to_string(away.size()));
@@ -262,8 +263,9 @@ void tutorialPages(const Reader& r, const StoryLayer& story, std::vector<int> pa
     std::sort(pages.begin(), pages.end());
     const auto twice = std::adjacent_find(pages.begin(), pages.end());
     must(out, twice == pages.end(), keyAt(r, "story"),
-         "a stage must ask each tutorial page at most once: it asks page " + (twice == pages.end() ? std::string() : std::to_string(*twice)) + " twice");
-    for (int p : pages) must(out, p >= 0 && p <= kPageMax, keyAt(r, "story"), "tutorial pages must be 0 to 5: found " + std::to_string(p));
+         formatted("a stage must ask each tutorial page at most once: it asks page {} twice",
+                   twice == pages.end() ? std::string() : std::to_string(*twice)));
+    for (int p : pages) must(out, p >= 0 && p <= kPageMax, keyAt(r, "story"), formatted("tutorial pages must be 0 to 5: found {}", p));
 }
 
 }  // namespace
