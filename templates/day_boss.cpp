@@ -254,7 +254,7 @@ MonsterSet readSet(const Reader& r, const toml::table& t, const DayBossDef& d) {
     }
     if (d.variants.empty()) return m;
     m.variant = r.integer(r.need(t, kSetVariant), kSetVariant.name, 0, static_cast<long long>(d.variants.size()) - 1);
-    const DayVariant& v = d.variants[static_cast<std::size_t>(m.variant)];
+    const DayVariant& v = d.variants[m.variant];
     const int n = static_cast<int>(v.positions.size());
     m.bossCode = r.integer(t, kSetBoss);
     // A variant without regular monsters is reported at its rows; its sets name spawns that do
@@ -276,10 +276,10 @@ MonsterSet readSet(const Reader& r, const toml::table& t, const DayBossDef& d) {
             r.problem(&a, formatted("slot_codes gives the codes of the {} code slots", kSlots));
         for (const auto& c : a) m.slotCodes.push_back(r.integer(c, keys::kMonsterCode.name, 0, kCodeMax));
         m.slotCodes.resize(kSlots);
-        for (int s : v.slots) m.regularCodes.push_back(m.slotCodes[static_cast<std::size_t>(s)]);
+        for (int s : v.slots) m.regularCodes.push_back(m.slotCodes[s]);
         m.regularCodes.resize(static_cast<std::size_t>(n));
         m.secondSpecial = readIndexList(r, t, kSecondSpecial, n);
-        for (int i : m.secondSpecial) m.regularCodes[static_cast<std::size_t>(i - 1)] = m.slotCodes[kSecondSpecialSlot];
+        for (int i : m.secondSpecial) m.regularCodes[i - 1] = m.slotCodes[kSecondSpecialSlot];
     }
     // Codes of the wrong count are reported above; the set still reads spawn by spawn.
     m.regularCodes.resize(static_cast<std::size_t>(n));
@@ -291,13 +291,13 @@ MonsterSet readSet(const Reader& r, const toml::table& t, const DayBossDef& d) {
             continue;
         }
         const int i = r.integer(*pair.get(0), kOverrideSpawn.name, 1, n);
-        m.regularCodes[static_cast<std::size_t>(i - 1)] = r.integer(*pair.get(1), keys::kMonsterCode.name, 0, kCodeMax);
+        m.regularCodes[i - 1] = r.integer(*pair.get(1), keys::kMonsterCode.name, 0, kCodeMax);
     }
     m.rareSpawns = r.has(t, kRareSpawns) ? readIndexList(r, t, kRareSpawns, n) : v.rareSpawns;
     m.spawns.push_back({m.bossCode, v.boss.x, v.boss.y, SPAWN_PLAIN});
     for (int i = 0; i < n; ++i) {
-        const Pos p = v.positions[static_cast<std::size_t>(i)];
-        m.spawns.push_back({m.regularCodes[static_cast<std::size_t>(i)], p.x, p.y, d.regularFourth});
+        const Pos p = v.positions[i];
+        m.spawns.push_back({m.regularCodes[i], p.x, p.y, d.regularFourth});
     }
     return m;
 }
@@ -325,7 +325,7 @@ bool mustIn(Problems& out, const VariantAt& w, bool ok, const Place& at, const s
 void dayCoverage(const Check& c, const DayBossDef& d) {
     if (!d.byDay) return;
     for (int day = 0; day < kDays; ++day)
-        c.must(d.sets.ofDay[static_cast<std::size_t>(day)] >= 0, c.at("days"), "every day code 0 to 8 must have a monster set: day code {} has none",
+        c.must(d.sets.ofDay[day] >= 0, c.at("days"), "every day code 0 to 8 must have a monster set: day code {} has none",
                day);
 }
 
@@ -368,9 +368,9 @@ void variantScroll(const Check& c, const DayBossDef& d) {
 void variantSlots(const Check& c, const DayBossDef& d) {
     eachVariant(d, [&](const VariantAt& w) {
         for (int s = 0; s < static_cast<int>(w.v.slots.size()); ++s) {
-            if (w.v.slots[static_cast<std::size_t>(s)] != kSecondSpecialSlot) continue;
+            if (w.v.slots[s] != kSecondSpecialSlot) continue;
             for (const auto& m : d.monsterSets)
-                if (&d.variants[static_cast<std::size_t>(m.variant)] == &w.v && !m.slotCodes.empty())
+                if (&d.variants[m.variant] == &w.v && !m.slotCodes.empty())
                     mustIn(c.out, w, std::find(m.secondSpecial.begin(), m.secondSpecial.end(), s + 1) != m.secondSpecial.end(), w.key(c.r, "slots"),
                            "spawn " + std::to_string(s + 1) + ", of code slot 5, must take the second special on every day: day code " +
                                std::to_string(m.day) + " leaves it out");
@@ -551,7 +551,7 @@ public:
             d->monsterSets.push_back(readSet(r, st, *d));
             const int day = d->monsterSets.back().day;
             if (!d->byDay) continue;
-            int& slot = d->sets.ofDay[static_cast<std::size_t>(day)];
+            int& slot = d->sets.ofDay[day];
             if (slot >= 0)
                 r.problem(&n, formatted("day code {} has a second monster set", day));
             else slot = static_cast<int>(d->monsterSets.size()) - 1;
@@ -570,7 +570,7 @@ public:
     }
 
     EntryResult Load(const DayBossDef& d, const Choice& pick, DayBossState&, Host& h, double) const {
-        const DayVariant* var = pick.map >= 0 ? &d.variants[static_cast<std::size_t>(pick.map)] : nullptr;
+        const DayVariant* var = pick.map >= 0 ? &d.variants[pick.map] : nullptr;
         if (d.dirFirst || !var) {
             h.script.SetScriptDir(d.name);
             h.script.SetLocationName("1");
@@ -583,7 +583,7 @@ public:
             emitLook(var->look, d.name, h.script);
         }
         if (pick.set >= 0) {
-            const MonsterSet* m = &d.monsterSets[static_cast<std::size_t>(pick.set)];
+            const MonsterSet* m = &d.monsterSets[pick.set];
             h.script.CreateMon(m->spawns[0].code, m->spawns[0].x, m->spawns[0].y, m->spawns[0].fourth);
             if (d.finalBossAfterBoss) h.script.SetFinalBoss(m->bossCode);
             for (std::size_t i = 1; i < m->spawns.size(); ++i) {
@@ -601,7 +601,7 @@ public:
 
     EntryResult Load2(const DayBossDef& d, const Choice& pick, DayBossState&, Host& h, double) const {
         if (pick.map < 0) return 0;
-        const DayVariant& v = d.variants[static_cast<std::size_t>(pick.map)];
+        const DayVariant& v = d.variants[pick.map];
         h.script.SetScrollRect(v.scroll.x1, v.scroll.y1, v.scroll.x2, v.scroll.y2);
         h.script.SetObjectAction(SPAWN_HOLD.kind, kFinalBoss, SPAWN_HOLD.a, SPAWN_HOLD.b);
         h.script.SetEnemyDirection(kFinalBoss, v.bossFacing);
@@ -609,13 +609,13 @@ public:
     }
 
     EntryResult Update(const DayBossDef& d, const Choice& pick, DayBossState& st, Host& h, double dt) const {
-        if (pick.map >= 0) encounterTick(d.variants[static_cast<std::size_t>(pick.map)].bosses, st, h, dt);
+        if (pick.map >= 0) encounterTick(d.variants[pick.map].bosses, st, h, dt);
         return 0;
     }
 
     EntryResult EventCall(const DayBossDef& d, const Choice& pick, DayBossState& st, Host& h, std::int64_t event, std::int64_t,
                           std::int64_t parm1, std::int64_t) const {
-        if (pick.map >= 0) encounterEvent(d.variants[static_cast<std::size_t>(pick.map)].bosses, st, h, event, parm1);
+        if (pick.map >= 0) encounterEvent(d.variants[pick.map].bosses, st, h, event, parm1);
         return 0;
     }
 

@@ -39,11 +39,11 @@ static_assert(kFitsInstance<SuraState>);
 // only the fifth, the final boss's, changes the music.
 void buildSections(SuraDef& d) {
     for (int n = 1; n <= kSections; ++n) {
-        Encounter& e = d.sections[static_cast<std::size_t>(n - 1)];
+        Encounter& e = d.sections[n - 1];
         e.spawn = e.hpBar = bossOf(n);
         e.door = n;
-        e.trigger = d.triggers[static_cast<std::size_t>(n - 1)];
-        e.bossScene = kBossScenes[static_cast<std::size_t>(n - 1)];
+        e.trigger = d.triggers[n - 1];
+        e.bossScene = kBossScenes[n - 1];
         e.triggerNeedsDoor = false;
         if (n == kSections) {
             e.bossBgm = d.bossBgm;
@@ -109,11 +109,11 @@ void suraSections(const Check& c, const SuraDef& d) {
     for (int n = 1; n <= kSections; ++n) {
         const std::size_t bi = static_cast<std::size_t>(bossOf(n));
         const Spawn& boss = d.spawns[bi];
-        const Rect& trig = d.triggers[static_cast<std::size_t>(n - 1)];
+        const Rect& trig = d.triggers[n - 1];
         const std::string key = "triggers[" + std::to_string(n - 1) + "]", sn = std::to_string(n), prevN = std::to_string(n - 1);
         if (n > 1) {
             const Spawn& prev = d.spawns[static_cast<std::size_t>(bossOf(n - 1))];
-            const Rect& pt = d.triggers[static_cast<std::size_t>(n - 2)];
+            const Rect& pt = d.triggers[n - 2];
             c.must(sign * (boss.x - prev.x) > 0, c.spawn(bi), "the boss of section {} must stand beyond that of section {}, at x {}: found x {}", sn,
                    prevN, prev.x, boss.x);
             c.must(right ? pt.x2 < trig.x1 : trig.x2 < pt.x1, c.at(key),
@@ -131,7 +131,7 @@ void suraSections(const Check& c, const SuraDef& d) {
 // Each section's boss scene; only the final boss's, declared so, sets an arena scroll rectangle.
 void suraBossScenes(const Check& c, const SuraDef& d) {
     for (int n = 1; n <= kSections; ++n) {
-        const std::string_view scene = kBossScenes[static_cast<std::size_t>(n - 1)];
+        const std::string_view scene = kBossScenes[n - 1];
         const BossForm* b = bossFormOf(c.r, c.out, d, scene, n, bossOf(n));
         if (!b) continue;
         const Spawn& boss = d.spawns[bossOf(n)];

@@ -92,7 +92,7 @@ std::string counted(int n, std::string_view what) { return std::to_string(n) + "
 void towerCodes(const Check& c, const TowerDef& d) {
     const int count = static_cast<int>(d.spawns.size());
     std::set<int> regular;
-    for (int i = kFirstRegular; i < count; ++i) regular.insert(d.spawns[static_cast<std::size_t>(i)].code);
+    for (int i = kFirstRegular; i < count; ++i) regular.insert(d.spawns[i].code);
     const int c0 = regular.empty() ? 0 : *regular.begin();
     c.must(regular.size() == 4 && *regular.rbegin() == c0 + 3, c.at("spawns"), "the regular monsters must take four consecutive codes: found {}",
            joined(regular));
@@ -107,7 +107,7 @@ void towerCodes(const Check& c, const TowerDef& d) {
     int elites = 0;
     for (std::size_t s = 0; s < kSections; ++s)
         for (int i = d.sections[s].countedLo; i <= d.sections[s].countedHi && i < count; ++i)
-            if (d.spawns[static_cast<std::size_t>(i)].code == c0 + 3) ++elites, eliteSections.insert(s);
+            if (d.spawns[i].code == c0 + 3) ++elites, eliteSections.insert(s);
     c.must(elites == 2 && eliteSections.size() == 2, c.at("spawns"),
            "the highest regular code, {}, must stand on two spawns in two different sections: found {} in {}", c0 + 3, counted(elites, "spawn"),
            counted(static_cast<int>(eliteSections.size()), "section"));
@@ -162,7 +162,7 @@ void towerDoors(const Check& c, const TowerDef& d) {
                  "px outside section " + n + "'s rectangle, on the start side");
         const int from = sectionFrom(d, i);
         for (int k = sec.countedLo; k <= sec.countedHi && k < static_cast<int>(d.spawns.size()); ++k) {
-            const Spawn& m = d.spawns[static_cast<std::size_t>(k)];
+            const Spawn& m = d.spawns[k];
             c.must(sign * (m.x - from) > 0 && sign * (door->focus.x - m.x) > 0 && inside(d.scroll, m.pos()), c.spawn(k),
                    "spawn {} must stand inside section {}, from x {} to its door at x {}, and inside the scroll rectangle {}: found {}", k, n, from,
                    door->focus.x, d.scroll, m.pos());
@@ -177,7 +177,7 @@ void towerBosses(const Check& c, const TowerDef& d) {
     for (std::size_t i = 0; i < kSections; ++i) {
         const SectionRule& rule = kRules[i];
         const Rect& trig = d.sections[i].trigger;
-        const Spawn& boss = d.spawns[static_cast<std::size_t>(rule.boss)];
+        const Spawn& boss = d.spawns[rule.boss];
         const Place bossAt = c.spawn(rule.boss);
         bossInsideTrigger(c.out, bossAt, boss.x, trig);
         mustHoldPoint(c.out, bossAt, d.scroll, "the scroll rectangle", boss.pos(), "section " + std::to_string(i + 1) + "'s boss");

@@ -175,7 +175,7 @@ public:
 
     EntryResult Load(const VersusDef& d, const Choice& c, VersusState&, Host& h, double) const {
         Script& s = h.script;
-        const Look* row = c.map >= 0 && c.map < static_cast<int>(d.rows.size()) ? &d.rows[static_cast<std::size_t>(c.map)] : nullptr;
+        const Look* row = c.map >= 0 && c.map < static_cast<int>(d.rows.size()) ? &d.rows[c.map] : nullptr;
         if (d.pick == Pick::Fixed) {
             emitLook(d.look, d.name, s);
             emitSpawns(d.spawns, s);

@@ -122,7 +122,7 @@ inline Place spawnValueAt(const Reader& r, int i, int k) { return keyAt(r, "spaw
 template <class Each>
 void forEachMonster(const MissionDef& d, std::string_view kind, Each&& each) {
     for (int i = 1; i < d.firstChest; ++i)
-        each(i, d.spawns[static_cast<std::size_t>(i)], "spawn " + std::to_string(i) + " (a " + std::string(kind) + ")");
+        each(i, d.spawns[i], "spawn " + std::to_string(i) + " (a " + std::string(kind) + ")");
 }
 
 // The reward room's rectangle SceneSuccess sets, when it sets one where the room is read from.

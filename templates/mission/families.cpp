@@ -27,7 +27,7 @@ void readDefense(const Reader& r, const toml::table& t, MissionDef& d) {
 void checkWaves(const Check& c, const MissionDef& d) {
     if (!d.waves()) return;
     forEachMonster(d, "wave", [&](int i, const Spawn& m, const std::string& which) {
-        const int facing = d.waveFacings[static_cast<std::size_t>(i - 1)];
+        const int facing = d.waveFacings[i - 1];
         const bool beside = m.x < d.zone.x1 || m.x > d.zone.x2;
         c.must(beside, spawnValueAt(c.r, i, 1), "{} must stand beside the defense zone's x range {} to {}: its x {} lies within it", which, d.zone.x1,
                d.zone.x2, m.x);

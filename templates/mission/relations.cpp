@@ -47,15 +47,15 @@ std::string spawnList(const std::vector<int>& v) {
 }
 
 Rect rectAt(const Scene& s, std::ptrdiff_t i) {
-    const SceneCall& c = s.steps[static_cast<std::size_t>(i)].call;
+    const SceneCall& c = s.steps[i].call;
     return {static_cast<int>(argOf(c, 0)), static_cast<int>(argOf(c, 1)), static_cast<int>(argOf(c, 2)), static_cast<int>(argOf(c, 3))};
 }
 
 // Where a report on step i of a scene goes: the call in its scene file; for a step the scene
 // lacks (i < 0), or a scene built from a form, where the scene is declared.
 Place stepAt(const Reader& r, const MissionDef& d, const Scene& s, std::ptrdiff_t i) {
-    if (i >= 0 && static_cast<std::size_t>(i) < s.steps.size() && s.steps[static_cast<std::size_t>(i)].line > 0) {
-        const SceneStep& st = s.steps[static_cast<std::size_t>(i)];
+    if (i >= 0 && static_cast<std::size_t>(i) < s.steps.size() && s.steps[i].line > 0) {
+        const SceneStep& st = s.steps[i];
         return {s.file, st.line, st.column, ""};
     }
     return sceneAt(r, d, s.name, "", "");
@@ -63,7 +63,7 @@ Place stepAt(const Reader& r, const MissionDef& d, const Scene& s, std::ptrdiff_
 
 // " (line 6)", naming another call of the scene in a report placed at one of its calls.
 std::string lineOf(const Scene& s, std::ptrdiff_t i) {
-    return i < 0 ? std::string() : " (line " + std::to_string(s.steps[static_cast<std::size_t>(i)].line) + ")";
+    return i < 0 ? std::string() : " (line " + std::to_string(s.steps[i].line) + ")";
 }
 
 // A scene holds or releases (`ch`) exactly the spawns `want`, named `what`, in that order:
@@ -103,7 +103,7 @@ RewardRoom rewardRoomOf(const Scene& s) {
     const auto at = indexOf(s, Op::NpcSetPosAllPlayer);
     if (at < 0 || static_cast<std::size_t>(at) + 1 >= s.steps.size() || s.steps[static_cast<std::size_t>(at) + 1].call.op != Op::SetScrollRect)
         return room;
-    const SceneCall& c = s.steps[static_cast<std::size_t>(at)].call;
+    const SceneCall& c = s.steps[at].call;
     room.point = {static_cast<int>(argOf(c, 0)), static_cast<int>(argOf(c, 1))};
     room.facing = static_cast<int>(argOf(c, 2));
     room.rect = rectAt(s, at + 1);
@@ -160,7 +160,7 @@ void checkTreasureChests(const Check& c, const MissionDef& d) {
     const int codes[] = {rules.firstChestCode, (swapped ? 684 : 680) + d.level, (swapped ? 680 : 684) + d.level};
     for (int k = 0; k < chests && k < 3; ++k) {
         const int i = d.firstChest + k;
-        const Spawn& chest = d.spawns[static_cast<std::size_t>(i)];
+        const Spawn& chest = d.spawns[i];
         const std::string which = "treasure chest " + std::to_string(k + 1) + " (spawn " + std::to_string(i) + ")";
         mustEqual(c.out, spawnValueAt(c.r, i, 0), "the code of " + which + (swapped && k > 0 ? ", under chest_codes_swapped," : ""), chest.code, codes[k]);
         mustEqual(c.out, spawnValueAt(c.r, i, 3), "the fourth value of " + which, chest.fourth, SPAWN_PLAIN);
@@ -272,7 +272,7 @@ void checkRewardRoom(const Check& c, const MissionDef& d) {
     mustHoldPoint(c.out, rect, room.rect, "the reward room rectangle", room.point, "the reward room point");
     mustHoldPoint(c.out, rect, room.rect, "the reward room rectangle", boss.pos(), "the boss chest (spawn 0)");
     for (int i = d.firstChest; i < d.chestEnd(); ++i)
-        mustHoldPoint(c.out, rect, room.rect, "the reward room rectangle", d.spawns[static_cast<std::size_t>(i)].pos(),
+        mustHoldPoint(c.out, rect, room.rect, "the reward room rectangle", d.spawns[i].pos(),
                       "treasure chest " + std::to_string(i - d.firstChest + 1) + " (spawn " + std::to_string(i) + ")");
 }
 

@@ -220,7 +220,7 @@ public:
         const Rect& a = d.playArea;
         // Waves are turned and held with the chests; the play area follows the last hold.
         if (d.waves()) {
-            for (int i = 1; i <= d.waves(); ++i) s.SetEnemyDirection(i, d.waveFacings[static_cast<std::size_t>(i - 1)]);
+            for (int i = 1; i <= d.waves(); ++i) s.SetEnemyDirection(i, d.waveFacings[i - 1]);
             setAction(s, SPAWN_HOLD, 0);
             for (int i = 1; i <= d.waves(); ++i) setAction(s, SPAWN_HOLD, i);
             for (int i = d.firstChest; i < d.chestEnd(); ++i) setAction(s, SPAWN_HOLD, i);

@@ -91,11 +91,11 @@ void checkWave(const Reader& r, Problems& out, const std::vector<Spawn>& spawns,
     const std::string head(wave);
     std::map<int, int> tally;
     for (int i = first; i <= last; ++i) {
-        const int code = spawns[static_cast<std::size_t>(i)].code;
+        const int code = spawns[i].code;
         const bool known = std::count(w.plain.begin(), w.plain.end(), code) || std::count(w.extra.begin(), w.extra.end(), code) ||
                            (w.elite && code == w.elite);
         if (!known && !tally.count(code))
-            must(out, false, keyAt(r, spawnAt(static_cast<std::size_t>(i))),
+            must(out, false, keyAt(r, spawnAt(i)),
                  formatted("{}: spawn {} must carry one of its level's codes (plain {}; further or special {}{}): it carries {}", head, i,
                            list(w.plain), list(w.extra), w.elite ? "; elite " + std::to_string(w.elite) : "", code));
         ++tally[code];
@@ -113,8 +113,8 @@ void checkWave(const Reader& r, Problems& out, const std::vector<Spawn>& spawns,
 
 void checkFourth(const Reader& r, Problems& out, const std::vector<Spawn>& spawns, int first, int last, int want) {
     for (int i = first; i <= last; ++i) {
-        const int f = spawns[static_cast<std::size_t>(i)].fourth;
-        if (!must(out, f == want, keyAt(r, spawnAt(static_cast<std::size_t>(i))),
+        const int f = spawns[i].fourth;
+        if (!must(out, f == want, keyAt(r, spawnAt(i)),
                   formatted("spawn {} must take the fourth value its level asks, {}: found {}", i, want, f)))
             return;
     }
@@ -188,7 +188,7 @@ void dailyClassSpawns(const Check& c, const SingleBossDef& d) {
     if (regular != waves * perWave) return;
     for (int k = 1; waves == 2 && k <= perWave; ++k) {
         const auto i = static_cast<std::size_t>(perWave + k);
-        const Pos want = d.spawns[static_cast<std::size_t>(k)].pos();
+        const Pos want = d.spawns[k].pos();
         if (!c.must(d.spawns[i].pos() == want, c.spawn(i), "second-wave spawn {} must stand at the position of spawn {}, {}: found {}", i, k, want,
                     d.spawns[i].pos()))
             break;

@@ -46,7 +46,7 @@ void chestCodes(const Check& c, const SingleBossDef& d) {
     auto isChest = [&](int i) { return std::find(d.chests.begin(), d.chests.end(), i) != d.chests.end(); };
     const int last = static_cast<int>(d.spawns.size()) - 1;
     const int head = isChest(1) ? (isChest(2) ? 2 : 1) : 0;
-    const auto code = [&](int i) { return d.spawns[static_cast<std::size_t>(i)].code; };
+    const auto code = [&](int i) { return d.spawns[i].code; };
     if (head >= 1) mustBeOneOf(c.out, c.spawn(1), "chest 1's code", code(1), kFirstChestCodes);
     const int second = head == 2 ? 2 : (isChest(last) && last > head) ? last : -1;
     if (second > 0) mustBeOneOf(c.out, c.spawn(second), "the second chest's code", code(second), kSecondChestCodes);

@@ -195,9 +195,9 @@ void startOnDoorSide(const Check& c, const SingleBossDef& d) {
 void oneRegularFourth(const Check& c, const SingleBossDef& d) {
     const int lo = d.boss().countedLo;
     if (lo > countedEnd(d)) return;
-    const int first = d.spawns[static_cast<std::size_t>(lo)].fourth;
+    const int first = d.spawns[lo].fourth;
     for (int i = lo + 1; i <= countedEnd(d); ++i) {
-        const int f = d.spawns[static_cast<std::size_t>(i)].fourth;
+        const int f = d.spawns[i].fourth;
         c.must(f == first, c.spawn(i), "every regular monster must take one fourth value, spawn {}'s {}: spawn {} takes {}", lo, first, i, f);
     }
 }
