@@ -466,9 +466,9 @@ TEST(DayBossData, MalformedDataNamesItsPlace) {
         {fixture("", "codes = [10, 11]\nday = 3"), "X_9999.toml:30:7: a stage on a fixed map has one monster set for every day code"},
         {fixture("slots = [0, 9]"), "X_9999.toml:24:13: variants[0].slots[1] (code slot) must be between 0 and 5, not 9"},
         {scene, "X_9999.toml:21:14: scene name 'Door/1' must be letters, digits and '_'"},
-        {dispatch, "X_9999.toml:2:12: dispatch must be \"day\" or \"fixed\""},
+        {dispatch, "X_9999.toml:2:12: dispatch must be \"day\" or \"fixed\", not \"weekly\""},
     };
-    for (const auto& c : cases) EXPECT_EQ(dataError(c.text).substr(0, c.want.size()), c.want);
+    for (const auto& c : cases) EXPECT_EQ(dataError(c.text), c.want);
 }
 
 // Every problem of a file in file order, a relation at the value that breaks it with the values
@@ -507,7 +507,7 @@ TEST(DayBossData, ACheckReportsEveryProblemAtTheValueThatBreaksIt) {
 
 TEST(DayBossData, RelationsOfTheFamily) {
     auto has = [](const Problems& p, const std::string& text) {
-        return std::any_of(p.begin(), p.end(), [&](const Diagnostic& d) { return d.str().find(text) != std::string::npos; });
+        return std::any_of(p.begin(), p.end(), [&](const Diagnostic& d) { return d.str() == text; });
     };
     std::string threshold = fixture();
     threshold.replace(threshold.find("door_threshold = 2"), 18, "door_threshold = 1");

@@ -369,7 +369,7 @@ TEST(MissionCheck, AChestPastTheSpawnsIsOneReport) {
     std::string all;
     for (const auto& d : p) all += "\n  " + d.str();
     ASSERT_EQ(p.size(), 1u) << all;
-    EXPECT_NE(p[0].message.find("chest index"), std::string::npos) << p[0].str();
+    EXPECT_TRUE(reportsAt(p, "X_9702.toml:9:11", "chests[0] (chest index) must be between 1 and 4, not 199")) << all;
 }
 
 // The relations only one family keeps, a row each.
