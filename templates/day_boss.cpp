@@ -329,7 +329,6 @@ void dayCoverage(const Check& c, const DayBossDef& d) {
                day);
 }
 
-// The counted range and door threshold over the regular monsters, the boss in its trigger.
 void variantCounting(const Check& c, const DayBossDef& d) {
     eachVariant(d, [&](const VariantAt& w) {
         const Encounter& f = w.v.bosses[0];
@@ -343,7 +342,6 @@ void variantCounting(const Check& c, const DayBossDef& d) {
     });
 }
 
-// The scroll rectangle holds the start, the boss, every spawn and chest, and the trigger's x range.
 void variantScroll(const Check& c, const DayBossDef& d) {
     eachVariant(d, [&](const VariantAt& w) {
         const DayVariant& v = w.v;
@@ -364,7 +362,6 @@ void variantScroll(const Check& c, const DayBossDef& d) {
     });
 }
 
-// A spawn of code slot 5 takes the second special on every day of its variant.
 void variantSlots(const Check& c, const DayBossDef& d) {
     eachVariant(d, [&](const VariantAt& w) {
         for (int s = 0; s < static_cast<int>(w.v.slots.size()); ++s) {
@@ -378,7 +375,6 @@ void variantSlots(const Check& c, const DayBossDef& d) {
     });
 }
 
-// The boss faces its door, and the start lies on the door's side.
 void variantDoor(const Check& c, const DayBossDef& d) {
     eachVariant(d, [&](const VariantAt& w) {
         const Encounter& f = w.v.bosses[0];
@@ -396,9 +392,6 @@ void variantDoor(const Check& c, const DayBossDef& d) {
     });
 }
 
-// The boss scene: the boss's door and spawn, its foot and focus on the boss spot, the players on
-// the boss's y (within the family's tolerance), on the side they come from inside the trigger,
-// facing the boss; no weather; an arena scroll rectangle holding the boss and the players.
 void variantBossScene(const Check& c, const DayBossDef& d) {
     eachVariant(d, [&](const VariantAt& w) {
         const DayVariant& v = w.v;
@@ -462,8 +455,6 @@ void setRareCodes(const Reader& r, const MonsterSet& m, const std::string& at, c
                    tag, list(common), list(rare), m.bossCode));
 }
 
-// Each monster set: on the variant of its day, no regular monster on the boss's code, the
-// second specials, and the rare codes' run.
 void monsterSets(const Check& c, const DayBossDef& d) {
     for (std::size_t si = 0; si < d.monsterSets.size(); ++si) {
         const MonsterSet& m = d.monsterSets[si];

@@ -32,7 +32,6 @@ constexpr const Key* kKeys[] = {&kTemplateKey, &kScenesKey,  &keys::kMap,       
                                 &keys::kBgm,   &keys::kSpawns, &keys::kScroll,  &keys::kBossTrigger, &kWarpOutAfter};
 constexpr std::string_view kBossScene = "SceneBoss1";
 
-// The boss's spawn.
 void guildSpawn(const Check& c, const GuildBossDef& d) {
     mustEqual(c.out, c.spawn(0), "the boss's fourth value", d.boss.fourth, SPAWN_PLAIN);
     mustHoldPoint(c.r, c.out, d.scroll, "the scroll rectangle", d.look.start, "the start", "start", 0);
@@ -40,7 +39,6 @@ void guildSpawn(const Check& c, const GuildBossDef& d) {
     bossInsideTrigger(c.out, c.at("boss_trigger"), d.boss.x, d.bosses[0].trigger);
 }
 
-// The boss scene.
 void guildBossScene(const Check& c, const GuildBossDef& d) {
     const BossForm* b = bossFormOf(c.r, c.out, d, kBossScene, d.bosses[0].door, kFinalBoss);
     if (!b) return;

@@ -69,7 +69,6 @@ constexpr Exception kExceptionList[] = {
     exception(SuraException::FinalArenaScroll, "final_arena_scroll", "SceneBoss5 sets an arena scroll rectangle"),
 };
 
-// Half boss i takes the final boss's code minus 5 - i; every boss passes -1 and stands on one y.
 void suraSpawns(const Check& c, const SuraDef& d) {
     const Spawn& fin = d.spawns[kFinalBoss];
     for (std::size_t i = 1; i < kSections; ++i)
@@ -92,7 +91,6 @@ void suraMusic(const Check& c, const SuraDef& d) {
 // The way into the dungeon runs from the start past half boss 1.
 bool goesRight(const SuraDef& d) { return d.look.start.x < d.spawns[1].x; }
 
-// The bosses face the start, the start faces the way in, the scroll rectangle holds it.
 void suraStart(const Check& c, const SuraDef& d) {
     const int bossX = d.spawns[1].x;
     mustFace(c.out, c.at("boss_facing"), "each boss", "the start", d.bossFacing, bossX, d.look.start.x);
@@ -100,9 +98,6 @@ void suraStart(const Check& c, const SuraDef& d) {
     mustHoldPoint(c.r, c.out, d.scroll, "the scroll rectangle", d.look.start, "the start", "start", 0);
 }
 
-// Along the way from the start: section n's boss beyond section n - 1's, its rectangle after
-// the one before without overlapping it, and the boss inside its rectangle's x range (the final
-// boss beyond rectangle 5 where the stage declares it so).
 void suraSections(const Check& c, const SuraDef& d) {
     const bool right = goesRight(d);
     const int sign = right ? 1 : -1;
@@ -128,7 +123,6 @@ void suraSections(const Check& c, const SuraDef& d) {
     }
 }
 
-// Each section's boss scene; only the final boss's, declared so, sets an arena scroll rectangle.
 void suraBossScenes(const Check& c, const SuraDef& d) {
     for (int n = 1; n <= kSections; ++n) {
         const std::string_view scene = kBossScenes[n - 1];

@@ -64,8 +64,6 @@ constexpr Exception kExceptionList[] = {
     exception(TowerException::LongFloor, "long_floor", "the floor has 56 spawns"),
 };
 
-// The spawn count, the sections' counted ranges and thresholds, from the first regular monster
-// to the last spawn, one section after the other.
 void towerCounting(const Check& c, const TowerDef& d) {
     const int count = static_cast<int>(d.spawns.size());
     static constexpr int kFloor[] = {43, 48}, kLongFloor[] = {56};
@@ -87,8 +85,6 @@ void towerCounting(const Check& c, const TowerDef& d) {
 // "1 spawn", "2 spawns".
 std::string counted(int n, std::string_view what) { return std::to_string(n) + " " + std::string(what) + (n == 1 ? "" : "s"); }
 
-// Four consecutive regular codes, the bosses' three after them, and the highest regular code,
-// the elite, on two spawns of two different sections.
 void towerCodes(const Check& c, const TowerDef& d) {
     const int count = static_cast<int>(d.spawns.size());
     std::set<int> regular;
@@ -113,7 +109,6 @@ void towerCodes(const Check& c, const TowerDef& d) {
            counted(static_cast<int>(eliteSections.size()), "section"));
 }
 
-// The bosses pass -1; the regular monsters all one value, -1 or 150000.
 void towerFourths(const Check& c, const TowerDef& d) {
     for (std::size_t i = 0; i < kBosses; ++i)
         mustEqual(c.out, c.spawn(i), "spawn " + std::to_string(i) + "'s fourth value, as every boss's,", d.spawns[i].fourth, SPAWN_PLAIN);
@@ -133,7 +128,6 @@ void towerMusicAndWeather(const Check& c, const TowerDef& d) {
     mustSpan(c.out, c.at("weather"), "a floor's weather must be element", d.weather, Span{WEATHER_FIRE, WEATHER_EARTH}, "(fire, water or earth)");
 }
 
-// The bosses face opposite to the start; the scroll rectangle holds the start.
 void towerStart(const Check& c, const TowerDef& d) {
     c.must(d.bossFacing != d.look.startFacing, c.at("boss_facing"), "the bosses must face opposite to the start, which faces {}: found {}",
            facingText(d.look.startFacing), facingText(d.bossFacing));
@@ -147,8 +141,6 @@ int sectionFrom(const TowerDef& d, std::size_t i) {
     return d.look.startFacing == DIR_LEFT ? t.x1 : t.x2;
 }
 
-// Each door: its focus just outside its section's rectangle on the start side, the section's
-// regular monsters between where the section begins and that door.
 void towerDoors(const Check& c, const TowerDef& d) {
     const bool startRight = d.look.startFacing == DIR_LEFT;
     const int sign = startRight ? -1 : 1;
@@ -170,8 +162,6 @@ void towerDoors(const Check& c, const TowerDef& d) {
     }
 }
 
-// Each section's boss inside its rectangle and the scroll rectangle, and its boss scene: the
-// players placed inside the rectangle with the start's facing, no arena scroll rectangle.
 void towerBosses(const Check& c, const TowerDef& d) {
     const bool startRight = d.look.startFacing == DIR_LEFT;
     for (std::size_t i = 0; i < kSections; ++i) {

@@ -41,7 +41,6 @@ constexpr Key kOutScroll{.name = "out_scroll", .type = KeyType::Tuple, .meaning 
 constexpr const Key* kKeys[] = {&kTemplateKey, &keys::kMap, &keys::kStart, &keys::kLayers, &keys::kColors,
                                 &keys::kBgm,   &kNpcs,      &keys::kScroll, &kOutPos,      &kOutScroll};
 
-// The town's BGM, its NPCs inside the scroll rectangle.
 void townLook(const Check& c, const TownDef& d) {
     mustEqual(c.out, c.at("bgm"), "the town's BGM", d.look.bgm, 0);
     must(c.out, !d.npcs.empty(), c.at("npcs"), "the town must have its NPCs: found none");
@@ -51,8 +50,6 @@ void townLook(const Check& c, const TownDef& d) {
                       "NPC " + std::to_string(d.npcs[i].id));
 }
 
-// The way in and the way out: the start inside the scroll rectangle, the out position at the
-// start, the out scroll rectangle the scroll rectangle.
 void townWays(const Check& c, const TownDef& d) {
     mustHoldPoint(c.r, c.out, d.scroll, "the scroll rectangle", d.look.start, "the start", "start", 0);
     c.must(d.outPos == d.look.start, c.at("out_pos"), "the out position must be the start point {}: found {}", d.look.start, d.outPos);

@@ -65,14 +65,11 @@ constexpr Key kVersusSpawns{.name = "spawns", .type = KeyType::List, .meaning = 
 constexpr const Key* kKeys[] = {&kTemplateKey, &kPick,          &kNumber, &keys::kStart, &kSecondStart,
                                 &keys::kScroll, &keys::kBgm,    &kVersusSpawns, &kMaps};
 
-// The start faces right inside the scroll rectangle.
 void versusStart(const Check& c, const VersusDef& d) {
     c.must(d.look.startFacing == DIR_RIGHT, c.at("start[2]"), "the start must face right (1): found {}", facingText(d.look.startFacing));
     mustHoldPoint(c.r, c.out, d.scroll, "the scroll rectangle", d.look.start, "the start", "start", 0);
 }
 
-// On a fixed map one map and no second start, otherwise a second start and no spawn; by day code
-// one map per day code.
 void versusSides(const Check& c, const VersusDef& d) {
     if (d.pick == Pick::Fixed) {
         c.must(!d.secondStart, c.at("second_start"), "a stage on a fixed map must have no second start: found {}", d.secondStart.value_or(Pos{}));
@@ -86,7 +83,6 @@ void versusSides(const Check& c, const VersusDef& d) {
                "a stage picking its map by the day code must have {} maps, one per day code 0 to 8: found {}", DAY_DEEP_SEA + 1, d.rows.size());
 }
 
-// The second start on the start's y, to its right, inside the scroll rectangle, facing left.
 void versusSecondStart(const Check& c, const VersusDef& d) {
     if (!d.secondStart || d.pick == Pick::Fixed) return;
     const Pos s = *d.secondStart, start = d.look.start;
@@ -96,7 +92,6 @@ void versusSecondStart(const Check& c, const VersusDef& d) {
     c.must(d.secondFacing == DIR_LEFT, c.at("second_start[2]"), "the second start must face left (0): found {}", facingText(d.secondFacing));
 }
 
-// Each spawn inside the scroll rectangle, with the fourth value -1.
 void versusSpawns(const Check& c, const VersusDef& d) {
     for (std::size_t i = 0; i < d.spawns.size(); ++i) {
         mustHoldPoint(c.out, c.spawn(i), d.scroll, "the scroll rectangle", d.spawns[i].pos(), "spawn " + std::to_string(i));

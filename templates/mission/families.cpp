@@ -23,7 +23,6 @@ void readDefense(const Reader& r, const toml::table& t, MissionDef& d) {
     }
 }
 
-// Each wave stands beside the zone, faces it and walks to it.
 void checkWaves(const Check& c, const MissionDef& d) {
     if (!d.waves()) return;
     forEachMonster(d, "wave", [&](int i, const Spawn& m, const std::string& which) {
@@ -45,7 +44,6 @@ void readSurvivor(const Reader& r, const toml::table& t, MissionDef& d) {
     if (r.has(t, kGoal)) d.goal = r.rect(t, kGoal);
 }
 
-// Each monster runs the survivor's way and is no boss chest.
 void checkSurvivors(const Check& c, const MissionDef& d) {
     forEachMonster(d, "survivor monster", [&](int i, const Spawn& m, const std::string& which) {
         mustEqual(c.out, spawnValueAt(c.r, i, 3), "the fourth value of " + which, m.fourth, 150000);
@@ -54,7 +52,6 @@ void checkSurvivors(const Check& c, const MissionDef& d) {
     });
 }
 
-// The goal lies within the play area's x range.
 void checkGoal(const Check& c, const MissionDef& d) {
     if (!d.goal) return;
     const Rect& g = *d.goal;
@@ -72,7 +69,6 @@ void readBurning(const Reader& r, const toml::table& t, MissionDef& d) {
     d.killQuota = r.optInteger(t, kKillQuota).value_or(1);
 }
 
-// Each monster is one to kill, inside the play area.
 void checkBurning(const Check& c, const MissionDef& d) {
     forEachMonster(d, "burning monster", [&](int i, const Spawn& m, const std::string& which) {
         c.must(m.code == d.killCode, spawnValueAt(c.r, i, 0), "the code of {} must be the kill code {}: found {}", which, d.killCode, m.code);
@@ -80,7 +76,6 @@ void checkBurning(const Check& c, const MissionDef& d) {
     });
 }
 
-// The quota counts every monster.
 void checkKillQuota(const Check& c, const MissionDef& d) {
     mustEqual(c.out, c.at("kill_quota"), "the kill quota, as many as the burning monsters,", d.killQuota, d.monsters());
 }
@@ -98,12 +93,10 @@ void readStarStone(const Reader& r, const toml::table& t, MissionDef& d) {
     if (d.stones.size() > 1000) r.problem(&r.need(t, kStones), formatted("a stage must place at most 1000 star stones: found {}", d.stones.size()));
 }
 
-// The stones are the whole mission: no monsters.
 void checkNoMonsters(const Check& c, const MissionDef& d) {
     c.must(d.monsters() == 0, c.at("spawns[1]"), "a star-stone mission must place no monsters: the treasure chests begin at spawn {}", d.firstChest);
 }
 
-// Each stone where a player can pick it up before the end, at a point of its own.
 void checkStarStones(const Check& c, const MissionDef& d) {
     const std::optional<Rect> room = rewardRect(d);
     for (std::size_t i = 0; i < d.stones.size(); ++i) {
@@ -121,7 +114,6 @@ void checkStarStones(const Check& c, const MissionDef& d) {
     }
 }
 
-// No more stones asked than placed.
 void checkStoneQuota(const Check& c, const MissionDef& d) {
     c.must(static_cast<int>(d.stones.size()) >= d.stoneQuota, c.at("stone_quota"),
            "the stone quota must be at most the star stones placed, {}: found {}", d.stones.size(), d.stoneQuota);

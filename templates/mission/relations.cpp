@@ -147,7 +147,6 @@ void checkBossChest(const Check& c, const MissionDef& d) {
     mustEqual(c.out, spawnValueAt(c.r, 0, 3), "the fourth value of spawn 0, the boss chest,", boss.fourth, SPAWN_PLAIN);
 }
 
-// The first two treasure chests on the boss chest, a third on its y, beside it.
 void checkTreasureChests(const Check& c, const MissionDef& d) {
     const FamilyRules& rules = d.rules;
     const Spawn& boss = d.spawns[0];
@@ -175,7 +174,6 @@ void checkTreasureChests(const Check& c, const MissionDef& d) {
 
 // ---- the scenes
 
-// The briefing ends before the hold is lifted; the waves are released after it, in spawn order.
 void checkOpening(const Check& c, const MissionDef& d) {
     const Scene& op = *d.scene(kOpening);
     const std::string name(kOpening);
@@ -193,7 +191,6 @@ void checkOpening(const Check& c, const MissionDef& d) {
                lineOf(op, hold));
 }
 
-// Spawn 0 and the treasure chests are released under no fade; the gate closes after the pause.
 void checkSuccess(const Check& c, const MissionDef& d) {
     const Scene& win = *d.scene(kSuccess);
     const std::string name(kSuccess);
@@ -225,7 +222,6 @@ void checkTimeOut(const Check& c, const MissionDef& d) {
     c.must(gate < 0, stepAt(c.r, d, lose, gate), "{} must leave gate 700 as it is: it sets the gate's action", name);
 }
 
-// Both end scenes hold the waves again, and set the play area before moving the players where the family says so.
 void checkEndScenes(const Check& c, const MissionDef& d) {
     const bool replays = d.rules.replaysArea;
     const std::vector<int> waves = range(1, d.waves() + 1);
@@ -243,8 +239,6 @@ void checkEndScenes(const Check& c, const MissionDef& d) {
     }
 }
 
-// One reward room for both end scenes: beside the boss chest on its y, facing it, its rectangle
-// around its point and every chest.
 void checkRewardRoom(const Check& c, const MissionDef& d) {
     const Scene& win = *d.scene(kSuccess);
     const Scene& lose = *d.scene(kTimeOut);
