@@ -408,19 +408,11 @@ void variantBossScene(const Check& c, const DayBossDef& d) {
         mustIn(c.out, w, b.door == f.door && b.spawn == kFinalBoss, doorOrSpawn,
                name + " must close door 1 and release spawn 0: found door " + std::to_string(b.door) + " and spawn " + std::to_string(b.spawn));
         Problems mine;
-        effect2OnBoss(mine, at, b, v.boss, *c.f.limits.effect2OffBoss);
-        must(mine, b.focus.x == v.boss.x && b.focus.y < v.boss.y, at.focus,
-             formatted("the boss focus point must stand straight above the boss spot {}: {} has {}", v.boss, name, b.focus));
-        playersOnBossY(mine, at, b, v.boss.y, *c.f.limits.playersOffBossY);
-        const int dx = b.players.x - v.boss.x;
         const Rect& t = f.trigger;
-        const bool startRight = v.look.start.x > v.boss.x;
-        must(mine, dx != 0 && (dx > 0) == startRight && b.players.x >= t.x1 && b.players.x <= t.x2, at.players,
-             formatted("the players must be placed on the side they come from (the {}), inside the boss-trigger rectangle's x range {} to {}: {} "
-                       "places them at x {}, the boss stands at x {}",
-                       startRight ? "right" : "left", t.x1, t.x2, name, b.players.x, v.boss.x));
-        playersFaceBoss(mine, at, b, v.boss.x);
-        noSceneWeather(mine, at, b, "a day-coded stage");
+        // The players come from the start's side and stand anywhere on it within the trigger.
+        BossSceneStand stand = standOf(c.f.limits, v.boss, v.look.start.x > v.boss.x, t, "a day-coded stage");
+        stand.playersDistance = Span{1, t.x2 - t.x1};
+        bossSceneSet(mine, at, b, c.f.bossScene, stand);
         if (b.arenaScroll) {
             const Place scroll = c.at("scenes." + name + ".arena_scroll");
             mustHoldPoint(mine, scroll, *b.arenaScroll, "the arena scroll rectangle", v.boss, "the boss");
@@ -488,7 +480,7 @@ constexpr Relation<DayBossDef> kRelations[] = {
     {variantSlots, "each variant: a spawn of code slot 5 takes the second special on every day"},
     {variantDoor, "each variant: the boss faces its door, and the start lies on the door's side"},
     {variantBossScene,
-     "each boss scene: door 1 and spawn 0; the effect 2 point {effect2_off_boss} of the boss spot and the focus straight above it; the "
+     "each boss scene: door 1 and spawn 0; the effect 2 point {effect2_off_boss} of the boss spot and the focus {focus_above} straight above it; the "
      "players {players_off_boss_y} of the boss's y, on the start's side inside the trigger, facing the boss; no weather; an arena scroll "
      "rectangle holds the boss and the players"},
     {monsterSets,
@@ -498,8 +490,9 @@ constexpr Relation<DayBossDef> kRelations[] = {
 constexpr FamilyOf<DayBossDef> kFamily{
     .row = {.name = "day_boss",
             .meaning = "a single boss on map variants and monster sets picked by the day code",
-            .limits = {.effect2OffBoss = 0, .playersOffBossY = 1},
-            .exceptions = {}},
+            .limits = {.focusAbove = Span{1, 1000}, .effect2OffBoss = 0, .playersOffBossY = 1},
+            .exceptions = {},
+            .bossScene = {.insideTrigger = true, .arena = true}},
     .relations = kRelations,
 };
 constexpr const FamilyOf<DayBossDef>* kFamilies[] = {&kFamily};
