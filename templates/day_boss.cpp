@@ -346,19 +346,18 @@ void variantScroll(const Check& c, const DayBossDef& d) {
     eachVariant(d, [&](const VariantAt& w) {
         const DayVariant& v = w.v;
         const std::string area = "the scroll rectangle";
-        mustHoldPoint(c.r, c.out, v.scroll, area, v.look.start, w.tag + "the start", w.at + ".start", 0);
-        mustHoldPoint(c.out, w.key(c.r, "boss"), v.scroll, area, v.boss, w.tag + "the boss spot");
+        mustHoldPoint(c.r, c.out, v.scroll, area, v.look.start, formatted("{}the start", w.tag), formatted("{}.start", w.at), 0);
+        mustHoldPoint(c.out, w.key(c.r, "boss"), v.scroll, area, v.boss, formatted("{}the boss spot", w.tag));
         for (std::size_t i = 0; i < v.positions.size(); ++i)
-            mustHoldPoint(c.out, w.key(c.r, "rows"), v.scroll, area, v.positions[i], w.tag + "spawn " + std::to_string(i + 1));
+            mustHoldPoint(c.out, w.key(c.r, "rows"), v.scroll, area, v.positions[i], formatted("{}spawn {}", w.tag, i + 1));
         for (std::size_t i = 0; i < v.chests.size(); ++i) {
             const Place chestAt = w.key(c.r, "chests[" + std::to_string(i) + "]");
-            mustHoldPoint(c.out, chestAt, v.scroll, area, v.chests[i].pos(), w.tag + "chest " + std::to_string(i + 1));
-            mustEqual(c.out, chestAt, w.tag + "a chest's fourth value", v.chests[i].fourth, SPAWN_PLAIN);
+            mustHoldPoint(c.out, chestAt, v.scroll, area, v.chests[i].pos(), formatted("{}chest {}", w.tag, i + 1));
+            mustEqual(c.out, chestAt, formatted("{}a chest's fourth value", w.tag), v.chests[i].fourth, SPAWN_PLAIN);
         }
         const Rect& t = v.bosses[0].trigger;
         mustIn(c.out, w, v.scroll.x1 <= t.x1 && t.x2 <= v.scroll.x2, w.key(c.r, "scroll"),
-               "the scroll rectangle " + str(v.scroll) + " must hold the boss-trigger rectangle's x range: found " + std::to_string(t.x1) + " to " +
-                   std::to_string(t.x2));
+               formatted("the scroll rectangle {} must hold the boss-trigger rectangle's x range: found {} to {}", v.scroll, t.x1, t.x2));
     });
 }
 
@@ -369,8 +368,7 @@ void variantSlots(const Check& c, const DayBossDef& d) {
             for (const auto& m : d.monsterSets)
                 if (&d.variants[m.variant] == &w.v && !m.slotCodes.empty())
                     mustIn(c.out, w, std::find(m.secondSpecial.begin(), m.secondSpecial.end(), s + 1) != m.secondSpecial.end(), w.key(c.r, "slots"),
-                           "spawn " + std::to_string(s + 1) + ", of code slot 5, must take the second special on every day: day code " +
-                               std::to_string(m.day) + " leaves it out");
+                           formatted("spawn {}, of code slot 5, must take the second special on every day: day code {} leaves it out", s + 1, m.day));
         }
     });
 }
@@ -380,15 +378,14 @@ void variantDoor(const Check& c, const DayBossDef& d) {
         const Encounter& f = w.v.bosses[0];
         const Scene* door = d.scene(f.doorScene);
         if (!door || !door->door()) {
-            c.out.push_back(sceneAt(c.r, d, f.doorScene, "", w.tag + f.doorScene + " must be declared with form \"door\""));
+            c.out.push_back(sceneAt(c.r, d, f.doorScene, "", formatted("{}{} must be declared with form \"door\"", w.tag, f.doorScene)));
             return;
         }
         const int doorX = door->door()->focus.x, bossX = w.v.boss.x;
-        mustFace(c.out, w.key(c.r, "boss_facing"), w.tag + "the boss", "its door", w.v.bossFacing, bossX, doorX);
+        mustFace(c.out, w.key(c.r, "boss_facing"), formatted("{}the boss", w.tag), "its door", w.v.bossFacing, bossX, doorX);
         const bool doorRight = doorX > bossX, startRight = w.v.look.start.x > bossX;
         mustIn(c.out, w, startRight == doorRight, w.key(c.r, "start"),
-               "the start must lie on the door's side of the boss, to its " + std::string(doorRight ? "right" : "left") + ": the start is at x " +
-                   std::to_string(w.v.look.start.x) + ", the boss at x " + std::to_string(bossX));
+               formatted("the start must lie on the door's side of the boss, to its {}: the start is at x {}, the boss at x {}", doorRight ? "right" : "left", w.v.look.start.x, bossX));
     });
 }
 
@@ -398,7 +395,7 @@ void variantBossScene(const Check& c, const DayBossDef& d) {
         const Encounter& f = v.bosses[0];
         const Scene* scene = d.scene(f.bossScene);
         if (!scene || !scene->boss()) {
-            c.out.push_back(sceneAt(c.r, d, f.bossScene, "", w.tag + f.bossScene + " must be declared with form \"boss\""));
+            c.out.push_back(sceneAt(c.r, d, f.bossScene, "", formatted("{}{} must be declared with form \"boss\"", w.tag, f.bossScene)));
             return;
         }
         const BossForm& b = *scene->boss();
@@ -406,7 +403,7 @@ void variantBossScene(const Check& c, const DayBossDef& d) {
         BossSceneAt at = bossSceneAt(c.r, d, name);
         const Place doorOrSpawn = c.at("scenes." + name + (b.door != f.door ? ".door" : ".spawn"));
         mustIn(c.out, w, b.door == f.door && b.spawn == kFinalBoss, doorOrSpawn,
-               name + " must close door 1 and release spawn 0: found door " + std::to_string(b.door) + " and spawn " + std::to_string(b.spawn));
+               formatted("{} must close door 1 and release spawn 0: found door {} and spawn {}", name, b.door, b.spawn));
         Problems mine;
         const Rect& t = f.trigger;
         // The players come from the start's side and stand anywhere on it within the trigger.
@@ -461,10 +458,10 @@ void monsterSets(const Check& c, const DayBossDef& d) {
         c.must(same == m.regularCodes.end(), c.at(at + ".boss"), "{}no regular monster may take the final boss's code {}: spawn {} takes it", tag,
                m.bossCode, same - m.regularCodes.begin() + 1);
         if (!m.slotCodes.empty()) {
-            mustEqual(c.out, c.at(at + ".second_special"), tag + "the number of spawns taking the second special",
+            mustEqual(c.out, c.at(at + ".second_special"), formatted("{}the number of spawns taking the second special", tag),
                       static_cast<long long>(m.secondSpecial.size()), 2);
             if (d.byDay)
-                mustEqual(c.out, c.at(at + ".slot_codes"), tag + "the second special's code, 1701 plus the day code,", m.slotCodes[kSecondSpecialSlot],
+                mustEqual(c.out, c.at(at + ".slot_codes"), formatted("{}the second special's code, 1701 plus the day code,", tag), m.slotCodes[kSecondSpecialSlot],
                           1701 + m.day);
         }
         if (!m.rareSpawns.empty()) setRareCodes(c.r, m, at, tag, c.out);

@@ -1,5 +1,7 @@
 #include "templates/places.hpp"
 
+#include "templates/check.hpp"
+
 namespace ss {
 
 const toml::node* nodeAt(const Reader& r, std::string_view path) { return r.nodeAt(path); }
@@ -29,21 +31,20 @@ Diagnostic sceneAt(const Reader& r, const StageDef& d, std::string_view scene, s
 const BossForm* bossFormOf(const Reader& r, Problems& out, const StageDef& d, std::string_view scene, int door, int spawn) {
     const Scene* s = d.scene(scene);
     if (!s || !s->boss()) {
-        out.push_back(sceneAt(r, d, scene, "", std::string(scene) + " must be declared with form \"boss\""));
+        out.push_back(sceneAt(r, d, scene, "", formatted("{} must be declared with form \"boss\"", scene)));
         return nullptr;
     }
     const BossForm& b = *s->boss();
     if (b.door != door || b.spawn != spawn)
         out.push_back(sceneAt(r, d, scene, b.door != door ? "door" : "spawn",
-                              std::string(scene) + " must close door " + std::to_string(door) + " and release spawn " + std::to_string(spawn) +
-                                  ": found door " + std::to_string(b.door) + " and spawn " + std::to_string(b.spawn)));
+                              formatted("{} must close door {} and release spawn {}: found door {} and spawn {}", scene, door, spawn, b.door, b.spawn)));
     return &b;
 }
 
 const DoorForm* doorFormOf(const Reader& r, Problems& out, const StageDef& d, std::string_view scene) {
     const Scene* s = d.scene(scene);
     if (s && s->door()) return s->door();
-    out.push_back(sceneAt(r, d, scene, "", std::string(scene) + " must be declared with form \"door\""));
+    out.push_back(sceneAt(r, d, scene, "", formatted("{} must be declared with form \"door\"", scene)));
     return nullptr;
 }
 

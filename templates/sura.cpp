@@ -73,11 +73,11 @@ void suraSpawns(const Check& c, const SuraDef& d) {
     const Spawn& fin = d.spawns[kFinalBoss];
     for (std::size_t i = 1; i < kSections; ++i)
         mustEqual(c.out, c.spawn(i),
-                  "half boss " + std::to_string(i) + "'s code, the final boss's minus " + std::to_string(kSections - static_cast<int>(i)) + ",",
+                  formatted("half boss {}'s code, the final boss's minus {},", i, kSections - static_cast<int>(i)),
                   d.spawns[i].code, fin.code - kSections + static_cast<int>(i));
     for (std::size_t i = 0; i < d.spawns.size(); ++i) {
-        mustEqual(c.out, c.spawn(i), "spawn " + std::to_string(i) + "'s fourth value, as every boss's,", d.spawns[i].fourth, SPAWN_PLAIN);
-        mustEqual(c.out, c.spawn(i), "spawn " + std::to_string(i) + "'s y, the final boss's,", d.spawns[i].y, fin.y);
+        mustEqual(c.out, c.spawn(i), formatted("spawn {}'s fourth value, as every boss's,", i), d.spawns[i].fourth, SPAWN_PLAIN);
+        mustEqual(c.out, c.spawn(i), formatted("spawn {}'s y, the final boss's,", i), d.spawns[i].y, fin.y);
     }
 }
 

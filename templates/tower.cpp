@@ -73,9 +73,9 @@ void towerCounting(const Check& c, const TowerDef& d) {
     for (std::size_t i = 0; i < kSections; ++i) {
         const Encounter& s = d.sections[i];
         const std::string key = "sections[" + std::to_string(i) + "]", n = std::to_string(i + 1);
-        mustEqual(c.out, c.at(key + ".counted"), "section " + n + "'s counted range's first spawn, the one after section " + std::to_string(i) + "'s,",
+        mustEqual(c.out, c.at(key + ".counted"), formatted("section {}'s counted range's first spawn, the one after section {}'s,", n, i),
                   s.countedLo, next);
-        mustEqual(c.out, c.at(key + ".door_threshold"), "section " + n + "'s door threshold, the number of its regular monsters,",
+        mustEqual(c.out, c.at(key + ".door_threshold"), formatted("section {}'s door threshold, the number of its regular monsters,", n),
                   s.doorThreshold, s.countedHi - s.countedLo + 1);
         next = s.countedHi + 1;
     }
@@ -111,12 +111,12 @@ void towerCodes(const Check& c, const TowerDef& d) {
 
 void towerFourths(const Check& c, const TowerDef& d) {
     for (std::size_t i = 0; i < kBosses; ++i)
-        mustEqual(c.out, c.spawn(i), "spawn " + std::to_string(i) + "'s fourth value, as every boss's,", d.spawns[i].fourth, SPAWN_PLAIN);
+        mustEqual(c.out, c.spawn(i), formatted("spawn {}'s fourth value, as every boss's,", i), d.spawns[i].fourth, SPAWN_PLAIN);
     const int fourth = d.spawns[kFirstRegular].fourth;
     static constexpr int kRegularFourths[] = {-1, 150000};
     mustBeOneOf(c.out, c.spawn(kFirstRegular), "the regular monsters' fourth value", fourth, kRegularFourths);
     for (std::size_t i = kFirstRegular; i < d.spawns.size(); ++i)
-        mustEqual(c.out, c.spawn(i), "spawn " + std::to_string(i) + "'s fourth value, spawn " + std::to_string(kFirstRegular) + "'s as on every floor,",
+        mustEqual(c.out, c.spawn(i), formatted("spawn {}'s fourth value, spawn {}'s as on every floor,", i, kFirstRegular),
                   d.spawns[i].fourth, fourth);
 }
 
@@ -151,7 +151,7 @@ void towerDoors(const Check& c, const TowerDef& d) {
         const std::string n = std::to_string(i + 1);
         const int beyond = startRight ? door->focus.x - sec.trigger.x2 : sec.trigger.x1 - door->focus.x;
         mustSpan(c.out, sceneValueAt(c.r, d, kRules[i].doorScene, "focus", Op::SetFocus2), "the door focus point must lie", beyond, *c.f.limits.doorBeyond,
-                 "px outside section " + n + "'s rectangle, on the start side");
+                 formatted("px outside section {}'s rectangle, on the start side", n));
         const int from = sectionFrom(d, i);
         for (int k = sec.countedLo; k <= sec.countedHi && k < static_cast<int>(d.spawns.size()); ++k) {
             const Spawn& m = d.spawns[k];
@@ -170,7 +170,7 @@ void towerBosses(const Check& c, const TowerDef& d) {
         const Spawn& boss = d.spawns[rule.boss];
         const Place bossAt = c.spawn(rule.boss);
         bossInsideTrigger(c.out, bossAt, boss.x, trig);
-        mustHoldPoint(c.out, bossAt, d.scroll, "the scroll rectangle", boss.pos(), "section " + std::to_string(i + 1) + "'s boss");
+        mustHoldPoint(c.out, bossAt, d.scroll, "the scroll rectangle", boss.pos(), formatted("section {}'s boss", i + 1));
         const BossForm* b = bossFormOf(c.r, c.out, d, rule.bossScene, rule.door, rule.boss);
         if (!b) continue;
         const BossSceneAt at = bossSceneAt(c.r, d, rule.bossScene);

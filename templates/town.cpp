@@ -47,7 +47,7 @@ void townLook(const Check& c, const TownDef& d) {
     // NPCs are kept in file order, so an NPC's index is its entry in `npcs`.
     for (std::size_t i = 0; i < d.npcs.size(); ++i)
         mustHoldPoint(c.out, c.at(std::string(kNpcs.name) + "[" + std::to_string(i) + "]"), d.scroll, "the scroll rectangle", d.npcs[i].pos,
-                      "NPC " + std::to_string(d.npcs[i].id));
+                      formatted("NPC {}", d.npcs[i].id));
 }
 
 void townWays(const Check& c, const TownDef& d) {

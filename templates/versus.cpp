@@ -94,8 +94,8 @@ void versusSecondStart(const Check& c, const VersusDef& d) {
 
 void versusSpawns(const Check& c, const VersusDef& d) {
     for (std::size_t i = 0; i < d.spawns.size(); ++i) {
-        mustHoldPoint(c.out, c.spawn(i), d.scroll, "the scroll rectangle", d.spawns[i].pos(), "spawn " + std::to_string(i));
-        mustEqual(c.out, c.spawn(i), "spawn " + std::to_string(i) + "'s fourth value", d.spawns[i].fourth, SPAWN_PLAIN);
+        mustHoldPoint(c.out, c.spawn(i), d.scroll, "the scroll rectangle", d.spawns[i].pos(), formatted("spawn {}", i));
+        mustEqual(c.out, c.spawn(i), formatted("spawn {}'s fourth value", i), d.spawns[i].fourth, SPAWN_PLAIN);
     }
 }
 

@@ -168,6 +168,8 @@ TEST(DailyClass, CheckHoldsEachRunToItsRelations) {
         {"X_3012", "exceptions = [\"own_background\"]", "", "X_3012.toml:7:8", "the background must equal X_3013's"},
         {"X_3017", "start = [14713, 13318, 0]", "start = [14700, 13318, 0]", "X_3017.toml:5:8", "the start must equal X_3006's"},
         {"X_3031", "like = \"X_3030\"", "like = \"X_3020\"", "X_3031.toml:6:8", "the run must equal X_3020's: this stage's is the archer run (3), X_3020's the assassin run (2)"},
+        {"X_3004", "scroll = [4541, 11680, 14839, 13970]", "scroll = [4541, 13129, 14839, 13970]", "X_3004.toml:32:16",
+         "the boss at [5344, 13128] must lie inside the scroll rectangle [4541, 13129, 14839, 13970]: its y 13128 lies above 13129"},
         // A third elite in a level with two.
         {"X_3004", "[1155, 11781, 13317, -1],", "[1225, 11781, 13317, -1],", "X_3004.toml:31:10", "first wave: 2 spawns must carry elite code 1225: 3 spawns carry it"},
         {"X_3031", "like = \"X_3030\"", "like = \"X_3099\"", "X_3031.toml:6:8", "like names X_3099, which cannot be loaded: unknown stage X_3099: there is no X_3099/X_3099.toml"},

@@ -46,7 +46,7 @@ void readSurvivor(const Reader& r, const toml::table& t, MissionDef& d) {
 
 void checkSurvivors(const Check& c, const MissionDef& d) {
     forEachMonster(d, "survivor monster", [&](int i, const Spawn& m, const std::string& which) {
-        mustEqual(c.out, spawnValueAt(c.r, i, 3), "the fourth value of " + which, m.fourth, 150000);
+        mustEqual(c.out, spawnValueAt(c.r, i, 3), formatted("the fourth value of {}", which), m.fourth, 150000);
         c.must(m.code != d.spawns[0].code, spawnValueAt(c.r, i, 0), "{} must not carry the boss chest's code {}: found {}", which, d.spawns[0].code,
                m.code);
     });
@@ -72,7 +72,7 @@ void readBurning(const Reader& r, const toml::table& t, MissionDef& d) {
 void checkBurning(const Check& c, const MissionDef& d) {
     forEachMonster(d, "burning monster", [&](int i, const Spawn& m, const std::string& which) {
         c.must(m.code == d.killCode, spawnValueAt(c.r, i, 0), "the code of {} must be the kill code {}: found {}", which, d.killCode, m.code);
-        mustHoldPoint(c.r, c.out, d.playArea, "the play area", m.pos(), which, "spawns[" + std::to_string(i) + "]", 1);
+        mustHoldPoint(c.r, c.out, d.playArea, "the play area", m.pos(), which, formatted("spawns[{}]", i), 1);
     });
 }
 

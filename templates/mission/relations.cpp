@@ -131,7 +131,7 @@ std::optional<Rect> rewardRect(const MissionDef& d) {
 void checkLook(const Check& c, const MissionDef& d) {
     const FamilyRules& rules = d.rules;
     const std::string lvl = std::to_string(d.level);
-    mustEqual(c.out, c.at("bgm"), "the BGM of a " + std::string(c.f.name) + " mission", d.look.bgm, rules.bgm);
+    mustEqual(c.out, c.at("bgm"), formatted("the BGM of a {} mission", c.f.name), d.look.bgm, rules.bgm);
     const std::string map = std::string(rules.mapPrefix) + lvl + ".map";
     c.must(d.look.map == map, c.at("map"), "a {} mission of level {} must load {}: found {}", c.f.name, lvl, map, d.look.map);
 }
@@ -142,7 +142,7 @@ void checkStart(const Check& c, const MissionDef& d) {
 
 void checkBossChest(const Check& c, const MissionDef& d) {
     const Spawn& boss = d.spawns[0];
-    mustEqual(c.out, spawnValueAt(c.r, 0, 0), "the code of spawn 0, the boss chest of a level " + std::to_string(d.level) + " " + std::string(c.f.name) + " mission,",
+    mustEqual(c.out, spawnValueAt(c.r, 0, 0), formatted("the code of spawn 0, the boss chest of a level {} {} mission,", d.level, c.f.name),
               boss.code, d.rules.bossChestBase + d.level);
     mustEqual(c.out, spawnValueAt(c.r, 0, 3), "the fourth value of spawn 0, the boss chest,", boss.fourth, SPAWN_PLAIN);
 }
@@ -153,7 +153,7 @@ void checkTreasureChests(const Check& c, const MissionDef& d) {
     const int chests = d.chestEnd() - d.firstChest;
     const std::optional<Span>& beside = c.f.limits.thirdChestBeside;
     const int want = beside && d.level > 1 ? 3 : 2;
-    mustEqual(c.out, c.at("chests"), "the number of treasure chests of a level " + std::to_string(d.level) + " " + std::string(c.f.name) + " mission",
+    mustEqual(c.out, c.at("chests"), formatted("the number of treasure chests of a level {} {} mission", d.level, c.f.name),
               chests, want);
     const bool swapped = d.exceptions.has(MissionException::ChestCodesSwapped);
     const int codes[] = {rules.firstChestCode, (swapped ? 684 : 680) + d.level, (swapped ? 680 : 684) + d.level};
@@ -161,14 +161,14 @@ void checkTreasureChests(const Check& c, const MissionDef& d) {
         const int i = d.firstChest + k;
         const Spawn& chest = d.spawns[i];
         const std::string which = "treasure chest " + std::to_string(k + 1) + " (spawn " + std::to_string(i) + ")";
-        mustEqual(c.out, spawnValueAt(c.r, i, 0), "the code of " + which + (swapped && k > 0 ? ", under chest_codes_swapped," : ""), chest.code, codes[k]);
-        mustEqual(c.out, spawnValueAt(c.r, i, 3), "the fourth value of " + which, chest.fourth, SPAWN_PLAIN);
+        mustEqual(c.out, spawnValueAt(c.r, i, 0), formatted("the code of {}{}", which, swapped && k > 0 ? ", under chest_codes_swapped," : ""), chest.code, codes[k]);
+        mustEqual(c.out, spawnValueAt(c.r, i, 3), formatted("the fourth value of {}", which), chest.fourth, SPAWN_PLAIN);
         c.must(chest.y == boss.y, spawnValueAt(c.r, i, 2), "{} must stand on the boss chest's y {}: found {}", which, boss.y, chest.y);
         if (k < 2) c.must(chest.x == boss.x, spawnValueAt(c.r, i, 1), "{} must stand on the boss chest's x {}: found {}", which, boss.x, chest.x);
         // A family without a third chest already hears of it as one too many.
         else if (beside)
-            mustSpan(c.out, spawnValueAt(c.r, i, 1), which + " must stand", std::abs(chest.x - boss.x), *beside,
-                     "px beside the boss chest at x " + std::to_string(boss.x) + ", in x");
+            mustSpan(c.out, spawnValueAt(c.r, i, 1), formatted("{} must stand", which), std::abs(chest.x - boss.x), *beside,
+                     formatted("px beside the boss chest at x {}, in x", boss.x));
     }
 }
 
@@ -257,7 +257,7 @@ void checkRewardRoom(const Check& c, const MissionDef& d) {
     c.must(std::abs(room.point.y - boss.y) <= tolerance, at,
            "the players must be placed within {} px of the boss chest's y {}: {} places them at y {}", tolerance, boss.y, kSuccess, room.point.y);
     mustSpan(c.out, at, "the players must stand", std::abs(room.point.x - boss.x), *c.f.limits.playersDistance,
-             "px beside the boss chest at x " + std::to_string(boss.x) + ", in x");
+             formatted("px beside the boss chest at x {}, in x", boss.x));
     // A scene call is not read as a facing: one that is neither faces nothing.
     if (c.must(isFacing(room.facing), at, "the players must face the boss chest: {} gives them the facing {}, neither left (0) nor right (1)",
                kSuccess, room.facing))
@@ -267,7 +267,7 @@ void checkRewardRoom(const Check& c, const MissionDef& d) {
     mustHoldPoint(c.out, rect, room.rect, "the reward room rectangle", boss.pos(), "the boss chest (spawn 0)");
     for (int i = d.firstChest; i < d.chestEnd(); ++i)
         mustHoldPoint(c.out, rect, room.rect, "the reward room rectangle", d.spawns[i].pos(),
-                      "treasure chest " + std::to_string(i - d.firstChest + 1) + " (spawn " + std::to_string(i) + ")");
+                      formatted("treasure chest {} (spawn {})", i - d.firstChest + 1, i));
 }
 
 }  // namespace ss::mission

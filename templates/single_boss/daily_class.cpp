@@ -230,10 +230,10 @@ void dailyClassStand(const Check& c, const SingleBossDef& d) {
     bossInsideTrigger(c.out, c.at("boss_trigger"), boss.x, trig);
     // Players who reach the boss stand in the trigger only this close under its bottom edge.
     mustSpan(c.out, c.at("boss_trigger"), "the boss spot must lie", boss.y - trig.y2, *c.f.limits.bossBelowTrigger,
-             "px below the boss-trigger rectangle's bottom edge y " + std::to_string(trig.y2));
+             formatted("px below the boss-trigger rectangle's bottom edge y {}", trig.y2));
     mustHoldPoint(c.r, c.out, d.scroll, "the scroll rectangle", d.look.start, "the start", "start", 0);
     for (std::size_t i = 0; i < d.spawns.size(); ++i)
-        mustHoldPoint(c.r, c.out, d.scroll, "the scroll rectangle", d.spawns[i].pos(), i == 0 ? "the boss" : "spawn " + std::to_string(i), spawnAt(i), 1);
+        mustHoldPoint(c.r, c.out, d.scroll, "the scroll rectangle", d.spawns[i].pos(), i == 0 ? std::string("the boss") : formatted("spawn {}", i), spawnAt(i), 1);
     c.must(d.boss().deathBgm == d.look.bgm, c.at("boss_death_bgm"),
            "the boss-death BGM must equal the stage BGM: the stage BGM is {}, the boss-death BGM {}", d.look.bgm, *d.boss().deathBgm);
     const int weather = d.load2Weather.value_or(-1);

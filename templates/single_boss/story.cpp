@@ -87,7 +87,7 @@ void bossBelowTrigger(const Check& c, const SingleBossDef& d) {
     if (d.declares(X::TriggerReachesBelowBoss)) return;
     const Rect& trig = d.boss().trigger;
     mustSpan(c.out, c.spawn(kFinalBoss), "the boss must stand", d.spawns[kFinalBoss].y - trig.y2, *c.f.limits.bossBelowTrigger,
-             "px below the boss-trigger rectangle's bottom edge y " + std::to_string(trig.y2) + " (negative: above it)");
+             formatted("px below the boss-trigger rectangle's bottom edge y {} (negative: above it)", trig.y2));
 }
 
 void triggerHeight(const Check& c, const SingleBossDef& d) {
@@ -103,7 +103,7 @@ void storyDoor(const Check& c, const SingleBossDef& d) {
     const std::optional<DoorForm> door = storyDoorOf(d);
     if (!door) {
         c.out.push_back(sceneAt(c.r, d, e.doorScene, "",
-                              e.doorScene + " must be declared with form \"door\", or be a scene file of the door form with a story block"));
+                              formatted("{} must be declared with form \"door\", or be a scene file of the door form with a story block", e.doorScene)));
         return;
     }
     const Scene& scene = *d.scene(e.doorScene);
@@ -180,7 +180,7 @@ void scrollHoldsStart(const Check& c, const SingleBossDef& d) {
 
 void scrollHoldsSpawns(const Check& c, const SingleBossDef& d) {
     for (std::size_t i = 0; i < d.spawns.size(); ++i)
-        mustHoldPoint(c.r, c.out, d.scroll, "the scroll rectangle", d.spawns[i].pos(), "spawn " + std::to_string(i), spawnAt(i), 1);
+        mustHoldPoint(c.r, c.out, d.scroll, "the scroll rectangle", d.spawns[i].pos(), formatted("spawn {}", i), spawnAt(i), 1);
 }
 
 void startOnDoorSide(const Check& c, const SingleBossDef& d) {

@@ -170,9 +170,8 @@ void npcsPlaced(const Reader& r, const StoryLayer& story, const Look& look, cons
     // NPCs are kept in file order, so an NPC's index is its entry in `npcs`.
     for (std::size_t i = 0; i < story.npcs.size(); ++i) {
         const auto& n = story.npcs[i];
-        mustSpan(out, keyAt(r, "story.npcs[" + std::to_string(i) + "]"), "story NPC " + std::to_string(n.id) + " must stand",
-                 (n.pos.x - look.start.x) * ahead, *lim.npcAhead, "px ahead of the start, on the side it faces (its x " + std::to_string(n.pos.x) +
-                     ", the start's " + std::to_string(look.start.x) + ")");
+        mustSpan(out, keyAt(r, "story.npcs[" + std::to_string(i) + "]"), formatted("story NPC {} must stand", n.id),
+                 (n.pos.x - look.start.x) * ahead, *lim.npcAhead, formatted("px ahead of the start, on the side it faces (its x {}, the start's {})", n.pos.x, look.start.x));
     }
 }
 
