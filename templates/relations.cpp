@@ -202,9 +202,9 @@ BossSceneStand standOf(const Limits& l, Pos boss, bool sideRight, const Rect& tr
 
 void bossSceneSet(Problems& out, const BossSceneAt& at, const BossForm& b, const BossSceneRule& rule, const BossSceneStand& s) {
     using Side = BossSceneRule::Side;
-    effect2OnBoss(out, at, b, s.effect2, s.effect2Near);
-    focusAbove(out, at, b, "the effect 2 point", b.effect2.y, s.focusAbove);
-    playersOnBossY(out, at, b, s.boss.y, s.playersOffY);
+    if (s.effect2Judged) effect2OnBoss(out, at, b, s.effect2, s.effect2Near);
+    if (s.focusAbove) focusAbove(out, at, b, "the effect 2 point", b.effect2.y, *s.focusAbove);
+    if (s.yJudged) playersOnBossY(out, at, b, s.boss.y, s.playersOffY);
     if (rule.side != Side::Either)
         playersBesideBoss(out, at, b, s.boss.x, s.sideRight, rule.side == Side::Start ? "the start's" : "the door's", s.playersDistance);
     playersFaceBoss(out, at, b, s.boss.x);

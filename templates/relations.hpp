@@ -3,6 +3,7 @@
 // the value that breaks it: what must hold, then the values found and the bound, e.g.
 // "the boss must face its door: it faces right (1), the door focus is 410 px to its left".
 // Each returns whether the relation held, so a caller can skip what only a held one makes sense of.
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -84,7 +85,9 @@ bool noArenaScroll(Problems& out, const BossSceneAt& at, const BossForm& b, std:
 // What the boss-scene set measures a scene against: its boss, where its effect 2 point belongs
 // (the boss, or where an exception puts it), which side is the rule's (the one with x above the
 // boss's when `sideRight`), the trigger, the family named in reports, and the bounds (the row's
-// limits, or what a family computes in their place).
+// limits, or what a family computes in their place). A part a stage's declared exception judges
+// in its own way is left out: effect 2 (`effect2Judged`), the focus (no `focusAbove`), the
+// players' y (`yJudged`).
 struct BossSceneStand {
     Pos boss;
     Pos effect2;
@@ -92,9 +95,11 @@ struct BossSceneStand {
     Rect trigger;
     std::string_view whose;
     int effect2Near = 0;
-    Span focusAbove{0, 0};
+    std::optional<Span> focusAbove;
     int playersOffY = 0;
     Span playersDistance{0, 0};
+    bool effect2Judged = true;
+    bool yJudged = true;
 };
 // The stand with the bounds of the family's limits: effect2_off_boss, focus_above,
 // players_off_boss_y and players_distance, where its rule measures a distance.

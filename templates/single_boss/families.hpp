@@ -70,6 +70,10 @@ inline constexpr SingleBossRelation kDepartures{&lateDepartures,
     "a declared trigger_reaches_below_boss reaches further than {boss_below_trigger} below the boss and still holds its y; a declared "
     "scene_points_off_boss puts effect 2 on the boss's y, further off than {effect2_off_boss}"};
 
+// The story families' boss scenes: the players on the door's side; the trigger, the weather and
+// an arena scroll rectangle judged by relations of their own.
+inline constexpr BossSceneRule kStoryScene{.side = BossSceneRule::Side::Door, .weather = true, .arena = true};
+
 // The first story chapters' limits, which the middle and late spans and the daily attribute
 // dungeons change where they differ.
 inline constexpr Limits kStoryLimits{.spawns = Span{17, 38},
@@ -85,7 +89,7 @@ inline constexpr SingleBossRelation kStoryRelations[] = {kSpawns, kMusic,      k
                                                          kDoor,   kStartDoorSide, kBossScene, kFocusAbove,   kPlayersInTrigger, kPlainWeather};
 inline constexpr Exception kStoryExceptions[] = {kStartFacesAway, kEffect2OffByOne, kStoryNpcTurnsAway};
 inline constexpr SingleBossFamily kStory{
-    {"story", "the first story stages: story BGMs, the start on the door's side of the boss", kStoryLimits, kStoryExceptions},
+    {"story", "the first story stages: story BGMs, the start on the door's side of the boss", kStoryLimits, kStoryExceptions, kStoryScene},
     kStoryRelations};
 
 inline constexpr SingleBossRelation kMiddleRelations[] = {kSpawns, kOneFourth, kMusic, kTrigger, kDoor, kBossScene, kFocusAbove, kPlainWeather};
@@ -99,7 +103,7 @@ inline constexpr Limits kMiddleLimits{.spawns = Span{17, 38},
                                       .npcAhead = Span{149, 532}};
 inline constexpr SingleBossFamily kMiddle{
     {"middle", "the story stages X_1045 to X_1062: one fourth value for every regular monster, no scroll rectangle relations",
-     kMiddleLimits, kMiddleExceptions},
+     kMiddleLimits, kMiddleExceptions, kStoryScene},
     kMiddleRelations};
 
 inline constexpr SingleBossRelation kLateRelations[] = {
@@ -122,7 +126,7 @@ inline constexpr Limits kLateLimits{.spawns = Span{17, 38},
 inline constexpr SingleBossFamily kLate{
     {"late", "the story stages from X_1063: every spawn and the whole boss scene in the scroll rectangle, chest codes by place, wind in "
              "variant 1, and an arena scroll rectangle, where one is set, only under the fade",
-     kLateLimits, kLateExceptions},
+     kLateLimits, kLateExceptions, kStoryScene},
     kLateRelations};
 
 inline constexpr SingleBossRelation kDailyAttributeRelations[] = {
@@ -135,7 +139,7 @@ inline constexpr SingleBossRelation kDailyAttributeRelations[] = {
 inline constexpr SingleBossFamily kDailyAttribute{
     {"daily_attribute", "the daily attribute dungeons: the story set, and 36 spawns in five rows, no chest, code 1700 on every spawn or on none, "
                         "a time attack of 60000 ms on a placeholder and 180000 ms on a dungeon level, no weather",
-     kStoryLimits, {}},
+     kStoryLimits, {}, kStoryScene},
     kDailyAttributeRelations};
 
 inline constexpr SingleBossRelation kDailyClassRelations[] = {

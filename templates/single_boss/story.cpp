@@ -134,20 +134,22 @@ void storyBossScene(const Check& c, const SingleBossDef& d) {
     if (d.declares(X::Effect2BesideFocus))
         c.must(b.focus.x != b.effect2.x, at.focus,
                "the boss focus point must stand off the effect 2 point's x, as declared (effect2_beside_focus): both stand at x {}", b.focus.x);
-    const Pos want2 = d.declares(X::Effect2OffByOne) ? Pos{boss.x, boss.y + 1} : boss.pos();
-    // A declared departure of both scene points is judged by the family that allows it.
-    if (!d.declares(X::ScenePointsOffBoss)) effect2OnBoss(c.out, at, b, want2, *lim.effect2OffBoss);
     if (d.declares(X::PlayersAboveBoss)) {
         const int dy = b.players.y - boss.y;
         c.must(dy >= -8 && dy < 0, at.players,
                "the players must be placed 1 to 8 px above the boss's y {}, as declared (players_above_boss): {} places them at y {}", boss.y,
                e.bossScene, b.players.y);
-    } else {
-        playersOnBossY(c.out, at, b, boss.y, *lim.playersOffBossY);
     }
+    // The focus is judged by relations of its own; a declared departure of both scene points by
+    // the family that allows it; without a door form there is no door's side to stand on.
     const std::optional<DoorForm> door = storyDoorOf(d);
-    if (door) playersBesideBoss(c.out, at, b, boss.x, door->focus.x > boss.x, "the door's", *lim.playersDistance);
-    playersFaceBoss(c.out, at, b, boss.x);
+    BossSceneRule rule = c.f.bossScene;
+    if (!door) rule.side = BossSceneRule::Side::Either;
+    BossSceneStand stand{boss.pos(), d.declares(X::Effect2OffByOne) ? Pos{boss.x, boss.y + 1} : boss.pos(), door && door->focus.x > boss.x,
+                         e.trigger, c.f.name, *lim.effect2OffBoss, std::nullopt, *lim.playersOffBossY, *lim.playersDistance};
+    stand.effect2Judged = !d.declares(X::ScenePointsOffBoss);
+    stand.yJudged = !d.declares(X::PlayersAboveBoss);
+    bossSceneSet(c.out, at, b, rule, stand);
 }
 
 void focusAboveEffect2(const Check& c, const SingleBossDef& d) {
