@@ -313,7 +313,7 @@ struct VariantAt {
 template <class Fn>
 void eachVariant(const DayBossDef& d, Fn fn) {
     for (std::size_t i = 0; i < d.variants.size(); ++i)
-        fn(VariantAt{d.variants[i], "variants[" + std::to_string(i) + "]",
+        fn(VariantAt{d.variants[i], formatted("variants[{}]", i),
                      d.byDay ? "map variant " + std::string(1, static_cast<char>('A' + i)) + ": " : std::string()});
 }
 
@@ -351,7 +351,7 @@ void variantScroll(const Check& c, const DayBossDef& d) {
         for (std::size_t i = 0; i < v.positions.size(); ++i)
             mustHoldPoint(c.out, w.key(c.r, "rows"), v.scroll, area, v.positions[i], formatted("{}spawn {}", w.tag, i + 1));
         for (std::size_t i = 0; i < v.chests.size(); ++i) {
-            const Place chestAt = w.key(c.r, "chests[" + std::to_string(i) + "]");
+            const Place chestAt = w.key(c.r, formatted("chests[{}]", i));
             mustHoldPoint(c.out, chestAt, v.scroll, area, v.chests[i].pos(), formatted("{}chest {}", w.tag, i + 1));
             mustEqual(c.out, chestAt, formatted("{}a chest's fourth value", w.tag), v.chests[i].fourth, SPAWN_PLAIN);
         }
@@ -427,11 +427,7 @@ void setRareCodes(const Reader& r, const MonsterSet& m, const std::string& at, c
         const bool isRare = std::find(m.rareSpawns.begin(), m.rareSpawns.end(), static_cast<int>(i) + 1) != m.rareSpawns.end();
         (isRare ? rare : common).insert(m.regularCodes[i]);
     }
-    auto list = [](const std::set<int>& c) {
-        std::string s;
-        for (int v : c) s += (s.empty() ? "" : ", ") + std::to_string(v);
-        return s.empty() ? std::string("none") : s;
-    };
+    auto list = [](const std::set<int>& c) { return c.empty() ? std::string("none") : joined(c); };
     const Place codes = keyAt(r, at + ".codes");
     must(out, common.size() == 4, codes,
          formatted("{}the regular spawns off the rare spawns must take four common codes: found {}", tag, list(common)));
@@ -447,8 +443,8 @@ void setRareCodes(const Reader& r, const MonsterSet& m, const std::string& at, c
 void monsterSets(const Check& c, const DayBossDef& d) {
     for (std::size_t si = 0; si < d.monsterSets.size(); ++si) {
         const MonsterSet& m = d.monsterSets[si];
-        const std::string at = "days[" + std::to_string(si) + "]";
-        const std::string tag = d.byDay ? "day code " + std::to_string(m.day) + ": " : "";
+        const std::string at = formatted("days[{}]", si);
+        const std::string tag = d.byDay ? formatted("day code {}: ", m.day) : "";
         const auto letter = [](int v) { return std::string(1, static_cast<char>('A' + v)); };
         if (d.byDay)
             c.must(m.variant == m.day % kVariants, c.at(at + ".variant"),
@@ -543,7 +539,7 @@ public:
     std::vector<StartedScene> startedScenes(const DayBossDef& d) const {
         std::vector<StartedScene> out;
         for (std::size_t i = 0; i < d.variants.size(); ++i) {
-            const std::string at = "variants[" + std::to_string(i) + "].";
+            const std::string at = formatted("variants[{}].", i);
             out.push_back({d.boss(i).doorScene, at + std::string(kDoorScene.name)});
             out.push_back({d.boss(i).bossScene, at + std::string(kBossScene.name)});
         }

@@ -105,7 +105,7 @@ void suraSections(const Check& c, const SuraDef& d) {
         const std::size_t bi = static_cast<std::size_t>(bossOf(n));
         const Spawn& boss = d.spawns[bi];
         const Rect& trig = d.triggers[n - 1];
-        const std::string key = "triggers[" + std::to_string(n - 1) + "]", sn = std::to_string(n), prevN = std::to_string(n - 1);
+        const std::string key = formatted("triggers[{}]", n - 1), sn = std::to_string(n), prevN = std::to_string(n - 1);
         if (n > 1) {
             const Spawn& prev = d.spawns[static_cast<std::size_t>(bossOf(n - 1))];
             const Rect& pt = d.triggers[n - 2];

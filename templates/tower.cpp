@@ -72,7 +72,7 @@ void towerCounting(const Check& c, const TowerDef& d) {
     int next = kFirstRegular;
     for (std::size_t i = 0; i < kSections; ++i) {
         const Encounter& s = d.sections[i];
-        const std::string key = "sections[" + std::to_string(i) + "]", n = std::to_string(i + 1);
+        const std::string key = formatted("sections[{}]", i), n = std::to_string(i + 1);
         mustEqual(c.out, c.at(key + ".counted"), formatted("section {}'s counted range's first spawn, the one after section {}'s,", n, i),
                   s.countedLo, next);
         mustEqual(c.out, c.at(key + ".door_threshold"), formatted("section {}'s door threshold, the number of its regular monsters,", n),
@@ -122,7 +122,7 @@ void towerFourths(const Check& c, const TowerDef& d) {
 
 void towerMusicAndWeather(const Check& c, const TowerDef& d) {
     c.must(d.timeAttackMs == kTimeAttackMs, c.at("time_attack"), "a floor must run a boss time attack of {} ms: found {}", kTimeAttackMs,
-           d.timeAttackMs ? std::to_string(*d.timeAttackMs) + " ms" : std::string("none"));
+           d.timeAttackMs ? formatted("{} ms", *d.timeAttackMs) : std::string("none"));
     static constexpr int kStageBgm[] = {2, 6};
     mustBeOneOf(c.out, c.at("bgm"), "a floor's stage BGM", d.look.bgm, kStageBgm);
     mustSpan(c.out, c.at("weather"), "a floor's weather must be element", d.weather, Span{WEATHER_FIRE, WEATHER_EARTH}, "(fire, water or earth)");

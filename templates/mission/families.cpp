@@ -31,7 +31,7 @@ void checkWaves(const Check& c, const MissionDef& d) {
         c.must(beside, spawnValueAt(c.r, i, 1), "{} must stand beside the defense zone's x range {} to {}: its x {} lies within it", which, d.zone.x1,
                d.zone.x2, m.x);
         if (beside)
-            mustFace(c.out, c.at("wave_facings[" + std::to_string(i - 1) + "]"), which, "the defense zone", facing, m.x,
+            mustFace(c.out, c.at(formatted("wave_facings[{}]", i - 1)), which, "the defense zone", facing, m.x,
                      m.x < d.zone.x1 ? d.zone.x1 : d.zone.x2);
         c.must(m.fourth > 0, spawnValueAt(c.r, i, 3), "the fourth value of {}, its walk to the zone, must be above 0: found {}", which, m.fourth);
     });
@@ -55,8 +55,7 @@ void checkSurvivors(const Check& c, const MissionDef& d) {
 void checkGoal(const Check& c, const MissionDef& d) {
     if (!d.goal) return;
     const Rect& g = *d.goal;
-    const std::string head = "the goal zone must lie inside the play area's x range " + std::to_string(d.playArea.x1) + " to " +
-                             std::to_string(d.playArea.x2) + ": its ";
+    const std::string head = formatted("the goal zone must lie inside the play area's x range {} to {}: its ", d.playArea.x1, d.playArea.x2);
     if (c.must(g.x1 >= d.playArea.x1, c.at("goal[0]"), "{}left edge {} lies left of {}", head, g.x1, d.playArea.x1))
         c.must(g.x2 <= d.playArea.x2, c.at("goal[2]"), "{}right edge {} lies right of {}", head, g.x2, d.playArea.x2);
 }
@@ -101,15 +100,15 @@ void checkStarStones(const Check& c, const MissionDef& d) {
     const std::optional<Rect> room = rewardRect(d);
     for (std::size_t i = 0; i < d.stones.size(); ++i) {
         const Pos p = d.stones[i];
-        const std::string at = "stones[" + std::to_string(i) + "]";
-        const std::string which = "star stone " + std::to_string(i + 1);
+        const std::string at = formatted("stones[{}]", i);
+        const std::string which = formatted("star stone {}", i + 1);
         if (!room) continue;
         mustHoldPoint(c.r, c.out, d.playArea, "the play area", p, which, at, 0);
         c.must(!inside(*room, p), c.at(at), "{} at {} must lie outside the reward room {}: it lies inside", which, p, *room);
     }
     for (std::size_t i = 0; i < d.stones.size(); ++i) {
         const auto first = std::find(d.stones.begin(), d.stones.end(), d.stones[i]) - d.stones.begin();
-        c.must(static_cast<std::size_t>(first) == i, c.at("stones[" + std::to_string(i) + "]"),
+        c.must(static_cast<std::size_t>(first) == i, c.at(formatted("stones[{}]", i)),
                "star stone {} must lie at a point of its own: {} is star stone {}'s", i + 1, d.stones[i], first + 1);
     }
 }

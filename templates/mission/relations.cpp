@@ -40,7 +40,7 @@ std::vector<int> range(int lo, int end) {
 // "1 to 6" for a run of three or more, else "0, 9, 10"; "none" for no spawn.
 std::string spawnList(const std::vector<int>& v) {
     if (v.empty()) return "none";
-    if (v.size() > 2 && v == range(v.front(), v.back() + 1)) return std::to_string(v.front()) + " to " + std::to_string(v.back());
+    if (v.size() > 2 && v == range(v.front(), v.back() + 1)) return formatted("{} to {}", v.front(), v.back());
     std::string s;
     for (int i : v) s += (s.empty() ? "" : ", ") + std::to_string(i);
     return s;
@@ -62,9 +62,7 @@ Place stepAt(const Reader& r, const MissionDef& d, const Scene& s, std::ptrdiff_
 }
 
 // " (line 6)", naming another call of the scene in a report placed at one of its calls.
-std::string lineOf(const Scene& s, std::ptrdiff_t i) {
-    return i < 0 ? std::string() : " (line " + std::to_string(s.steps[i].line) + ")";
-}
+std::string lineOf(const Scene& s, std::ptrdiff_t i) { return i < 0 ? std::string() : formatted(" (line {})", s.steps[i].line); }
 
 // A scene holds or releases (`ch`) exactly the spawns `want`, named `what`, in that order:
 // reported at its first such call that differs, or, for one it lacks, at its last such call (its
@@ -160,7 +158,7 @@ void checkTreasureChests(const Check& c, const MissionDef& d) {
     for (int k = 0; k < chests && k < 3; ++k) {
         const int i = d.firstChest + k;
         const Spawn& chest = d.spawns[i];
-        const std::string which = "treasure chest " + std::to_string(k + 1) + " (spawn " + std::to_string(i) + ")";
+        const std::string which = formatted("treasure chest {} (spawn {})", k + 1, i);
         mustEqual(c.out, spawnValueAt(c.r, i, 0), formatted("the code of {}{}", which, swapped && k > 0 ? ", under chest_codes_swapped," : ""), chest.code, codes[k]);
         mustEqual(c.out, spawnValueAt(c.r, i, 3), formatted("the fourth value of {}", which), chest.fourth, SPAWN_PLAIN);
         c.must(chest.y == boss.y, spawnValueAt(c.r, i, 2), "{} must stand on the boss chest's y {}: found {}", which, boss.y, chest.y);

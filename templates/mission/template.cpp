@@ -194,7 +194,7 @@ public:
         if (!prev || prev != last) {
             if (!noSpawns && !refused)
                 r.problem(&r.need(t, kChests), formatted("the treasure chests must be the last spawns, at least one: the last spawn is {}{}", last,
-                                                         prev ? ", the chests end at " + std::to_string(prev) : std::string(", no chest is given")));
+                                                         prev ? formatted(", the chests end at {}", prev) : std::string(", no chest is given")));
             d->firstChest = last + 1;
         }
         d->family->of.read(r, t, *d);

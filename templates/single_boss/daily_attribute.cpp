@@ -15,7 +15,7 @@ constexpr int kPlaceholderLimitMs = 60000;
 constexpr int kRowLengths[] = {9, 6, 7, 7, 6};
 constexpr std::size_t kSpawns = 36;
 
-std::string spawnText(std::size_t i) { return "spawn " + std::to_string(i); }
+std::string spawnText(std::size_t i) { return formatted("spawn {}", i); }
 
 // The layout is judged only on the family's count of spawns and no chest, reported once.
 bool laidOut(const SingleBossDef& d) { return d.spawns.size() == kSpawns && d.chests.empty(); }

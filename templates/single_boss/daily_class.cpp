@@ -76,12 +76,6 @@ LevelCodes levelCodes(int run, int level, bool specialsSplit) {
     return c;
 }
 
-std::string list(const std::vector<int>& v) {
-    std::string s;
-    for (int x : v) s += (s.empty() ? "" : ", ") + std::to_string(x);
-    return s;
-}
-
 std::string carry(int n) { return std::to_string(n) + (n == 1 ? " spawn carries " : " spawns carry "); }
 
 // Spawns first..last against the codes of their wave: every plain code present, the extra codes
@@ -97,7 +91,7 @@ void checkWave(const Reader& r, Problems& out, const std::vector<Spawn>& spawns,
         if (!known && !tally.count(code))
             must(out, false, keyAt(r, spawnAt(i)),
                  formatted("{}: spawn {} must carry one of its level's codes (plain {}; further or special {}{}): it carries {}", head, i,
-                           list(w.plain), list(w.extra), w.elite ? "; elite " + std::to_string(w.elite) : "", code));
+                           joined(w.plain), joined(w.extra), w.elite ? formatted("; elite {}", w.elite) : "", code));
         ++tally[code];
     }
     const Place at = keyAt(r, "spawns");
@@ -107,7 +101,7 @@ void checkWave(const Reader& r, Problems& out, const std::vector<Spawn>& spawns,
         must(out, tally[e] > 0, at, formatted("{}: some spawn must carry code {}: none does", head, e));
         extra += tally[e];
     }
-    must(out, extra == w.extraCount, at, formatted("{}: {} spawns must carry {}: {}them", head, w.extraCount, list(w.extra), carry(extra)));
+    must(out, extra == w.extraCount, at, formatted("{}: {} spawns must carry {}: {}them", head, w.extraCount, joined(w.extra), carry(extra)));
     if (w.elite) must(out, tally[w.elite] == 2, at, formatted("{}: 2 spawns must carry elite code {}: {}it", head, w.elite, carry(tally[w.elite])));
 }
 
@@ -170,7 +164,7 @@ void dailyClassPlace(const Check& c, const SingleBossDef& d) {
     must(c.out, !d.story, c.at("story"), "a daily class dungeon must have no story layer: the stage has a [story] table");
     c.must(!d.declares(X::SpecialCodesSplit) || (place.level >= 6 && !place.placeholder), c.at("exceptions"),
            "special_codes_split must stand only in a level 6 or 7: the stage is {}",
-           place.placeholder ? std::string("a placeholder") : "level " + std::to_string(place.level));
+           place.placeholder ? std::string("a placeholder") : formatted("level {}", place.level));
     const std::string map = std::string(kRuns[place.run].mapStem) + (onFirstMap(place.level) ? "_1.map" : "_2.map");
     c.must(d.look.map == map, c.at("map"), "level {} of this run must lie on \"{}\": found \"{}\"", place.level, map, d.look.map);
 }
@@ -238,8 +232,8 @@ void dailyClassStand(const Check& c, const SingleBossDef& d) {
            "the boss-death BGM must equal the stage BGM: the stage BGM is {}, the boss-death BGM {}", d.look.bgm, *d.boss().deathBgm);
     const int weather = d.load2Weather.value_or(-1);
     c.must(weather == run.weather, c.at("load2_weather"), "{}{}",
-           run.weather < 0 ? std::string("this run must set no weather") : "this run must set weather " + std::to_string(run.weather) + " in Load2",
-           weather < 0 ? std::string(": the stage sets none") : ": the stage sets " + std::to_string(weather));
+           run.weather < 0 ? std::string("this run must set no weather") : formatted("this run must set weather {} in Load2", run.weather),
+           weather < 0 ? std::string(": the stage sets none") : formatted(": the stage sets {}", weather));
 }
 
 void dailyClassScenes(const Check& c, const SingleBossDef& d) {

@@ -170,8 +170,8 @@ void npcsPlaced(const Reader& r, const StoryLayer& story, const Look& look, cons
     // NPCs are kept in file order, so an NPC's index is its entry in `npcs`.
     for (std::size_t i = 0; i < story.npcs.size(); ++i) {
         const auto& n = story.npcs[i];
-        mustSpan(out, keyAt(r, "story.npcs[" + std::to_string(i) + "]"), formatted("story NPC {} must stand", n.id),
-                 (n.pos.x - look.start.x) * ahead, *lim.npcAhead, formatted("px ahead of the start, on the side it faces (its x {}, the start's {})", n.pos.x, look.start.x));
+        mustSpan(out, keyAt(r, formatted("story.npcs[{}]", i)), formatted("story NPC {} must stand", n.id), (n.pos.x - look.start.x) * ahead,
+                 *lim.npcAhead, formatted("px ahead of the start, on the side it faces (its x {}, the start's {})", n.pos.x, look.start.x));
     }
 }
 
@@ -201,8 +201,8 @@ std::vector<int> storyLines(const SceneChecker& c) {
     c.expect(!ids.empty(), 0, "the story scene must speak a line: it speaks none");
     for (std::size_t k = 0; k < ids.size(); ++k)
         if (ids[k] != static_cast<int>(k) + 1) {
-            c.at(lineStep(c.scene, k), "the story scene's lines must take the text ids \"1\" upward in the order spoken: line " + std::to_string(k + 1) +
-                                           " has \"" + std::to_string(ids[k]) + "\"");
+            c.at(lineStep(c.scene, k),
+                 formatted("the story scene's lines must take the text ids \"1\" upward in the order spoken: line {} has \"{}\"", k + 1, ids[k]));
             break;
         }
     return ids;
@@ -219,7 +219,7 @@ void storyNpcsShown(const Reader& r, const SceneChecker& c, const StoryLayer& st
         const SceneCall& call = steps[i].call;
         if (call.op == Op::NpcSetVisible && intArg(call, 1) == 1) {
             c.expect(own.count(intArg(call, 0)) > 0, i,
-                     "the story scene must show only the stage's story NPCs: it shows NPC " + std::to_string(intArg(call, 0)));
+                     formatted("the story scene must show only the stage's story NPCs: it shows NPC {}", intArg(call, 0)));
             shown.insert(intArg(call, 0));
         }
         if (call.op != Op::NpcSetDirection) continue;
@@ -231,8 +231,9 @@ void storyNpcsShown(const Reader& r, const SceneChecker& c, const StoryLayer& st
     for (int id : own)
         must(out, shown.count(id) > 0, keyAt(r, "story.npcs"), formatted("the story scene must show every story NPC: it never shows NPC {}", id));
     if (npcTurnsAway) {
-        c.expect(away.size() == 1, away.empty() ? 0 : away.back(),
-                 "the story scene must turn one story NPC away from the start, as declared (story_npc_turns_away): it turns " + std::to_string(away.size()));
+        c.expect(
+            away.size() == 1, away.empty() ? 0 : away.back(),
+            formatted("the story scene must turn one story NPC away from the start, as declared (story_npc_turns_away): it turns {}", away.size()));
     } else if (!away.empty()) {
         const SceneCall& call = steps[away.front()].call;
         c.at(away.front(), "every story NPC the story scene turns must face the start: NPC " + std::to_string(intArg(call, 0)) + " is turned " +
@@ -247,8 +248,9 @@ void doorSceneLines(const Scene& door, std::size_t storyLineCount, Problems& out
     for (std::size_t k = 0; k < ids.size(); ++k) {
         const int floor = k == 0 ? static_cast<int>(storyLineCount) : ids[k - 1];
         if (ids[k] <= floor) {
-            dc.at(lineStep(door, k), "the door scene's lines must take text ids above the story scene's, rising: line " + std::to_string(k + 1) + " has \"" +
-                                         std::to_string(ids[k]) + "\", after " + std::to_string(floor));
+            dc.at(lineStep(door, k),
+                  formatted("the door scene's lines must take text ids above the story scene's, rising: line {} has \"{}\", after {}", k + 1, ids[k],
+                            floor));
             break;
         }
     }
