@@ -189,8 +189,8 @@ template <class Def, class State>
 using HeadOf = TemplateHead<Def, State, FamilyOf<Def>>;
 
 // Each family's name and meaning, in the list's order, as the key that picks one offers them.
-template <class Def, std::size_t N>
-constexpr std::array<Named, N> familyChoices(const FamilyOf<Def>* const (&families)[N]) {
+template <std::size_t N, class Families>
+constexpr std::array<Named, N> familyChoices(const Families& families) {
     std::array<Named, N> out{};
     for (std::size_t i = 0; i < N; ++i) out[i] = {families[i]->row.name, families[i]->row.meaning};
     return out;

@@ -116,11 +116,15 @@ constexpr MissionFamily kFamilies[] = {
                   .init = [](const MissionDef& d, Game& g) { g.Init(d.family->missionCode, 0, d.stoneQuota, kStarStoneItem, d.timeMs); }},
 };
 
-constexpr const FamilyOf<MissionDef>* kFamilyRows[] = {&kFamilies[0].of, &kFamilies[1].of, &kFamilies[2].of, &kFamilies[3].of};
-static_assert(kFamilies[0].of.boundsSet() && kFamilies[1].of.boundsSet() && kFamilies[2].of.boundsSet() && kFamilies[3].of.boundsSet(),
+// The family rows, in the order of kFamilies, as the template's head lists them.
+constexpr auto kFamilyRows = [] {
+    std::array<const FamilyOf<MissionDef>*, std::size(kFamilies)> rows{};
+    for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = &kFamilies[i].of;
+    return rows;
+}();
+static_assert(std::all_of(kFamilyRows.begin(), kFamilyRows.end(), [](const FamilyOf<MissionDef>* f) { return f->boundsSet(); }),
               "a family's row sets every bound its relations name");
-static_assert(std::size(kFamilyRows) == std::size(kFamilies));
-constexpr auto kFamilyChoices = familyChoices(kFamilyRows);
+constexpr auto kFamilyChoices = familyChoices<kFamilyRows.size()>(kFamilyRows);
 constexpr Key kFamily{.name = "family", .type = KeyType::Choice, .meaning = "the mission family, whose rules the stage follows",
                       .choices = kFamilyChoices};
 

@@ -1,6 +1,9 @@
 #pragma once
 // The families of single-boss stages, each a row: its limits, the exceptions its stages may
 // declare, and the checks it runs. A stage names its family with `relations`.
+#include <algorithm>
+#include <iterator>
+
 #include "templates/single_boss/story.hpp"
 
 namespace ss::single_boss {
@@ -167,7 +170,7 @@ inline constexpr SingleBossFamily kDailyClass{
 
 // In the order of the `relations` key's choices.
 inline constexpr const SingleBossFamily* kFamilies[] = {&kStory, &kDailyClass, &kDailyAttribute, &kMiddle, &kLate};
-static_assert(kStory.boundsSet() && kDailyClass.boundsSet() && kDailyAttribute.boundsSet() && kMiddle.boundsSet() && kLate.boundsSet(),
+static_assert(std::all_of(std::begin(kFamilies), std::end(kFamilies), [](const SingleBossFamily* f) { return f->boundsSet(); }),
               "a family's row sets every bound its relations name");
 
 }  // namespace ss::single_boss

@@ -25,7 +25,7 @@ constexpr Key kLoad2Weather{.name = "load2_weather", .type = KeyType::Integer, .
                             .lo = WEATHER_FIRE, .hi = WEATHER_WIND, .presence = Presence::Optional, .absent = "no weather"};
 
 // The families a stage may name, each a row of its own.
-constexpr auto kRelationNames = familyChoices(single_boss::kFamilies);
+constexpr auto kRelationNames = familyChoices<std::size(single_boss::kFamilies)>(single_boss::kFamilies);
 constexpr Key kRelations{.name = "relations", .type = KeyType::Choice, .meaning = "the family of stages whose relations check holds this one to",
                          .presence = Presence::Default, .fallback = 0, .choices = kRelationNames};
 constexpr const Key* kKeys[] = {&kTemplateKey,   &kRelations,      &kScenesKey,        &kTimeAttackKey,   &keys::kSameScenesAs, &keys::kMap,
