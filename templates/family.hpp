@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
@@ -67,11 +68,12 @@ inline constexpr LimitRow kLimitTable[] = {
     {"third_chest_beside", "px", "a third treasure chest's x distance from the boss chest, on its y", &Limits::thirdChestBeside},
 };
 
-// The table's row of the bound called `name`, or nullptr.
-constexpr const LimitRow* limitNamed(std::string_view name) {
-    for (const LimitRow& l : kLimitTable)
-        if (l.name == name) return &l;
-    return nullptr;
+// The index in the table of the bound called `name`, or -1: an index rather than a pointer,
+// which not every build compares in a constant expression.
+constexpr int limitIndex(std::string_view name) {
+    for (std::size_t i = 0; i < std::size(kLimitTable); ++i)
+        if (kLimitTable[i].name == name) return static_cast<int>(i);
+    return -1;
 }
 
 // Whether every {name} in `text` names a bound of the table that `l` sets: a relation's text
@@ -80,8 +82,8 @@ constexpr bool boundsSet(std::string_view text, const Limits& l) {
     for (std::size_t open = text.find('{'); open != std::string_view::npos; open = text.find('{', open + 1)) {
         const std::size_t close = text.find('}', open);
         if (close == std::string_view::npos) return false;
-        const LimitRow* row = limitNamed(text.substr(open + 1, close - open - 1));
-        if (!row || !row->setIn(l)) return false;
+        const int row = limitIndex(text.substr(open + 1, close - open - 1));
+        if (row < 0 || !kLimitTable[row].setIn(l)) return false;
     }
     return true;
 }

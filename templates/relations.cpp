@@ -30,8 +30,9 @@ std::string withBounds(std::string_view text, const Limits& l) {
     for (std::size_t open = text.find('{'); open != std::string_view::npos; open = text.find('{', from)) {
         const std::size_t close = text.find('}', open);
         if (close == std::string_view::npos) break;
-        const LimitRow* row = limitNamed(text.substr(open + 1, close - open - 1));
-        out.append(text.substr(from, open - from)).append(row && row->setIn(l) ? row->value(l) : std::string(text.substr(open, close - open + 1)));
+        const int row = limitIndex(text.substr(open + 1, close - open - 1));
+        const bool set = row >= 0 && kLimitTable[row].setIn(l);
+        out.append(text.substr(from, open - from)).append(set ? kLimitTable[row].value(l) : std::string(text.substr(open, close - open + 1)));
         from = close + 1;
     }
     return out.append(text.substr(from));

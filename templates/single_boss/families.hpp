@@ -70,8 +70,8 @@ inline constexpr SingleBossRelation kLateWeather{&lateSceneWeatherAndArena,
     "boss-scene weather takes variant 0, or 1 with wind; an arena scroll rectangle, where the boss scene sets one, is set under the fade, "
     "without weather, and holds the trigger, the boss, the players and the door focus point"};
 inline constexpr SingleBossRelation kDepartures{&lateDepartures,
-    "a declared trigger_reaches_below_boss reaches further than {boss_below_trigger} below the boss and still holds its y; a declared "
-    "scene_points_off_boss puts effect 2 on the boss's y, further off than {effect2_off_boss}"};
+    "a declared trigger_reaches_below_boss reaches below the boss further than the family's {boss_below_trigger} allow and still holds "
+    "its y; a declared scene_points_off_boss puts effect 2 on the boss's y, beside it rather than {effect2_off_boss} of it"};
 
 // The story families' boss scenes: the players on the door's side; the trigger, the weather and
 // an arena scroll rectangle judged by relations of their own.
