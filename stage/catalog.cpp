@@ -400,8 +400,9 @@ void Catalog::check(std::string_view stage, Problems& out) {
     }
     if (!def) return;
     loaded_.insert_or_assign(std::string(stage), def);
-    if (!def->sameScenesAs.empty()) checkSameScenes(*def, out);
-    if (!def->comparedWith.empty()) checkCompared(*def, out);
+    const StageLinks& links = templates_.of(*def)->links(*def);
+    if (!links.sameScenes.stage.empty()) checkSameScenes(*def, links.sameScenes, out);
+    if (!links.like.stage.empty()) checkCompared(*def, links.like, out);
     fileOrder(out, first, def->file);
 }
 
@@ -445,26 +446,26 @@ StagePtr Catalog::namedStage(const StageDef& def, const std::string& named, cons
     }
 }
 
-void Catalog::checkSameScenes(const StageDef& def, Problems& out) {
-    auto problem = [&](std::string message) { reportAt(def.sameScenesAt, std::move(message), out); };
-    const StagePtr other = namedStage(def, def.sameScenesAs, def.sameScenesAt, "same_scenes_as", out);
+void Catalog::checkSameScenes(const StageDef& def, const StageLink& same, Problems& out) {
+    auto problem = [&](std::string message) { reportAt(same.at, std::move(message), out); };
+    const StagePtr other = namedStage(def, same.stage, same.at, "same_scenes_as", out);
     if (!other) return;
     for (const auto& [name, scene] : def.scenes) {
         const Scene* theirs = other->scene(name);
-        if (!theirs) problem("scene " + name + " has no counterpart in " + def.sameScenesAs);
+        if (!theirs) problem("scene " + name + " has no counterpart in " + same.stage);
         else if (const auto at = firstDifference(*scene, *theirs))
-            problem("scene " + name + " differs from " + def.sameScenesAs + "'s at call " + std::to_string(*at + 1) + ": " +
+            problem("scene " + name + " differs from " + same.stage + "'s at call " + std::to_string(*at + 1) + ": " +
                     stepText(*scene, *at) + " here, " + stepText(*theirs, *at) + " there");
     }
     for (const auto& [name, scene] : other->scenes)
-        if (!def.scene(name)) problem(def.sameScenesAs + " has scene " + name + ", which this stage lacks");
+        if (!def.scene(name)) problem(same.stage + " has scene " + name + ", which this stage lacks");
 }
 
-void Catalog::checkCompared(const StageDef& def, Problems& out) {
-    const StagePtr other = namedStage(def, def.comparedWith, def.comparedAt, "like", out);
+void Catalog::checkCompared(const StageDef& def, const StageLink& like, Problems& out) {
+    const StagePtr other = namedStage(def, like.stage, like.at, "like", out);
     if (!other) return;
     if (other->rules != def.rules) {
-        reportAt(def.comparedAt, "like names " + def.comparedWith + ", a stage of another template", out);
+        reportAt(like.at, "like names " + like.stage + ", a stage of another template", out);
         return;
     }
     templates_.of(def)->compare(def, *other, out);

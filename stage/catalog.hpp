@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "datafile/diagnostic.hpp"
 #include "stage/stage.hpp"
 
 namespace ss {
 
 class TemplateRegistry;
+// What a stage names for the check to compare it with (stage/template.hpp).
+struct StageLink;
 
 // A directory as messages name the files under it: relative to the working directory when it lies
 // below it, as given otherwise.
@@ -47,9 +50,9 @@ public:
 
 private:
     // A stage whose data declares its scenes equal to another stage's: compares them.
-    void checkSameScenes(const StageDef& def, Problems& out);
+    void checkSameScenes(const StageDef& def, const StageLink& same, Problems& out);
     // A stage whose data names another to keep its shared values: the template compares them.
-    void checkCompared(const StageDef& def, Problems& out);
+    void checkCompared(const StageDef& def, const StageLink& like, Problems& out);
     // The stage that `def`'s data names under `key`, or nullptr with a problem reported at `at`.
     StagePtr namedStage(const StageDef& def, const std::string& named, const Diagnostic& at, std::string_view key, Problems& out);
     // loadStageFrom for one stage of this catalog's directory.

@@ -20,7 +20,6 @@
 #include "scene/scene.hpp"
 #include "stage/encounter.hpp"
 #include "stage/selection.hpp"
-#include "datafile/diagnostic.hpp"
 
 namespace ss {
 
@@ -34,14 +33,6 @@ struct StageDef {
     // The template that runs it.
     const EntryPoints* rules = nullptr;
     std::map<std::string, ScenePtr, std::less<>> scenes;
-    // Another stage whose scenes these equal, value for value, where the data declares it; the
-    // check compares the two and reports a difference at sameScenesAt.
-    std::string sameScenesAs;
-    Diagnostic sameScenesAt;
-    // A stage of the same template whose shared values these must keep, where the data names
-    // one; the check hands both to the template and reports at comparedAt.
-    std::string comparedWith;
-    Diagnostic comparedAt;
     // The stage-level layer: which map variant and monster set an instance plays, chosen in Load;
     // the bosses of each map variant, in rows the derived definition holds; the boss time attack
     // Load2 arms last, where the stage has one.

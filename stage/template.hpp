@@ -24,9 +24,38 @@ inline constexpr Key kTemplateKey{.name = "template", .type = KeyType::String,
 inline constexpr Key kScenesKey{.name = "scenes", .type = KeyType::Table,
                                 .meaning = "scenes declared by form, one [scenes.<Name>] table each (see the scene forms)",
                                 .presence = Presence::Optional, .absent = "only the stage's .scene files"};
+inline constexpr Key kSameScenesAsKey{.name = "same_scenes_as", .type = KeyType::String,
+                                      .meaning = "another stage whose scenes these equal, call for call; check compares the two",
+                                      .presence = Presence::Optional, .absent = "the scenes are the stage's own"};
+inline constexpr Key kLikeKey{.name = "like", .type = KeyType::String,
+                              .meaning = "a sibling stage whose shared values this stage keeps; check has the template compare the two",
+                              .presence = Presence::Optional, .absent = "no sibling is compared"};
 inline constexpr Key kTimeAttackKey{.name = "time_attack", .type = KeyType::Integer,
                                     .meaning = "the boss time attack in ms: Script.SetDeathTimer(0, time_attack) as the last call of Load2",
                                     .lo = 1000, .hi = 3'600'000, .presence = Presence::Optional, .absent = "no time attack"};
+
+// A stage another stage's data names for the check to compare it with, and where it names it;
+// `stage` is empty where the data names none.
+struct StageLink {
+    std::string stage;
+    Diagnostic at;
+};
+
+// What a stage's data names for the check alone, kept beside its definition: the stage whose
+// scenes its own equal (same_scenes_as), and the stage whose shared values it keeps (like).
+struct StageLinks {
+    StageLink sameScenes;
+    StageLink like;
+};
+
+// The link `key` gives in the stage file, where its template declares the key.
+inline StageLink readLink(const Reader& r, Keys keys, const Key& key) {
+    const toml::node* n = nullptr;
+    for (const Key* k : keys)
+        if (k == &key) n = r.find(r.root(), key);
+    if (!n) return {};
+    return {r.string(*n, key.name), r.at(n, "")};
+}
 
 // A scene a stage starts, with the key whose value names it (the template key where the
 // template itself names the scene).
@@ -35,13 +64,31 @@ struct StartedScene {
     std::string namedAt = "template";
 };
 
+// A family of a template's stages as the reference shows it: the bounds its relations hold it
+// to, the exceptions its stages may name, the keys only its stages give, and what each of its
+// relations holds.
+struct FamilyText {
+    struct Limit {
+        std::string_view name;
+        std::string value;
+        std::string_view unit;
+        std::string_view text;
+    };
+    std::string_view name;
+    std::string_view meaning;
+    std::vector<Limit> limits;
+    std::vector<Named> exceptions;
+    Keys keys;
+    std::vector<std::string> relations;
+};
+
 // A rule template: what runs its stages, and what reads and checks them when they load.
 class Template : public EntryPoints {
 public:
     // Every key its stage files may hold, each declared once; the loader refuses any other.
     virtual Keys keys() const = 0;
-    // The deviations from the family's relations that a stage may name under `exceptions`.
-    virtual std::span<const Named> exceptions() const { return {}; }
+    // Its families, in the order of the key that picks one.
+    virtual std::vector<FamilyText> families() const = 0;
 
     // Builds the definition from the stage file's root table, recording every problem in the
     // reader; a definition read with problems is never used.
@@ -50,9 +97,11 @@ public:
     virtual std::vector<StartedScene> startedScenes(const StageDef& def) const = 0;
     // Relations every stage of the template's family keeps; reported, not thrown.
     virtual void check(const Reader& r, const StageDef& def, Problems& out) const = 0;
-    // Relations between a stage and the one its data names in comparedWith, which the catalog
-    // has loaded with the same template.
-    virtual void compare(const StageDef&, const StageDef&, Problems&) const {}
+    // The stages a definition this template read names for the check.
+    virtual const StageLinks& links(const StageDef& def) const = 0;
+    // Relations between a stage and the one it is like (links(def).like), which the catalog has
+    // loaded with the same template.
+    virtual void compare(const StageDef& def, const StageDef& other, Problems& out) const = 0;
 };
 
 // The rule templates stages may name. The loaders are handed one by whoever wires the program
@@ -79,38 +128,49 @@ private:
 };
 
 // What a rules class states of itself, in its one static member `kHead`: its definition and state
-// types, its name, its key table and the exceptions its stages may name.
-template <class DefType, class StateType>
+// types, its name, its key table and its families. A family (`FamilyType`) checks a definition
+// with check(r, def, out), describes itself with text(), and may compare a stage with the one it
+// is like through its `compare` hook.
+template <class DefType, class StateType, class FamilyType>
 struct TemplateHead {
     using Def = DefType;
     using State = StateType;
+    using Family = FamilyType;
     std::string_view name;
     Keys keys;
-    std::span<const Named> exceptions = {};
+    std::span<const FamilyType* const> families;
 };
 
 // Binds a template's rules to the untyped interfaces. `Rules` states its head in `kHead` (a
-// TemplateHead: `Def`, derived from StageDef, and `State`) and has the interfaces' hooks under the
-// same names, taking its own types: parse, startedScenes, check, Load, Load2, Update, EventCall
-// and, where its stages may name a stage they are like, compare; a mission template also
-// MissionProcess. Its parse fills the definition made here from the stage file's root table.
+// TemplateHead: `Def`, derived from StageDef, `State` and its families) and has the interfaces'
+// hooks under the same names, taking its own types: parse, startedScenes, Load, Load2, Update,
+// EventCall, and where it has more than one family familyOf(def); a mission template also
+// MissionProcess. Its parse fills the definition made here from the stage file's root table; its
+// stages are checked by their family's relations.
 template <class Rules>
 class TemplateOf final : public Template {
     using Head = std::remove_cvref_t<decltype(Rules::kHead)>;
     using Def = typename Head::Def;
     using State = typename Head::State;
+    using Family = typename Head::Family;
     static_assert(std::is_base_of_v<StageDef, Def>);
     static_assert(kFitsInstance<State>);
 
 public:
     std::string_view name() const override { return Rules::kHead.name; }
     Keys keys() const override { return Rules::kHead.keys; }
-    std::span<const Named> exceptions() const override { return Rules::kHead.exceptions; }
+    std::vector<FamilyText> families() const override {
+        std::vector<FamilyText> out;
+        for (const auto* f : Rules::kHead.families) out.push_back(f->text());
+        return out;
+    }
     std::unique_ptr<StageDef> parse(const Reader& r) const override {
-        auto d = std::make_unique<Def>();
+        auto d = std::make_unique<Linked>();
         rules_.parse(r, r.root(), d.get());
+        d->links = {readLink(r, Rules::kHead.keys, kSameScenesAsKey), readLink(r, Rules::kHead.keys, kLikeKey)};
         return d;
     }
+    const StageLinks& links(const StageDef& d) const override { return static_cast<const Linked&>(d).links; }
     std::vector<StartedScene> startedScenes(const StageDef& d) const override {
         auto named = rules_.startedScenes(def(d));
         if constexpr (std::is_same_v<decltype(named), std::vector<StartedScene>>) {
@@ -121,9 +181,20 @@ public:
             return out;
         }
     }
-    void check(const Reader& r, const StageDef& d, Problems& out) const override { rules_.check(r, def(d), out); }
+    void check(const Reader& r, const StageDef& d, Problems& out) const override { familyOf(def(d)).check(r, def(d), out); }
+    // Only a family with a `compare` hook has stages that name one they are like, of their own family.
     void compare(const StageDef& d, const StageDef& other, Problems& out) const override {
-        if constexpr (requires { rules_.compare(def(d), def(other), out); }) rules_.compare(def(d), def(other), out);
+        const Family& mine = familyOf(def(d));
+        const Family& theirs = familyOf(def(other));
+        const StageLink& like = links(d).like;
+        if (&mine != &theirs) {
+            Diagnostic p = like.at;
+            p.message = "like must name a stage of the " + std::string(mine.row.name) + " family: " + other.name + " is of the " +
+                        std::string(theirs.row.name) + " family";
+            out.push_back(std::move(p));
+        } else if (mine.compare) {
+            mine.compare(def(d), def(other), like, out);
+        }
     }
 
     std::size_t stateBytes() const override { return sizeof(State); }
@@ -150,7 +221,16 @@ public:
     }
 
 private:
+    // The definition as this template reads it: what runs, and what only the check reads beside it.
+    struct Linked final : Def {
+        StageLinks links;
+    };
+
     static const Def& def(const StageDef& d) { return static_cast<const Def&>(d); }
+    const Family& familyOf(const Def& d) const {
+        if constexpr (requires { rules_.familyOf(d); }) return rules_.familyOf(d);
+        else return *Rules::kHead.families.front();
+    }
     static State& state(InstanceState& s) { return *std::launder(reinterpret_cast<State*>(s.rules.data())); }
 
     // Only the mission stages define MissionProcess.

@@ -72,7 +72,7 @@ std::vector<Spawn> readSpawns(const Reader& r, const toml::table& t, const Key& 
         if (Reader::standIn(a)) continue;
         // A malformed spawn keeps its index, so the spawns after it are not misjudged.
         if (a.size() != std::size(keys::kSpawnFields)) {
-            r.problem(&n, "a spawn is [code, x, y, fourth]");
+            r.problem(&n, formatted("a spawn is [code, x, y, fourth]: found {} values", a.size()));
             out.push_back({0, 0, 0, SPAWN_PLAIN});
             continue;
         }
@@ -83,7 +83,7 @@ std::vector<Spawn> readSpawns(const Reader& r, const toml::table& t, const Key& 
         }
         out.push_back({v[0], v[1], v[2], v[3]});
     }
-    if (out.size() > kMaxSpawns) r.problem(&list, "more than " + std::to_string(kMaxSpawns) + " spawns");
+    if (out.size() > kMaxSpawns) r.problem(&list, formatted("more than {} spawns", kMaxSpawns));
     return out;
 }
 
@@ -108,7 +108,7 @@ void readCounting(const Reader& r, const toml::table& t, int lastSpawn, Encounte
     f.countedLo = counted[0];
     f.countedHi = counted[1];
     if (f.countedLo > f.countedHi || f.countedHi > lastSpawn)
-        r.problem(&r.need(t, keys::kCounted), "counted must be lo..hi within spawn indexes 1 to " + std::to_string(lastSpawn));
+        r.problem(&r.need(t, keys::kCounted), formatted("counted must be lo..hi within spawn indexes 1 to {}: found [{}, {}]", lastSpawn, f.countedLo, f.countedHi));
     f.doorThreshold = r.integer(t, keys::kDoorThreshold);
     f.trigger = r.rect(t, keys::kBossTrigger);
 }
@@ -120,65 +120,5 @@ void holdBosses(Script& s, int count) {
 void faceBosses(Script& s, int count, int facing) {
     for (int i = 0; i < count; ++i) s.SetEnemyDirection(i, facing);
 }
-
-void readSameScenesAs(const Reader& r, StageDef& def) {
-    const toml::node* n = r.find(r.root(), keys::kSameScenesAs);
-    if (!n) return;
-    def.sameScenesAs = r.string(*n, keys::kSameScenesAs.name);
-    def.sameScenesAt = r.at(n, "");
-}
-
-void readLike(const Reader& r, StageDef& def) {
-    const toml::node* n = r.find(r.root(), keys::kLike);
-    if (!n) return;
-    def.comparedWith = r.string(*n, keys::kLike.name);
-    def.comparedAt = r.at(n, "");
-}
-
-std::string spawnAt(std::size_t i) { return std::string("spawns[").append(std::to_string(i)).append("]"); }
-
-std::string str(Pos p) {
-    std::string s(1, '[');
-    s.append(std::to_string(p.x)).append(", ").append(std::to_string(p.y)).push_back(']');
-    return s;
-}
-
-std::string str(const Rect& r) {
-    std::string s(1, '[');
-    s.append(std::to_string(r.x1)).append(", ").append(std::to_string(r.y1)).append(", ");
-    s.append(std::to_string(r.x2)).append(", ").append(std::to_string(r.y2)).push_back(']');
-    return s;
-}
-
-Diagnostic sceneAt(const Reader& r, const StageDef& d, std::string_view scene, std::string_view key, std::string message) {
-    const std::string table = "scenes." + std::string(scene);
-    if (r.root().at_path(table).node()) return r.at(nodeAt(r, key.empty() ? table : table + "." + std::string(key)), std::move(message));
-    // A scene of its own file: the file names it; one the stage starts but lacks: its template does.
-    if (const Scene* s = d.scene(scene); s && s->file != r.file()) return {s->file, 1, 1, std::move(message)};
-    return r.at(nodeAt(r, "template"), std::move(message));
-}
-
-const BossForm* bossFormOf(const Reader& r, Problems& out, const StageDef& d, std::string_view scene, int door, int spawn) {
-    const Scene* s = d.scene(scene);
-    if (!s || !s->boss()) {
-        out.push_back(sceneAt(r, d, scene, "", std::string(scene) + " must be declared with form \"boss\""));
-        return nullptr;
-    }
-    const BossForm& b = *s->boss();
-    if (b.door != door || b.spawn != spawn)
-        out.push_back(sceneAt(r, d, scene, b.door != door ? "door" : "spawn",
-                              std::string(scene) + " must close door " + std::to_string(door) + " and release spawn " + std::to_string(spawn) +
-                                  ": found door " + std::to_string(b.door) + " and spawn " + std::to_string(b.spawn)));
-    return &b;
-}
-
-const DoorForm* doorFormOf(const Reader& r, Problems& out, const StageDef& d, std::string_view scene) {
-    const Scene* s = d.scene(scene);
-    if (s && s->door()) return s->door();
-    out.push_back(sceneAt(r, d, scene, "", std::string(scene) + " must be declared with form \"door\""));
-    return nullptr;
-}
-
-const toml::node* nodeAt(const Reader& r, std::string_view path) { return r.nodeAt(path); }
 
 }  // namespace ss

@@ -11,6 +11,7 @@
 #include "scene/scene.hpp"
 #include "templates/encounter_flow.hpp"
 #include "templates/keys.hpp"
+#include "templates/check.hpp"
 #include "stage/template.hpp"
 
 namespace ss {
@@ -69,7 +70,6 @@ void createNpc(NPC& npc, int id, Pos at, bool shown);
 int readBgm(const Reader& r, const toml::table& t, const Key& key);
 
 bool inside(const Rect& r, Pos p);
-std::string str(const Rect& r);
 
 // Script.CheckRectAll over the rectangle, met only by the answer 1.
 bool rectMet(Script& s, const Rect& r);
@@ -82,23 +82,6 @@ void readCounting(const Reader& r, const toml::table& t, int lastSpawn, Encounte
 void holdBosses(Script& s, int count);
 void faceBosses(Script& s, int count, int facing);
 
-// same_scenes_as = "X_...": the stage's scenes equal another stage's, value for value.
-void readSameScenesAs(const Reader& r, StageDef& def);
-// like = "X_...": the stage keeps the values its template shares with that stage.
-void readLike(const Reader& r, StageDef& def);
 
-// The declared form of a scene, or a problem reported where the scene is declared when it has another.
-const BossForm* bossFormOf(const Reader& r, Problems& out, const StageDef& d, std::string_view scene, int door, int spawn);
-const DoorForm* doorFormOf(const Reader& r, Problems& out, const StageDef& d, std::string_view scene);
-
-// The key path of spawn i's own entry, where a problem with that spawn is reported.
-std::string spawnAt(std::size_t i);
-// "[x, y]", for naming a point in a message.
-std::string str(Pos p);
-// A problem with a scene's value: at its key in the stage file's [scenes.<Name>] table, at the
-// top of its own scene file, or, for a scene the stage lacks, at the template that starts it.
-Diagnostic sceneAt(const Reader& r, const StageDef& d, std::string_view scene, std::string_view key, std::string message);
-
-const toml::node* nodeAt(const Reader& r, std::string_view dottedPath);
 
 }  // namespace ss

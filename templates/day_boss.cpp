@@ -151,7 +151,8 @@ std::vector<int> readIndexList(const Reader& r, const toml::table& t, const Key&
             r.leftOut();
             continue;
         }
-        if (std::find(out.begin(), out.end(), i) != out.end()) r.problem(&n, std::string(key.name) + ": spawn " + std::to_string(i) + " given twice");
+        if (std::find(out.begin(), out.end(), i) != out.end())
+            r.problem(&n, formatted("{}: spawn {} given twice", key.name, i));
         else out.push_back(i);
     }
     return out;
@@ -160,7 +161,7 @@ std::vector<int> readIndexList(const Reader& r, const toml::table& t, const Key&
 std::string sceneName(const Reader& r, const toml::table& t, const Key& key) {
     std::string s = r.string(t, key);
     if (!s.empty() && !validSceneName(s)) {
-        r.problem(&r.need(t, key), "scene name '" + s + "' must be letters, digits and '_'");
+        r.problem(&r.need(t, key), formatted("scene name '{}' must be letters, digits and '_'", s));
         s.clear();
     }
     return s;
@@ -179,7 +180,7 @@ std::vector<Pos> readRows(const Reader& r, const toml::table& t) {
         const auto range = r.ints(row, kRowSpawns);
         const int first = static_cast<int>(out.size()) + 1;
         if (r.problems().size() == before && (range[0] != first || range[1] < range[0]))
-            r.problem(&r.need(row, kRowSpawns), "rows must run on from spawn " + std::to_string(first) + " without gaps");
+            r.problem(&r.need(row, kRowSpawns), formatted("rows must run on from spawn {} without gaps", first));
         // A row out of place still places its spawns, so the rows after it are judged on their own.
         const int count = r.problems().size() == before || range[1] >= range[0] ? std::min(range[1] - range[0] + 1, 201) : 0;
         const int y = r.integer(row, kRowY);
@@ -196,9 +197,11 @@ std::vector<Pos> readRows(const Reader& r, const toml::table& t) {
             if (!r.has(row, kRowStep) && count > 1) r.problem(&n, "a row of more than one spawn needs a step");
             for (int k = 0; k < count; ++k) out.push_back({x + k * step.value_or(0), y});
         }
+        // Refused, they place nothing: what is counted against them is not judged again.
         if (out.size() > 200) {
-            r.problem(&n, "more than 200 regular monsters");
-            break;
+            r.problem(&n, formatted("more than 200 regular monsters: the rows reach spawn {}", range[1]));
+            out.clear();
+            return out;
         }
     }
     if (out.empty() && !rows.empty()) return out;
@@ -219,7 +222,7 @@ DayVariant readVariant(const Reader& r, const toml::table& t) {
     const auto counted = r.ints(t, keys::kCounted);
     f.countedLo = counted[0];
     f.countedHi = counted[1];
-    if (f.countedLo > f.countedHi) r.problem(&r.need(t, keys::kCounted), "counted must be lo..hi");
+    if (f.countedLo > f.countedHi) r.problem(&r.need(t, keys::kCounted), formatted("counted must be lo..hi: found [{}, {}]", f.countedLo, f.countedHi));
     f.doorThreshold = r.integer(t, keys::kDoorThreshold);
     f.bossBgm = readBgm(r, t, keys::kBossBgm);
     f.deathBgm = readBgm(r, t, keys::kBossDeathBgm);
@@ -231,11 +234,12 @@ DayVariant readVariant(const Reader& r, const toml::table& t) {
         const auto& a = r.array(t, kSlotsKey);
         // Slots of the wrong count read as slot 0 each, so the monster sets still read; against
         // rows already reported as placing nothing, the count is not reported again.
-        if (static_cast<int>(a.size()) != n && n > 0) r.problem(&a, "slots must give one code slot per regular monster (" + std::to_string(n) + ")");
+        if (static_cast<int>(a.size()) != n && n > 0)
+            r.problem(&a, formatted("slots must give one code slot per regular monster ({}): found {}", n, a.size()));
         for (int i = 0; i < n; ++i)
             v.slots.push_back(i < static_cast<int>(a.size()) ? r.integer(*a.get(static_cast<std::size_t>(i)), kSlot.name, 0, kSlots - 1) : 0);
     }
-    v.rareSpawns = readIndexList(r, t, kRareSpawns, n);
+    if (n > 0) v.rareSpawns = readIndexList(r, t, kRareSpawns, n);
     return v;
 }
 
@@ -250,7 +254,7 @@ MonsterSet readSet(const Reader& r, const toml::table& t, const DayBossDef& d) {
     }
     if (d.variants.empty()) return m;
     m.variant = r.integer(r.need(t, kSetVariant), kSetVariant.name, 0, static_cast<long long>(d.variants.size()) - 1);
-    const DayVariant& v = d.variants[static_cast<std::size_t>(m.variant)];
+    const DayVariant& v = d.variants[m.variant];
     const int n = static_cast<int>(v.positions.size());
     m.bossCode = r.integer(t, kSetBoss);
     // A variant without regular monsters is reported at its rows; its sets name spawns that do
@@ -262,19 +266,20 @@ MonsterSet readSet(const Reader& r, const toml::table& t, const DayBossDef& d) {
     if (r.has(t, kCodes) == r.has(t, kSlotCodes)) r.problem(&t, "a monster set gives either codes or slot_codes");
     if (r.has(t, kCodes)) {
         const auto& a = r.array(t, kCodes);
-        if (static_cast<int>(a.size()) != n) r.problem(&a, "codes must give one code per regular monster (" + std::to_string(n) + ")");
+        if (static_cast<int>(a.size()) != n) r.problem(&a, formatted("codes must give one code per regular monster ({}): found {}", n, a.size()));
         for (const auto& c : a) m.regularCodes.push_back(r.integer(c, keys::kMonsterCode.name, 0, kCodeMax));
         if (r.has(t, kSecondSpecial)) r.problem(&r.need(t, kSecondSpecial), "second_special goes with slot_codes");
     } else if (r.has(t, kSlotCodes)) {
         const auto& a = r.array(t, kSlotCodes);
         if (v.slots.empty()) r.problem(&a, "slot_codes needs the map variant's slots");
-        else if (a.size() != kSlots) r.problem(&a, "slot_codes gives the codes of the " + std::to_string(kSlots) + " code slots");
+        else if (a.size() != kSlots)
+            r.problem(&a, formatted("slot_codes gives the codes of the {} code slots", kSlots));
         for (const auto& c : a) m.slotCodes.push_back(r.integer(c, keys::kMonsterCode.name, 0, kCodeMax));
         m.slotCodes.resize(kSlots);
-        for (int s : v.slots) m.regularCodes.push_back(m.slotCodes[static_cast<std::size_t>(s)]);
+        for (int s : v.slots) m.regularCodes.push_back(m.slotCodes[s]);
         m.regularCodes.resize(static_cast<std::size_t>(n));
         m.secondSpecial = readIndexList(r, t, kSecondSpecial, n);
-        for (int i : m.secondSpecial) m.regularCodes[static_cast<std::size_t>(i - 1)] = m.slotCodes[kSecondSpecialSlot];
+        for (int i : m.secondSpecial) m.regularCodes[i - 1] = m.slotCodes[kSecondSpecialSlot];
     }
     // Codes of the wrong count are reported above; the set still reads spawn by spawn.
     m.regularCodes.resize(static_cast<std::size_t>(n));
@@ -286,13 +291,13 @@ MonsterSet readSet(const Reader& r, const toml::table& t, const DayBossDef& d) {
             continue;
         }
         const int i = r.integer(*pair.get(0), kOverrideSpawn.name, 1, n);
-        m.regularCodes[static_cast<std::size_t>(i - 1)] = r.integer(*pair.get(1), keys::kMonsterCode.name, 0, kCodeMax);
+        m.regularCodes[i - 1] = r.integer(*pair.get(1), keys::kMonsterCode.name, 0, kCodeMax);
     }
     m.rareSpawns = r.has(t, kRareSpawns) ? readIndexList(r, t, kRareSpawns, n) : v.rareSpawns;
     m.spawns.push_back({m.bossCode, v.boss.x, v.boss.y, SPAWN_PLAIN});
     for (int i = 0; i < n; ++i) {
-        const Pos p = v.positions[static_cast<std::size_t>(i)];
-        m.spawns.push_back({m.regularCodes[static_cast<std::size_t>(i)], p.x, p.y, d.regularFourth});
+        const Pos p = v.positions[i];
+        m.spawns.push_back({m.regularCodes[i], p.x, p.y, d.regularFourth});
     }
     return m;
 }
@@ -308,126 +313,110 @@ struct VariantAt {
 template <class Fn>
 void eachVariant(const DayBossDef& d, Fn fn) {
     for (std::size_t i = 0; i < d.variants.size(); ++i)
-        fn(VariantAt{d.variants[i], "variants[" + std::to_string(i) + "]",
+        fn(VariantAt{d.variants[i], formatted("variants[{}]", i),
                      d.byDay ? "map variant " + std::string(1, static_cast<char>('A' + i)) + ": " : std::string()});
 }
 
 // A report on a variant names it first.
-bool mustIn(Problems& out, const VariantAt& w, bool ok, const Place& at, const std::string& message) { return must(out, ok, at, w.tag + message); }
-
-void dayCoverage(const Reader& r, const DayBossDef& d, const Family&, Problems& out) {
-    if (!d.byDay) return;
-    for (int day = 0; day < kDays; ++day)
-        must(out, d.sets.ofDay[static_cast<std::size_t>(day)] >= 0, keyAt(r, "days"),
-             "every day code 0 to 8 must have a monster set: day code " + std::to_string(day) + " has none");
+bool mustIn(Problems& out, const VariantAt& w, bool ok, const Place& at, const std::string& message) {
+    return must(out, ok, at, formatted("{}{}", w.tag, message));
 }
 
-// The counted range and door threshold over the regular monsters, the boss in its trigger.
-void variantCounting(const Reader& r, const DayBossDef& d, const Family&, Problems& out) {
+void dayCoverage(const Check& c, const DayBossDef& d) {
+    if (!d.byDay) return;
+    for (int day = 0; day < kDays; ++day)
+        c.must(d.sets.ofDay[day] >= 0, c.at("days"), "every day code 0 to 8 must have a monster set: day code {} has none",
+               day);
+}
+
+void variantCounting(const Check& c, const DayBossDef& d) {
     eachVariant(d, [&](const VariantAt& w) {
         const Encounter& f = w.v.bosses[0];
         const int n = static_cast<int>(w.v.positions.size());
         Problems mine;
-        countedCovers(mine, w.key(r, "counted"), f, 1, n);
-        doorThresholdEquals(mine, w.key(r, "door_threshold"), f, n);
-        bossInsideTrigger(mine, w.key(r, "boss"), w.v.boss.x, f.trigger);
+        countedCovers(mine, w.key(c.r, "counted"), f, 1, n);
+        doorThresholdEquals(mine, w.key(c.r, "door_threshold"), f, n);
+        bossInsideTrigger(mine, w.key(c.r, "boss"), w.v.boss.x, f.trigger);
         for (auto& p : mine) p.message = w.tag + p.message;
-        out.insert(out.end(), mine.begin(), mine.end());
+        c.out.insert(c.out.end(), mine.begin(), mine.end());
     });
 }
 
-// The scroll rectangle holds the start, the boss, every spawn and chest, and the trigger's x range.
-void variantScroll(const Reader& r, const DayBossDef& d, const Family&, Problems& out) {
+void variantScroll(const Check& c, const DayBossDef& d) {
     eachVariant(d, [&](const VariantAt& w) {
         const DayVariant& v = w.v;
         const std::string area = "the scroll rectangle";
-        mustHoldPoint(r, out, v.scroll, area, v.look.start, w.tag + "the start", w.at + ".start", 0);
-        mustHoldPoint(out, w.key(r, "boss"), v.scroll, area, v.boss, w.tag + "the boss spot");
+        mustHoldPoint(c.r, c.out, v.scroll, area, v.look.start, formatted("{}the start", w.tag), formatted("{}.start", w.at), 0);
+        mustHoldPoint(c.out, w.key(c.r, "boss"), v.scroll, area, v.boss, formatted("{}the boss spot", w.tag));
         for (std::size_t i = 0; i < v.positions.size(); ++i)
-            mustHoldPoint(out, w.key(r, "rows"), v.scroll, area, v.positions[i], w.tag + "spawn " + std::to_string(i + 1));
+            mustHoldPoint(c.out, w.key(c.r, "rows"), v.scroll, area, v.positions[i], formatted("{}spawn {}", w.tag, i + 1));
         for (std::size_t i = 0; i < v.chests.size(); ++i) {
-            const Place chestAt = w.key(r, "chests[" + std::to_string(i) + "]");
-            mustHoldPoint(out, chestAt, v.scroll, area, v.chests[i].pos(), w.tag + "chest " + std::to_string(i + 1));
-            mustEqual(out, chestAt, w.tag + "a chest's fourth value", v.chests[i].fourth, SPAWN_PLAIN);
+            const Place chestAt = w.key(c.r, formatted("chests[{}]", i));
+            mustHoldPoint(c.out, chestAt, v.scroll, area, v.chests[i].pos(), formatted("{}chest {}", w.tag, i + 1));
+            mustEqual(c.out, chestAt, formatted("{}a chest's fourth value", w.tag), v.chests[i].fourth, SPAWN_PLAIN);
         }
         const Rect& t = v.bosses[0].trigger;
-        mustIn(out, w, v.scroll.x1 <= t.x1 && t.x2 <= v.scroll.x2, w.key(r, "scroll"),
-               "the scroll rectangle " + str(v.scroll) + " must hold the boss-trigger rectangle's x range: found " + std::to_string(t.x1) + " to " +
-                   std::to_string(t.x2));
+        mustIn(c.out, w, v.scroll.x1 <= t.x1 && t.x2 <= v.scroll.x2, w.key(c.r, "scroll"),
+               formatted("the scroll rectangle {} must hold the boss-trigger rectangle's x range: found {} to {}", v.scroll, t.x1, t.x2));
     });
 }
 
-// A spawn of code slot 5 takes the second special on every day of its variant.
-void variantSlots(const Reader& r, const DayBossDef& d, const Family&, Problems& out) {
+void variantSlots(const Check& c, const DayBossDef& d) {
     eachVariant(d, [&](const VariantAt& w) {
         for (int s = 0; s < static_cast<int>(w.v.slots.size()); ++s) {
-            if (w.v.slots[static_cast<std::size_t>(s)] != kSecondSpecialSlot) continue;
+            if (w.v.slots[s] != kSecondSpecialSlot) continue;
             for (const auto& m : d.monsterSets)
-                if (&d.variants[static_cast<std::size_t>(m.variant)] == &w.v && !m.slotCodes.empty())
-                    mustIn(out, w, std::find(m.secondSpecial.begin(), m.secondSpecial.end(), s + 1) != m.secondSpecial.end(), w.key(r, "slots"),
-                           "spawn " + std::to_string(s + 1) + ", of code slot 5, must take the second special on every day: day code " +
-                               std::to_string(m.day) + " leaves it out");
+                if (&d.variants[m.variant] == &w.v && !m.slotCodes.empty())
+                    mustIn(c.out, w, std::find(m.secondSpecial.begin(), m.secondSpecial.end(), s + 1) != m.secondSpecial.end(), w.key(c.r, "slots"),
+                           formatted("spawn {}, of code slot 5, must take the second special on every day: day code {} leaves it out", s + 1, m.day));
         }
     });
 }
 
-// The boss faces its door, and the start lies on the door's side.
-void variantDoor(const Reader& r, const DayBossDef& d, const Family&, Problems& out) {
+void variantDoor(const Check& c, const DayBossDef& d) {
     eachVariant(d, [&](const VariantAt& w) {
         const Encounter& f = w.v.bosses[0];
         const Scene* door = d.scene(f.doorScene);
         if (!door || !door->door()) {
-            out.push_back(sceneAt(r, d, f.doorScene, "", w.tag + f.doorScene + " must be declared with form \"door\""));
+            c.out.push_back(sceneAt(c.r, d, f.doorScene, "", formatted("{}{} must be declared with form \"door\"", w.tag, f.doorScene)));
             return;
         }
         const int doorX = door->door()->focus.x, bossX = w.v.boss.x;
-        mustFace(out, w.key(r, "boss_facing"), w.tag + "the boss", "its door", w.v.bossFacing, bossX, doorX);
+        mustFace(c.out, w.key(c.r, "boss_facing"), formatted("{}the boss", w.tag), "its door", w.v.bossFacing, bossX, doorX);
         const bool doorRight = doorX > bossX, startRight = w.v.look.start.x > bossX;
-        mustIn(out, w, startRight == doorRight, w.key(r, "start"),
-               "the start must lie on the door's side of the boss, to its " + std::string(doorRight ? "right" : "left") + ": the start is at x " +
-                   std::to_string(w.v.look.start.x) + ", the boss at x " + std::to_string(bossX));
+        mustIn(c.out, w, startRight == doorRight, w.key(c.r, "start"),
+               formatted("the start must lie on the door's side of the boss, to its {}: the start is at x {}, the boss at x {}", doorRight ? "right" : "left", w.v.look.start.x, bossX));
     });
 }
 
-// The boss scene: the boss's door and spawn, its foot and focus on the boss spot, the players on
-// the boss's y (within the family's tolerance), on the side they come from inside the trigger,
-// facing the boss; no weather; an arena scroll rectangle holding the boss and the players.
-void variantBossScene(const Reader& r, const DayBossDef& d, const Family& fam, Problems& out) {
+void variantBossScene(const Check& c, const DayBossDef& d) {
     eachVariant(d, [&](const VariantAt& w) {
         const DayVariant& v = w.v;
         const Encounter& f = v.bosses[0];
         const Scene* scene = d.scene(f.bossScene);
         if (!scene || !scene->boss()) {
-            out.push_back(sceneAt(r, d, f.bossScene, "", w.tag + f.bossScene + " must be declared with form \"boss\""));
+            c.out.push_back(sceneAt(c.r, d, f.bossScene, "", formatted("{}{} must be declared with form \"boss\"", w.tag, f.bossScene)));
             return;
         }
         const BossForm& b = *scene->boss();
         const std::string& name = f.bossScene;
-        BossSceneAt at = bossSceneAt(r, d, name);
-        const Place doorOrSpawn = keyAt(r, "scenes." + name + (b.door != f.door ? ".door" : ".spawn"));
-        mustIn(out, w, b.door == f.door && b.spawn == kFinalBoss, doorOrSpawn,
-               name + " must close door 1 and release spawn 0: found door " + std::to_string(b.door) + " and spawn " + std::to_string(b.spawn));
+        BossSceneAt at = bossSceneAt(c.r, d, name);
+        const Place doorOrSpawn = c.at("scenes." + name + (b.door != f.door ? ".door" : ".spawn"));
+        mustIn(c.out, w, b.door == f.door && b.spawn == kFinalBoss, doorOrSpawn,
+               formatted("{} must close door 1 and release spawn 0: found door {} and spawn {}", name, b.door, b.spawn));
         Problems mine;
-        effect2OnBoss(mine, at, b, v.boss, fam.limits.effect2OffBoss.value_or(0));
-        must(mine, b.focus.x == v.boss.x && b.focus.y < v.boss.y, at.focus,
-             "the boss focus point must stand straight above the boss spot " + str(v.boss) + ": " + name + " has " + str(b.focus));
-        playersOnBossY(mine, at, b, v.boss.y, fam.limits.playersOffBossY.value_or(0));
-        const int dx = b.players.x - v.boss.x;
         const Rect& t = f.trigger;
-        const bool startRight = v.look.start.x > v.boss.x;
-        must(mine, dx != 0 && (dx > 0) == startRight && b.players.x >= t.x1 && b.players.x <= t.x2, at.players,
-             "the players must be placed on the side they come from (the " + std::string(startRight ? "right" : "left") +
-                 "), inside the boss-trigger rectangle's x range " + std::to_string(t.x1) + " to " + std::to_string(t.x2) + ": " + name +
-                 " places them at x " + std::to_string(b.players.x) + ", the boss stands at x " + std::to_string(v.boss.x));
-        playersFaceBoss(mine, at, b, v.boss.x);
-        noSceneWeather(mine, at, b, "a day-coded stage");
+        // The players come from the start's side and stand anywhere on it within the trigger.
+        BossSceneStand stand = standOf(c.f.limits, v.boss, v.look.start.x > v.boss.x, t, "a day-coded stage");
+        stand.playersDistance = Span{1, t.x2 - t.x1};
+        bossSceneSet(mine, at, b, c.f.bossScene, stand);
         if (b.arenaScroll) {
-            const Place scroll = keyAt(r, "scenes." + name + ".arena_scroll");
+            const Place scroll = c.at("scenes." + name + ".arena_scroll");
             mustHoldPoint(mine, scroll, *b.arenaScroll, "the arena scroll rectangle", v.boss, "the boss");
             mustHoldPoint(mine, scroll, *b.arenaScroll, "the arena scroll rectangle", b.players, "the placed players");
         }
         for (auto& p : mine) p.message = w.tag + p.message;
-        out.insert(out.end(), mine.begin(), mine.end());
+        c.out.insert(c.out.end(), mine.begin(), mine.end());
     });
 }
 
@@ -438,46 +427,40 @@ void setRareCodes(const Reader& r, const MonsterSet& m, const std::string& at, c
         const bool isRare = std::find(m.rareSpawns.begin(), m.rareSpawns.end(), static_cast<int>(i) + 1) != m.rareSpawns.end();
         (isRare ? rare : common).insert(m.regularCodes[i]);
     }
-    auto list = [](const std::set<int>& c) {
-        std::string s;
-        for (int v : c) s += (s.empty() ? "" : ", ") + std::to_string(v);
-        return s.empty() ? std::string("none") : s;
-    };
+    auto list = [](const std::set<int>& c) { return c.empty() ? std::string("none") : joined(c); };
     const Place codes = keyAt(r, at + ".codes");
-    must(out, common.size() == 4, codes, tag + "the regular spawns off the rare spawns must take four common codes: found " + list(common));
-    must(out, !rare.empty() && rare.size() <= 2, codes, tag + "the rare spawns must take one or two rare codes: found " + list(rare));
+    must(out, common.size() == 4, codes,
+         formatted("{}the regular spawns off the rare spawns must take four common codes: found {}", tag, list(common)));
+    must(out, !rare.empty() && rare.size() <= 2, codes, formatted("{}the rare spawns must take one or two rare codes: found {}", tag, list(rare)));
     const bool ordered = !common.empty() && !rare.empty() && *common.rbegin() < *rare.begin() && *rare.rbegin() < m.bossCode;
     bool consecutive = ordered && *common.begin() + static_cast<int>(common.size() + rare.size()) == m.bossCode;
     for (int c = ordered ? *common.begin() : 0; consecutive && c < m.bossCode; ++c) consecutive = common.count(c) || rare.count(c);
     must(out, consecutive, codes,
-         tag + "common codes, rare codes and the final boss's code must form one run of consecutive codes: found common " + list(common) + ", rare " +
-             list(rare) + ", boss " + std::to_string(m.bossCode));
+         formatted("{}common codes, rare codes and the final boss's code must form one run of consecutive codes: found common {}, rare {}, boss {}",
+                   tag, list(common), list(rare), m.bossCode));
 }
 
-// Each monster set: on the variant of its day, no regular monster on the boss's code, the
-// second specials, and the rare codes' run.
-void monsterSets(const Reader& r, const DayBossDef& d, const Family&, Problems& out) {
+void monsterSets(const Check& c, const DayBossDef& d) {
     for (std::size_t si = 0; si < d.monsterSets.size(); ++si) {
         const MonsterSet& m = d.monsterSets[si];
-        const std::string at = "days[" + std::to_string(si) + "]";
-        const std::string tag = d.byDay ? "day code " + std::to_string(m.day) + ": " : "";
+        const std::string at = formatted("days[{}]", si);
+        const std::string tag = d.byDay ? formatted("day code {}: ", m.day) : "";
         const auto letter = [](int v) { return std::string(1, static_cast<char>('A' + v)); };
         if (d.byDay)
-            must(out, m.variant == m.day % kVariants, keyAt(r, at + ".variant"),
-                 tag + "the monster set must stand on the map variant of the day code modulo 3, " + letter(m.day % kVariants) + " (" +
-                     std::to_string(m.day % kVariants) + "): found " + letter(m.variant) + " (" + std::to_string(m.variant) + ")");
+            c.must(m.variant == m.day % kVariants, c.at(at + ".variant"),
+                   "{}the monster set must stand on the map variant of the day code modulo 3, {} ({}): found {} ({})", tag, letter(m.day % kVariants),
+                   m.day % kVariants, letter(m.variant), m.variant);
         const auto same = std::find(m.regularCodes.begin(), m.regularCodes.end(), m.bossCode);
-        must(out, same == m.regularCodes.end(), keyAt(r, at + ".boss"),
-             tag + "no regular monster may take the final boss's code " + std::to_string(m.bossCode) + ": spawn " +
-                 std::to_string(same - m.regularCodes.begin() + 1) + " takes it");
+        c.must(same == m.regularCodes.end(), c.at(at + ".boss"), "{}no regular monster may take the final boss's code {}: spawn {} takes it", tag,
+               m.bossCode, same - m.regularCodes.begin() + 1);
         if (!m.slotCodes.empty()) {
-            mustEqual(out, keyAt(r, at + ".second_special"), tag + "the number of spawns taking the second special",
+            mustEqual(c.out, c.at(at + ".second_special"), formatted("{}the number of spawns taking the second special", tag),
                       static_cast<long long>(m.secondSpecial.size()), 2);
             if (d.byDay)
-                mustEqual(out, keyAt(r, at + ".slot_codes"), tag + "the second special's code, 1701 plus the day code,", m.slotCodes[kSecondSpecialSlot],
+                mustEqual(c.out, c.at(at + ".slot_codes"), formatted("{}the second special's code, 1701 plus the day code,", tag), m.slotCodes[kSecondSpecialSlot],
                           1701 + m.day);
         }
-        if (!m.rareSpawns.empty()) setRareCodes(r, m, at, tag, out);
+        if (!m.rareSpawns.empty()) setRareCodes(c.r, m, at, tag, c.out);
     }
 }
 
@@ -490,25 +473,27 @@ constexpr Relation<DayBossDef> kRelations[] = {
     {variantSlots, "each variant: a spawn of code slot 5 takes the second special on every day"},
     {variantDoor, "each variant: the boss faces its door, and the start lies on the door's side"},
     {variantBossScene,
-     "each boss scene: door 1 and spawn 0; the effect 2 point and the focus on the boss spot; the players on the boss's y, on "
-     "the start's side inside the trigger, facing the boss; no weather; an arena scroll rectangle holds the boss and the "
-     "players"},
+     "each boss scene: door 1 and spawn 0; the effect 2 point {effect2_off_boss} of the boss spot and the focus {focus_above} straight above it; the "
+     "players {players_off_boss_y} of the boss's y, on the start's side inside the trigger, facing the boss; no weather; an arena scroll "
+     "rectangle holds the boss and the players"},
     {monsterSets,
      "each monster set: no regular monster on the boss's code; two second specials, code 1701 plus the day code; common, rare and boss codes one run"},
 };
 
-// The boss scenes may place the players 1 px off the boss's y.
 constexpr FamilyOf<DayBossDef> kFamily{
     .row = {.name = "day_boss",
             .meaning = "a single boss on map variants and monster sets picked by the day code",
-            .limits = {.effect2OffBoss = 0, .playersOffBossY = 1},
-            .exceptions = {}},
+            .limits = {.focusAbove = Span{1, 1000}, .effect2OffBoss = 0, .playersOffBossY = 1},
+            .exceptions = {},
+            .bossScene = {.insideTrigger = true, .arena = true}},
     .relations = kRelations,
 };
+constexpr const FamilyOf<DayBossDef>* kFamilies[] = {&kFamily};
+static_assert(kFamily.boundsSet());
 
 class DayBoss {
 public:
-    static constexpr TemplateHead<DayBossDef, DayBossState> kHead{.name = "day_boss", .keys = kKeys};
+    static constexpr HeadOf<DayBossDef, DayBossState> kHead{.name = "day_boss", .keys = kKeys, .families = kFamilies};
 
     void parse(const Reader& r, const toml::table& t, DayBossDef* d) const {
         d->byDay = r.choice(t, kDispatch) == 0;
@@ -543,8 +528,9 @@ public:
             d->monsterSets.push_back(readSet(r, st, *d));
             const int day = d->monsterSets.back().day;
             if (!d->byDay) continue;
-            int& slot = d->sets.ofDay[static_cast<std::size_t>(day)];
-            if (slot >= 0) r.problem(&n, "day code " + std::to_string(day) + " has a second monster set");
+            int& slot = d->sets.ofDay[day];
+            if (slot >= 0)
+                r.problem(&n, formatted("day code {} has a second monster set", day));
             else slot = static_cast<int>(d->monsterSets.size()) - 1;
         }
         if (!d->byDay && d->monsterSets.size() != 1 && !Reader::standIn(ds)) r.problem(&ds, "a stage on a fixed map has exactly one monster set");
@@ -553,7 +539,7 @@ public:
     std::vector<StartedScene> startedScenes(const DayBossDef& d) const {
         std::vector<StartedScene> out;
         for (std::size_t i = 0; i < d.variants.size(); ++i) {
-            const std::string at = "variants[" + std::to_string(i) + "].";
+            const std::string at = formatted("variants[{}].", i);
             out.push_back({d.boss(i).doorScene, at + std::string(kDoorScene.name)});
             out.push_back({d.boss(i).bossScene, at + std::string(kBossScene.name)});
         }
@@ -561,7 +547,7 @@ public:
     }
 
     EntryResult Load(const DayBossDef& d, const Choice& pick, DayBossState&, Host& h, double) const {
-        const DayVariant* var = pick.map >= 0 ? &d.variants[static_cast<std::size_t>(pick.map)] : nullptr;
+        const DayVariant* var = pick.map >= 0 ? &d.variants[pick.map] : nullptr;
         if (d.dirFirst || !var) {
             h.script.SetScriptDir(d.name);
             h.script.SetLocationName("1");
@@ -574,7 +560,7 @@ public:
             emitLook(var->look, d.name, h.script);
         }
         if (pick.set >= 0) {
-            const MonsterSet* m = &d.monsterSets[static_cast<std::size_t>(pick.set)];
+            const MonsterSet* m = &d.monsterSets[pick.set];
             h.script.CreateMon(m->spawns[0].code, m->spawns[0].x, m->spawns[0].y, m->spawns[0].fourth);
             if (d.finalBossAfterBoss) h.script.SetFinalBoss(m->bossCode);
             for (std::size_t i = 1; i < m->spawns.size(); ++i) {
@@ -592,7 +578,7 @@ public:
 
     EntryResult Load2(const DayBossDef& d, const Choice& pick, DayBossState&, Host& h, double) const {
         if (pick.map < 0) return 0;
-        const DayVariant& v = d.variants[static_cast<std::size_t>(pick.map)];
+        const DayVariant& v = d.variants[pick.map];
         h.script.SetScrollRect(v.scroll.x1, v.scroll.y1, v.scroll.x2, v.scroll.y2);
         h.script.SetObjectAction(SPAWN_HOLD.kind, kFinalBoss, SPAWN_HOLD.a, SPAWN_HOLD.b);
         h.script.SetEnemyDirection(kFinalBoss, v.bossFacing);
@@ -600,24 +586,21 @@ public:
     }
 
     EntryResult Update(const DayBossDef& d, const Choice& pick, DayBossState& st, Host& h, double dt) const {
-        if (pick.map >= 0) encounterTick(d.variants[static_cast<std::size_t>(pick.map)].bosses, st, h, dt);
+        if (pick.map >= 0) encounterTick(d.variants[pick.map].bosses, st, h, dt);
         return 0;
     }
 
     EntryResult EventCall(const DayBossDef& d, const Choice& pick, DayBossState& st, Host& h, std::int64_t event, std::int64_t,
                           std::int64_t parm1, std::int64_t) const {
-        if (pick.map >= 0) encounterEvent(d.variants[static_cast<std::size_t>(pick.map)].bosses, st, h, event, parm1);
+        if (pick.map >= 0) encounterEvent(d.variants[pick.map].bosses, st, h, event, parm1);
         return 0;
     }
 
-    void check(const Reader& r, const DayBossDef& d, Problems& out) const;
 };
 
-void DayBoss::check(const Reader& r, const DayBossDef& d, Problems& out) const { kFamily.check(r, d, out); }
 
 }  // namespace
 
-FamilyPage dayBossFamily() { return kFamily.page(); }
 
 const Template& dayBossTemplate() {
     static const TemplateOf<DayBoss> t;

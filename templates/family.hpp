@@ -3,9 +3,9 @@
 // stages may declare, and its relations, each a check with what it holds. What differs
 // between two families of one template is a value of this row, never a branch on the family's name.
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,51 +14,85 @@
 #include <vector>
 
 #include "datafile/reader.hpp"
+#include "stage/template.hpp"
+#include "templates/check.hpp"
 #include "templates/keys.hpp"
 
 namespace ss {
 
-// A closed range of a measured value, in the unit its field names (px unless said).
-struct Span {
-    int lo, hi;
-    bool holds(long long v) const { return v >= lo && v <= hi; }
-    // "89 to 218", or "177" when the range is one value.
-    std::string str() const;
-};
-
 // The bounds every family's relations are measured against; a family leaves a bound empty where
-// it has none. Fields are added here, never renamed, so every template reads one struct.
+// it has none. Each is described once, in kLimitTable, which the reference and the check of the
+// rows read. A bound `within` the table's flag is a tolerance: how far a value may stand off.
 struct Limits {
-    // How many spawns a stage has, the boss and its chests among them.
     std::optional<Span> spawns = std::nullopt;
-    // The door focus point's x beyond the nearer edge of the boss-trigger rectangle.
     std::optional<Span> doorBeyond = std::nullopt;
-    // The door focus point's height above the boss's y.
     std::optional<Span> doorAbove = std::nullopt;
-    // The boss's y below the boss-trigger rectangle's bottom edge (negative: above it).
     std::optional<Span> bossBelowTrigger = std::nullopt;
-    // The boss-trigger rectangle's height.
     std::optional<Span> triggerHeight = std::nullopt;
-    // The boss focus point's height above the effect 2 point (or the boss, where the family says).
     std::optional<Span> focusAbove = std::nullopt;
-    // How far the boss focus point's x may stand off the boss's.
     std::optional<int> focusOffBoss = std::nullopt;
-    // How far the effect 2 point may stand off the boss position, in x and in y.
     std::optional<int> effect2OffBoss = std::nullopt;
-    // The placed players' x distance from the boss.
     std::optional<Span> playersDistance = std::nullopt;
-    // How far the placed players' y may stand off the boss's; left empty, their y is the boss's.
     std::optional<int> playersOffBossY = std::nullopt;
-    // How far ahead of the start, on the side it faces, a story NPC stands.
     std::optional<Span> npcAhead = std::nullopt;
-    // The boss focus point's height above the boss itself, for a family that measures it so.
     std::optional<Span> focusAboveBoss = std::nullopt;
-    // A third treasure chest's x distance from the boss chest, on its y.
     std::optional<Span> thirdChestBeside = std::nullopt;
 };
 
-// The limits a family sets, as "name: value" lines, in field order, for the reference.
-std::vector<std::pair<std::string_view, std::string>> describe(const Limits& l);
+// One bound of Limits as the reference names it: a relation's text names it as {name}.
+struct LimitRow {
+    std::string_view name;
+    std::string_view unit;
+    std::string_view text;
+    std::optional<Span> Limits::*span = nullptr;
+    std::optional<int> Limits::*within = nullptr;
+
+    constexpr bool setIn(const Limits& l) const { return span ? (l.*span).has_value() : (l.*within).has_value(); }
+    // "89 to 218 px", "within 3 px".
+    std::string value(const Limits& l) const;
+};
+
+inline constexpr LimitRow kLimitTable[] = {
+    {"spawns", "spawns", "how many spawns a stage has, the boss and its chests among them", &Limits::spawns},
+    {"door_beyond", "px", "the door focus point's x beyond the nearer edge of the boss-trigger rectangle, on the door's side", &Limits::doorBeyond},
+    {"door_above", "px", "the door focus point's height above the boss's y", &Limits::doorAbove},
+    {"boss_below_trigger", "px", "the boss's y below the boss-trigger rectangle's bottom edge (negative: above it)", &Limits::bossBelowTrigger},
+    {"trigger_height", "px", "the boss-trigger rectangle's height", &Limits::triggerHeight},
+    {"focus_above", "px", "the boss focus point's height above the effect 2 point", &Limits::focusAbove},
+    {"focus_off_boss", "px", "how far the boss focus point's x may stand off the boss's", nullptr, &Limits::focusOffBoss},
+    {"effect2_off_boss", "px", "how far the effect 2 point may stand off the boss position, in x and in y", nullptr, &Limits::effect2OffBoss},
+    {"players_distance", "px", "the placed players' x distance from the boss", &Limits::playersDistance},
+    {"players_off_boss_y", "px", "how far the placed players' y may stand off the boss's", nullptr, &Limits::playersOffBossY},
+    {"npc_ahead", "px", "how far ahead of the start, on the side it faces, a story NPC stands", &Limits::npcAhead},
+    {"focus_above_boss", "px", "the boss focus point's height above the boss itself", &Limits::focusAboveBoss},
+    {"third_chest_beside", "px", "a third treasure chest's x distance from the boss chest, on its y", &Limits::thirdChestBeside},
+};
+
+// The index in the table of the bound called `name`, or -1: an index rather than a pointer,
+// which not every build compares in a constant expression.
+constexpr int limitIndex(std::string_view name) {
+    for (std::size_t i = 0; i < std::size(kLimitTable); ++i)
+        if (kLimitTable[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+// Whether every {name} in `text` names a bound of the table that `l` sets: a relation's text
+// names the bounds the relation reads, so a row that leaves one empty fails to build.
+constexpr bool boundsSet(std::string_view text, const Limits& l) {
+    for (std::size_t open = text.find('{'); open != std::string_view::npos; open = text.find('{', open + 1)) {
+        const std::size_t close = text.find('}', open);
+        if (close == std::string_view::npos) return false;
+        const int row = limitIndex(text.substr(open + 1, close - open - 1));
+        if (row < 0 || !kLimitTable[row].setIn(l)) return false;
+    }
+    return true;
+}
+
+// `text` with each {name} replaced by the bound's value in `l`.
+std::string withBounds(std::string_view text, const Limits& l);
+
+// The limits a family sets, in the table's order, for the reference.
+std::vector<FamilyText::Limit> describeLimits(const Limits& l);
 
 // One exception a family allows: `value` is the template's own enum value for it, so the code
 // tests the value and the stage file names it.
@@ -88,111 +122,94 @@ private:
 };
 
 // The family as data: what the reference shows and what the shared relations read.
+// How a family's boss scenes stand to their boss beyond the bounds of its limits: which side of
+// the boss the placed players stand on (the start's, the door's, or either, their distance then
+// not judged), whether they stand inside the boss-trigger rectangle's x range, and whether the
+// scene may set weather or an arena scroll rectangle, which a relation of the family then judges.
+struct BossSceneRule {
+    enum class Side : std::uint8_t { Start, Door, Either };
+    Side side = Side::Start;
+    bool insideTrigger = false;
+    bool weather = false;
+    bool arena = false;
+};
+
 struct Family {
     std::string_view name;
     std::string_view meaning;
     Limits limits;
     // Its own list; a stage naming any other exception is reported with this list.
     std::span<const Exception> exceptions;
+    BossSceneRule bossScene = {};
 };
 
 // One relation of a family of a template whose definitions are `Def`: the check that judges it
 // and what it holds, as the reference states it, written together so neither goes without the
-// other. A check reports, it never throws.
+// other. The text names each bound the check reads as {name} (kLimitTable), which the reference
+// fills in from the family's row. A check reports, it never throws.
 template <class Def>
 struct Relation {
-    using Check = void (*)(const Reader& r, const Def& d, const Family& f, Problems& out);
-    Check check;
+    using Judge = void (*)(const Check& c, const Def& d);
+    Judge check;
     std::string_view holds;
 };
 
-// A family as the reference shows it: its row and what each of its relations holds.
-struct FamilyPage {
-    const Family* row;
-    std::vector<std::string_view> relations;
-};
-
-// Appends what each relation holds, in their order, to a family's page.
-template <class Def>
-void addRelations(FamilyPage& page, std::span<const Relation<Def>> relations) {
-    for (const Relation<Def>& rel : relations) page.relations.push_back(rel.holds);
-}
-
-// A family of a template whose definitions are `Def`: the row and its relations, by subject, run
-// in order.
+// A family of a template whose definitions are `Def`: the row, its relations, by subject, run in
+// order, the keys only its stages give, and the hooks of a family whose stages have more to
+// read (`read`, once the template has read what every stage gives) or name a stage they are like
+// (`compare`).
 template <class Def>
 struct FamilyOf {
-    using Check = typename Relation<Def>::Check;
     Family row;
     std::span<const Relation<Def>> relations;
+    Keys keys = {};
+    void (*read)(const Reader& r, const toml::table& t, Def& d) = nullptr;
+    void (*compare)(const Def& d, const Def& other, const StageLink& like, Problems& out) = nullptr;
 
     void check(const Reader& r, const Def& d, Problems& out) const {
-        for (const Relation<Def>& rel : relations) rel.check(r, d, row, out);
+        const Check c{r, row, out};
+        for (const Relation<Def>& rel : relations) rel.check(c, d);
     }
-    FamilyPage page() const {
-        FamilyPage p{&row, {}};
-        addRelations(p, relations);
-        return p;
+    FamilyText text() const {
+        FamilyText t{row.name, row.meaning, describeLimits(row.limits), {}, keys, {}};
+        for (const Exception& e : row.exceptions) t.exceptions.push_back({e.name, e.meaning});
+        for (const Relation<Def>& rel : relations) t.relations.push_back(withBounds(rel.holds, row.limits));
+        return t;
+    }
+    // Every bound its relations' texts name is set in its row; its meaning, which the key that
+    // picks the family shows too, names none.
+    constexpr bool boundsSet() const {
+        if (row.meaning.find('{') != std::string_view::npos) return false;
+        for (const Relation<Def>& rel : relations)
+            if (!ss::boundsSet(rel.holds, row.limits)) return false;
+        return true;
     }
 };
 
-// Each family's name and meaning, in the list's order, as the key that picks one offers them;
-// `rowOf` finds an element's row.
-template <class F, std::size_t N, class RowOf>
-constexpr std::array<Named, N> familyChoices(const F (&families)[N], RowOf rowOf) {
+// The head of a template whose families are rows of this kind.
+template <class Def, class State>
+using HeadOf = TemplateHead<Def, State, FamilyOf<Def>>;
+
+// Each family's name and meaning, in the list's order, as the key that picks one offers them.
+template <std::size_t N, class Families>
+constexpr std::array<Named, N> familyChoices(const Families& families) {
     std::array<Named, N> out{};
-    for (std::size_t i = 0; i < N; ++i) out[i] = {rowOf(families[i]).name, rowOf(families[i]).meaning};
+    for (std::size_t i = 0; i < N; ++i) out[i] = {families[i]->row.name, families[i]->row.meaning};
     return out;
 }
 
-// How many exceptions the families allow between them, each counted once.
-template <class F, std::size_t N, class RowOf>
-constexpr std::size_t allowedExceptionCount(const F (&families)[N], RowOf rowOf) {
-    std::uint64_t seen = 0;
-    for (const F& f : families)
-        for (const Exception& e : rowOf(f).exceptions) seen |= std::uint64_t{1} << e.value;
-    return static_cast<std::size_t>(std::popcount(seen));
-}
-
-// Every exception some family allows, once each, in the order of the template's enum: what the
-// key that declares them lists in the reference, where each family's row lists its own.
-template <std::size_t M, class F, std::size_t N, class RowOf>
-constexpr std::array<Named, M> allowedExceptions(const F (&families)[N], RowOf rowOf) {
-    std::array<Named, M> out{};
-    std::size_t n = 0;
-    for (int value = 0; value < 64; ++value) {
-        // A flag rather than a pointer to the first match: compilers differ on comparing such a
-        // pointer in a constant expression.
-        bool found = false;
-        for (const F& f : families)
-            for (const Exception& e : rowOf(f).exceptions)
-                if (e.value == value && !found) {
-                    out[n++] = {e.name, e.meaning};
-                    found = true;
-                }
-    }
-    return out;
-}
-
-// One family's exceptions as the key page names them, from the family's own list.
-template <std::size_t N>
-constexpr std::array<Named, N> namedExceptions(const Exception (&list)[N]) {
-    std::array<Named, N> out{};
-    for (std::size_t i = 0; i < N; ++i) out[i] = {list[i].name, list[i].meaning};
-    return out;
+// A key that belongs to another family than the stage's, given by the stage: reported at the key.
+template <class Def>
+void refuseOtherFamiliesKeys(const Reader& r, const toml::table& t, std::span<const FamilyOf<Def>* const> all, const FamilyOf<Def>& mine) {
+    for (const FamilyOf<Def>* f : all)
+        for (const Key* k : f != &mine ? f->keys : Keys{})
+            if (r.has(t, *k))
+                r.problem(&r.need(t, *k), std::string(k->name) + " belongs to the " + std::string(f->row.name) + " family; a stage of the " +
+                                              std::string(mine.row.name) + " family must not give it");
 }
 
 // `exceptions = [...]` of table `t` against the family's list: a name it does not list is
 // reported with the names it does.
 ExceptionSet readExceptions(const Reader& r, const toml::table& t, const Key& key, const Family& f);
-
-// The families of one template, for the reference.
-struct TemplateFamilies {
-    std::string_view templateName;
-    std::vector<FamilyPage> families;
-};
-
-// Every template's family rows; a template with families adds its rows here.
-std::vector<TemplateFamilies> familyRows();
 
 }  // namespace ss

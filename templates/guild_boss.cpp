@@ -32,52 +32,39 @@ constexpr const Key* kKeys[] = {&kTemplateKey, &kScenesKey,  &keys::kMap,       
                                 &keys::kBgm,   &keys::kSpawns, &keys::kScroll,  &keys::kBossTrigger, &kWarpOutAfter};
 constexpr std::string_view kBossScene = "SceneBoss1";
 
-// The boss passes -1; the scroll rectangle holds the start and the boss; the boss stands in its
-// trigger's x range.
-void guildSpawn(const Reader& r, const GuildBossDef& d, const Family&, Problems& out) {
-    mustEqual(out, keyAt(r, spawnAt(0)), "the boss's fourth value", d.boss.fourth, SPAWN_PLAIN);
-    mustHoldPoint(r, out, d.scroll, "the scroll rectangle", d.look.start, "the start", "start", 0);
-    mustHoldPoint(r, out, d.scroll, "the scroll rectangle", d.boss.pos(), "the boss", spawnAt(0), 1);
-    bossInsideTrigger(out, keyAt(r, "boss_trigger"), d.boss.x, d.bosses[0].trigger);
+void guildSpawn(const Check& c, const GuildBossDef& d) {
+    mustEqual(c.out, c.spawn(0), "the boss's fourth value", d.boss.fourth, SPAWN_PLAIN);
+    mustHoldPoint(c.r, c.out, d.scroll, "the scroll rectangle", d.look.start, "the start", "start", 0);
+    mustHoldPoint(c.r, c.out, d.scroll, "the scroll rectangle", d.boss.pos(), "the boss", spawnAt(0), 1);
+    bossInsideTrigger(c.out, c.at("boss_trigger"), d.boss.x, d.bosses[0].trigger);
 }
 
-// The boss scene starts the countdown; its effect 2 point is the boss, the focus straight above
-// it, the players on the boss's y (within the family's tolerance) inside the trigger's x range,
-// facing the boss; no weather and no arena scroll rectangle.
-void guildBossScene(const Reader& r, const GuildBossDef& d, const Family& f, Problems& out) {
-    const BossForm* b = bossFormOf(r, out, d, kBossScene, d.bosses[0].door, kFinalBoss);
+void guildBossScene(const Check& c, const GuildBossDef& d) {
+    const BossForm* b = bossFormOf(c.r, c.out, d, kBossScene, d.bosses[0].door, kFinalBoss);
     if (!b) return;
-    const BossSceneAt at = bossSceneAt(r, d, kBossScene);
-    const Place whole = keyAt(r, "scenes." + std::string(kBossScene));
-    must(out, b->countdown.has_value(), whole, std::string(kBossScene) + " must start the mission countdown (countdown = ms): it starts none");
-    effect2OnBoss(out, at, *b, d.boss.pos(), f.limits.effect2OffBoss.value_or(0));
-    focusAbove(out, at, *b, "the effect 2 point", b->effect2.y, *f.limits.focusAbove);
-    playersOnBossY(out, at, *b, d.boss.y, f.limits.playersOffBossY.value_or(0));
-    playersFaceBoss(out, at, *b, d.boss.x);
-    const Rect& t = d.bosses[0].trigger;
-    must(out, b->players.x >= t.x1 && b->players.x <= t.x2, at.players,
-         "the players must be placed inside the boss-trigger rectangle's x range " + std::to_string(t.x1) + " to " + std::to_string(t.x2) + ": " +
-             std::string(kBossScene) + " places them at x " + std::to_string(b->players.x));
-    noSceneWeather(out, at, *b, "the guild boss");
-    must(out, !b->arenaScroll, keyAt(r, "scenes." + std::string(kBossScene) + ".arena_scroll"),
-         "the guild boss scene must set no arena scroll rectangle: it sets " + str(b->arenaScroll.value_or(Rect{})));
+    const BossSceneAt at = bossSceneAt(c.r, d, kBossScene);
+    const Place whole = c.at("scenes." + std::string(kBossScene));
+    c.must(b->countdown.has_value(), whole, "{} must start the mission countdown (countdown = ms): it starts none", kBossScene);
+    bossSceneSet(c.out, at, *b, c.f.bossScene, standOf(c.f.limits, d.boss.pos(), false, d.bosses[0].trigger, "the guild boss"));
 }
 
 constexpr Relation<GuildBossDef> kRelations[] = {
     {guildSpawn, "the boss takes the fourth value -1 and stands in its trigger's x range; the scroll rectangle holds the start and the boss"},
     {guildBossScene,
-     "SceneBoss1 starts the mission countdown; its effect 2 point is the boss, the focus 133 to 300 px straight above it, the "
-     "players within 1 px of the boss's y inside the trigger's x range, facing the boss; no weather, no arena scroll"},
+     "SceneBoss1 starts the mission countdown; its effect 2 point {effect2_off_boss} of the boss, the focus {focus_above} straight above "
+     "it, the players {players_off_boss_y} of the boss's y inside the trigger's x range, facing the boss; no weather, no arena scroll"},
 };
 
-// The boss scene may place the players 1 px above or below the boss's y.
 constexpr FamilyOf<GuildBossDef> kFamily{
     .row = {.name = "guild_boss",
             .meaning = "one boss fought under the host's mission mode",
             .limits = {.focusAbove = Span{133, 300}, .effect2OffBoss = 0, .playersOffBossY = 1},
-            .exceptions = {}},
+            .exceptions = {},
+            .bossScene = {.side = BossSceneRule::Side::Either, .insideTrigger = true}},
     .relations = kRelations,
 };
+constexpr const FamilyOf<GuildBossDef>* kFamilies[] = {&kFamily};
+static_assert(kFamily.boundsSet());
 
 // The boss's death, after its HP bar is hidden, is the win.
 struct WinOnBossDeath : NoFlowHooks {
@@ -89,7 +76,7 @@ struct WinOnBossDeath : NoFlowHooks {
 
 class GuildBoss {
 public:
-    static constexpr TemplateHead<GuildBossDef, GuildBossState> kHead{.name = "guild_boss", .keys = kKeys};
+    static constexpr HeadOf<GuildBossDef, GuildBossState> kHead{.name = "guild_boss", .keys = kKeys, .families = kFamilies};
 
     void parse(const Reader& r, const toml::table& t, GuildBossDef* d) const {
         d->look = readLook(r);
@@ -151,12 +138,10 @@ public:
         return 0;
     }
 
-    void check(const Reader& r, const GuildBossDef& d, Problems& out) const { kFamily.check(r, d, out); }
 };
 
 }  // namespace
 
-FamilyPage guildBossFamily() { return kFamily.page(); }
 
 const Template& guildBossTemplate() {
     static const TemplateOf<GuildBoss> t;

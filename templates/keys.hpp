@@ -2,17 +2,15 @@
 // The stage-file keys that several templates share, declared once; each template lists the ones
 // it reads in its own key table, beside the keys of its own.
 #include "datafile/keys.hpp"
+#include "stage/template.hpp"
 #include "host/codes.hpp"
 #include "host/operations.hpp"
 
 namespace ss::keys {
 
-inline constexpr Key kSameScenesAs{.name = "same_scenes_as", .type = KeyType::String,
-                                   .meaning = "another stage whose scenes these equal, call for call; check compares the two",
-                                   .presence = Presence::Optional, .absent = "the scenes are the stage's own"};
-inline constexpr Key kLike{.name = "like", .type = KeyType::String,
-                           .meaning = "a sibling stage whose shared values this stage keeps; check has the template compare the two",
-                           .presence = Presence::Optional, .absent = "no sibling is compared"};
+// The loader's own, which a template lists where its stages may name such a stage.
+inline constexpr const Key& kSameScenesAs = kSameScenesAsKey;
+inline constexpr const Key& kLike = kLikeKey;
 inline constexpr Key kMap{.name = "map", .type = KeyType::String, .meaning = "the map file Script.LoadMap loads"};
 inline constexpr Key kStart{.name = "start", .type = KeyType::Tuple,
                             .meaning = "where the players start and which way they face (Script.SetStartPos)", .fields = shape::kPosFacing};

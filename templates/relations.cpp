@@ -8,107 +8,87 @@
 namespace ss {
 namespace {
 
-std::string px(long long v) { return std::to_string(v) + " px"; }
+std::string px(long long v) { return formatted("{} px", v); }
 
 // "410 px to its left", as seen from `fromX`.
 std::string sideOf(int fromX, int toX, std::string_view its) {
     const int dx = toX - fromX;
-    if (dx == 0) return std::string("straight above or below ") + (its == "their" ? "them" : "it");
-    return px(std::abs(dx)) + " to " + std::string(its) + (dx < 0 ? " left" : " right");
+    if (dx == 0) return formatted("straight above or below {}", its == "their" ? "them" : "it");
+    return formatted("{} to {} {}", px(std::abs(dx)), its, dx < 0 ? "left" : "right");
 }
 
 }  // namespace
 
-std::string Span::str() const { return lo == hi ? std::to_string(lo) : std::to_string(lo) + " to " + std::to_string(hi); }
+std::string LimitRow::value(const Limits& l) const {
+    if (span) return formatted("{} {}", *(l.*span), unit);
+    return formatted("within {} {}", *(l.*within), unit);
+}
 
-std::vector<std::pair<std::string_view, std::string>> describe(const Limits& l) {
-    std::vector<std::pair<std::string_view, std::string>> v;
-    auto span = [&](std::string_view name, const std::optional<Span>& s) {
-        if (s) v.emplace_back(name, s->str());
-    };
-    auto near = [&](std::string_view name, const std::optional<int>& n) {
-        if (n) v.emplace_back(name, "within " + std::to_string(*n) + " px");
-    };
-    span("spawns", l.spawns);
-    span("door focus beyond the trigger (px)", l.doorBeyond);
-    span("door focus above the boss (px)", l.doorAbove);
-    span("boss below the trigger's bottom edge (px)", l.bossBelowTrigger);
-    span("trigger height (px)", l.triggerHeight);
-    span("boss focus above the effect 2 point (px)", l.focusAbove);
-    near("boss focus x off the boss", l.focusOffBoss);
-    near("effect 2 point off the boss", l.effect2OffBoss);
-    span("players from the boss in x (px)", l.playersDistance);
-    near("players off the boss's y", l.playersOffBossY);
-    span("story NPC ahead of the start (px)", l.npcAhead);
-    span("boss focus above the boss (px)", l.focusAboveBoss);
-    span("third treasure chest beside the boss chest (px)", l.thirdChestBeside);
+std::string withBounds(std::string_view text, const Limits& l) {
+    std::string out;
+    std::size_t from = 0;
+    for (std::size_t open = text.find('{'); open != std::string_view::npos; open = text.find('{', from)) {
+        const std::size_t close = text.find('}', open);
+        if (close == std::string_view::npos) break;
+        const int row = limitIndex(text.substr(open + 1, close - open - 1));
+        const bool set = row >= 0 && kLimitTable[row].setIn(l);
+        out.append(text.substr(from, open - from)).append(set ? kLimitTable[row].value(l) : std::string(text.substr(open, close - open + 1)));
+        from = close + 1;
+    }
+    return out.append(text.substr(from));
+}
+
+std::vector<FamilyText::Limit> describeLimits(const Limits& l) {
+    std::vector<FamilyText::Limit> v;
+    for (const LimitRow& row : kLimitTable)
+        if (row.setIn(l)) v.push_back({row.name, row.value(l), row.unit, row.text});
     return v;
 }
 
 ExceptionSet readExceptions(const Reader& r, const toml::table& t, const Key& key, const Family& f) {
     ExceptionSet out;
+    std::vector<std::string_view> allowed;
+    for (const Exception& x : f.exceptions) allowed.push_back(x.name);
     for (const auto& e : r.array(t, key)) {
         const std::string v = r.string(e, "exception");
         if (v.empty()) continue;
         const auto it = std::find_if(f.exceptions.begin(), f.exceptions.end(), [&](const Exception& x) { return x.name == v; });
-        if (it != f.exceptions.end()) {
+        if (it == f.exceptions.end()) {
+            const std::string_view near = nearestName(v, allowed);
+            r.note(&e, formatted("an exception must be one the {} family allows: \"{}\" is not ({}it allows {})", f.name, v,
+                                 near.empty() ? "" : formatted("did you mean {}? ", near), allowed.empty() ? "none" : joinedNames(allowed)));
+        } else if (out.has(it->value)) {
+            r.note(&e, formatted("an exception must be named once: \"{}\" is named twice", v));
+        } else {
             out.add(it->value);
-            continue;
         }
-        std::string names;
-        for (const auto& x : f.exceptions) names += (names.empty() ? "" : ", ") + std::string(x.name);
-        r.note(&e, "an exception must be one the " + std::string(f.name) + " family allows: \"" + v + "\" is not (it allows " +
-                       (names.empty() ? std::string("none") : names) + ")");
     }
     return out;
-}
-
-Place keyAt(const Reader& r, std::string_view key) { return r.at(r.nodeAt(key), ""); }
-
-Place sceneValueAt(const Reader& r, const StageDef& d, std::string_view scene, std::string_view key, Op op, int nth) {
-    const std::string table = "scenes." + std::string(scene);
-    if (r.root().at_path(table).node()) return keyAt(r, key.empty() ? table : table + "." + std::string(key));
-    const Scene* s = d.scene(scene);
-    if (s && s->file != r.file()) {
-        for (const auto& st : s->steps)
-            if (st.call.op == op && st.line > 0 && nth-- == 0) return {s->file, st.line, st.column, ""};
-        return {s->file, 1, 1, ""};
-    }
-    return keyAt(r, "template");
-}
-
-bool must(Problems& out, bool ok, const Place& at, std::string message) {
-    if (ok) return true;
-    Diagnostic p = at;
-    p.message = std::move(message);
-    out.push_back(std::move(p));
-    return false;
 }
 
 std::string facingText(int facing) { return facing == DIR_RIGHT ? "right (1)" : "left (0)"; }
 
 bool mustFace(Problems& out, const Place& at, std::string_view who, std::string_view what, int facing, int fromX, int toX, bool away) {
     const bool toward = (facing == DIR_RIGHT) == (toX > fromX);
-    const std::string head = std::string(who) + " must face " + (away ? "away from " : "") + std::string(what) + ": ";
+    const bool players = who == "the players";
     return must(out, toward != away, at,
-                head + (who == "the players" ? "they face " : "it faces ") + facingText(facing) + ", " + std::string(what) + " is " +
-                    sideOf(fromX, toX, who == "the players" ? "their" : "its"));
+                formatted("{} must face {}{}: {} {}, {} is {}", who, away ? "away from " : "", what, players ? "they face" : "it faces",
+                          facingText(facing), what, sideOf(fromX, toX, players ? "their" : "its")));
 }
 
 bool mustSpan(Problems& out, const Place& at, std::string_view head, long long found, const Span& bound, std::string_view tail) {
-    return must(out, bound.holds(found), at, std::string(head) + " " + bound.str() + " " + std::string(tail) + ": found " + std::to_string(found));
+    return must(out, bound.holds(found), at, formatted("{} {} {}: found {}", head, bound, tail, found));
 }
 
 bool mustEqual(Problems& out, const Place& at, std::string_view what, long long found, long long want) {
-    return must(out, found == want, at, std::string(what) + " must be " + std::to_string(want) + ": found " + std::to_string(found));
+    return must(out, found == want, at, formatted("{} must be {}: found {}", what, want, found));
 }
 
 bool mustBeOneOf(Problems& out, const Place& at, std::string_view what, long long found, std::span<const int> allowed) {
     const bool ok = std::find(allowed.begin(), allowed.end(), found) != allowed.end();
     std::string list;
-    for (std::size_t i = 0; i < allowed.size(); ++i)
-        list += (i == 0 ? "" : i + 1 == allowed.size() ? " or " : ", ") + std::to_string(allowed[i]);
-    return must(out, ok, at, std::string(what) + " must be " + list + ": found " + std::to_string(found));
+    for (std::size_t i = 0; i < allowed.size(); ++i) list += formatted("{}{}", i == 0 ? "" : i + 1 == allowed.size() ? " or " : ", ", allowed[i]);
+    return must(out, ok, at, formatted("{} must be {}: found {}", what, list, found));
 }
 
 namespace {
@@ -116,15 +96,13 @@ namespace {
 // Which coordinate of `p` lies outside `area` and how: "its x 120 lies left of 200".
 std::string outside(const Rect& area, Pos p, bool& xOut) {
     xOut = p.x < area.x1 || p.x > area.x2;
-    std::string s = xOut ? "its x " : "its y ";
-    s.append(std::to_string(xOut ? p.x : p.y));
-    if (xOut) s.append(p.x < area.x1 ? " lies left of " : " lies right of ").append(std::to_string(p.x < area.x1 ? area.x1 : area.x2));
-    else s.append(p.y < area.y1 ? " lies above " : " lies below ").append(std::to_string(p.y < area.y1 ? area.y1 : area.y2));
-    return s;
+    if (xOut) return formatted("its x {} lies {} {}", p.x, p.x < area.x1 ? "left of" : "right of", p.x < area.x1 ? area.x1 : area.x2);
+    return formatted("its y {} lies {} {}", p.y, p.y < area.y1 ? "above" : "below", p.y < area.y1 ? area.y1 : area.y2);
 }
 
 std::string holdMessage(const Rect& area, std::string_view areaName, Pos p, std::string_view pointName, bool& xOut) {
-    return std::string(pointName) + " at " + str(p) + " must lie inside " + std::string(areaName) + " " + str(area) + ": " + outside(area, p, xOut);
+    const std::string where = outside(area, p, xOut);
+    return formatted("{} at {} must lie inside {} {}: {}", pointName, p, areaName, area, where);
 }
 
 }  // namespace
@@ -134,8 +112,7 @@ bool mustHoldPoint(const Reader& r, Problems& out, const Rect& area, std::string
     if (inside(area, p)) return true;
     bool xOut = false;
     std::string message = holdMessage(area, areaName, p, pointName, xOut);
-    const std::string path = std::string(key) + "[" + std::to_string(xOut ? xAt : xAt + 1) + "]";
-    return must(out, false, keyAt(r, path), std::move(message));
+    return must(out, false, keyAt(r, formatted("{}[{}]", key, xOut ? xAt : xAt + 1)), std::move(message));
 }
 
 bool mustHoldPoint(Problems& out, const Place& at, const Rect& area, std::string_view areaName, Pos p, std::string_view pointName) {
@@ -145,63 +122,96 @@ bool mustHoldPoint(Problems& out, const Place& at, const Rect& area, std::string
 }
 
 bool bossInsideTrigger(Problems& out, const Place& at, int bossX, const Rect& t) {
-    const bool ok = bossX >= t.x1 && bossX <= t.x2;
-    return must(out, ok, at,
-                "the boss must stand inside the boss-trigger rectangle's x range " + std::to_string(t.x1) + " to " + std::to_string(t.x2) +
-                    ": its x " + std::to_string(bossX) + " lies " + (bossX < t.x1 ? "left of " + std::to_string(t.x1) : "right of " + std::to_string(t.x2)));
+    const bool left = bossX < t.x1;
+    return must(out, bossX >= t.x1 && bossX <= t.x2, at,
+                formatted("the boss must stand inside the boss-trigger rectangle's x range {} to {}: its x {} lies {} {}", t.x1, t.x2, bossX,
+                          left ? "left of" : "right of", left ? t.x1 : t.x2));
 }
 
 bool countedCovers(Problems& out, const Place& at, const Encounter& e, int lo, int hi) {
     return must(out, e.countedLo == lo && e.countedHi == hi, at,
-                "the counted range must cover exactly the regular monsters, " + std::to_string(lo) + ".." + std::to_string(hi) + ": found " +
-                    std::to_string(e.countedLo) + ".." + std::to_string(e.countedHi));
+                formatted("the counted range must cover exactly the regular monsters, {}..{}: found {}..{}", lo, hi, e.countedLo, e.countedHi));
 }
 
 bool doorThresholdEquals(Problems& out, const Place& at, const Encounter& e, int regular) {
     return must(out, e.doorThreshold == regular, at,
-                "the door threshold must equal the number of regular monsters, " + std::to_string(regular) + ": found " +
-                    std::to_string(e.doorThreshold));
+                formatted("the door threshold must equal the number of regular monsters, {}: found {}", regular, e.doorThreshold));
 }
 
 bool doorThresholdBelow(Problems& out, const Place& at, const Encounter& e, int regular) {
     return must(out, e.doorThreshold < regular, at,
-                "with the story layer the door threshold must lie below the number of regular monsters, " + std::to_string(regular) +
-                    ": found " + std::to_string(e.doorThreshold));
+                formatted("with the story layer the door threshold must lie below the number of regular monsters, {}: found {}", regular,
+                          e.doorThreshold));
 }
 
 BossSceneAt bossSceneAt(const Reader& r, const StageDef& d, std::string_view scene) {
-    return {scene, sceneValueAt(r, d, scene, "focus", Op::SetFocus2), sceneValueAt(r, d, scene, "effect2", Op::SetEffect, 1),
-            sceneValueAt(r, d, scene, "players", Op::NpcSetPosAllPlayer), sceneValueAt(r, d, scene, "weather", Op::WeatherEffect)};
+    return {scene,
+            sceneValueAt(r, d, scene, "focus", Op::SetFocus2),
+            sceneValueAt(r, d, scene, "effect2", Op::SetEffect, 1),
+            sceneValueAt(r, d, scene, "players", Op::NpcSetPosAllPlayer),
+            sceneValueAt(r, d, scene, "weather", Op::WeatherEffect),
+            sceneValueAt(r, d, scene, "arena_scroll", Op::SetScrollRect)};
+}
+
+bool playersInsideTrigger(Problems& out, const BossSceneAt& at, const BossForm& b, const Rect& t) {
+    return must(out, b.players.x >= t.x1 && b.players.x <= t.x2, at.players,
+                formatted("the players must be placed inside the boss-trigger rectangle's x range {} to {}: {} places them at x {}", t.x1, t.x2,
+                          at.scene, b.players.x));
+}
+
+bool noArenaScroll(Problems& out, const BossSceneAt& at, const BossForm& b, std::string_view whose) {
+    if (!b.arenaScroll) return true;
+    return must(out, false, at.arena,
+                formatted("the boss scene of {} must set no arena scroll rectangle: {} sets {}", whose, at.scene, *b.arenaScroll));
 }
 
 bool effect2OnBoss(Problems& out, const BossSceneAt& at, const BossForm& b, Pos want, int near) {
     const bool ok = std::abs(b.effect2.x - want.x) <= near && std::abs(b.effect2.y - want.y) <= near;
-    const std::string head = near == 0 ? "the effect 2 point must be " + str(want) : "the effect 2 point must lie within " + px(near) + " of " + str(want);
-    return must(out, ok, at.effect2, head + ": " + std::string(at.scene) + " has " + str(b.effect2));
+    const std::string head =
+        near == 0 ? formatted("the effect 2 point must be {}", want) : formatted("the effect 2 point must lie within {} of {}", px(near), want);
+    return must(out, ok, at.effect2, formatted("{}: {} has {}", head, at.scene, b.effect2));
 }
 
 bool focusAbove(Problems& out, const BossSceneAt& at, const BossForm& b, std::string_view baseName, int baseY, const Span& bound, bool straight) {
-    const std::string head = "the boss focus point must lie " + bound.str() + " px " + (straight ? "straight " : "") + "above " + std::string(baseName);
+    const std::string head = formatted("the boss focus point must lie {} px {}above {}", bound, straight ? "straight " : "", baseName);
     if (!must(out, !straight || b.focus.x == b.effect2.x, at.focus,
-              head + ": its x " + std::to_string(b.focus.x) + " stands off the effect 2 point's x " + std::to_string(b.effect2.x)))
+              formatted("{}: its x {} stands off the effect 2 point's x {}", head, b.focus.x, b.effect2.x)))
         return false;
-    return must(out, bound.holds(baseY - b.focus.y), at.focus, head + ": found " + px(baseY - b.focus.y));
+    return must(out, bound.holds(baseY - b.focus.y), at.focus, formatted("{}: found {}", head, px(baseY - b.focus.y)));
 }
 
 bool playersOnBossY(Problems& out, const BossSceneAt& at, const BossForm& b, int bossY, int tolerance) {
-    const std::string head = tolerance == 0 ? "the players must be placed on the boss's y " + std::to_string(bossY)
-                                            : "the players must be placed within " + px(tolerance) + " of the boss's y " + std::to_string(bossY);
-    return must(out, std::abs(b.players.y - bossY) <= tolerance, at.players, head + ": " + std::string(at.scene) + " places them at y " + std::to_string(b.players.y));
+    const std::string head = tolerance == 0 ? formatted("the players must be placed on the boss's y {}", bossY)
+                                            : formatted("the players must be placed within {} of the boss's y {}", px(tolerance), bossY);
+    return must(out, std::abs(b.players.y - bossY) <= tolerance, at.players, formatted("{}: {} places them at y {}", head, at.scene, b.players.y));
 }
 
 bool playersBesideBoss(Problems& out, const BossSceneAt& at, const BossForm& b, int bossX, bool right, std::string_view side, const Span& bound) {
     const int dx = b.players.x - bossX;
-    const std::string head = "the players must stand " + bound.str() + " px from the boss on " + std::string(side) + " side";
+    const std::string head = formatted("the players must stand {} px from the boss on {} side", bound, side);
     if (!must(out, (dx > 0) == right, at.players,
-              head + ": " + std::string(at.scene) + " places them at x " + std::to_string(b.players.x) + ", " + sideOf(bossX, b.players.x, "the boss's") +
-                  ", on the other side"))
+              formatted("{}: {} places them at x {}, {}, on the other side", head, at.scene, b.players.x, sideOf(bossX, b.players.x, "the boss's"))))
         return false;
-    return must(out, bound.holds(std::abs(dx)), at.players, head + ": found " + px(std::abs(dx)));
+    return must(out, bound.holds(std::abs(dx)), at.players, formatted("{}: found {}", head, px(std::abs(dx))));
+}
+
+BossSceneStand standOf(const Limits& l, Pos boss, bool sideRight, const Rect& trigger, std::string_view whose) {
+    BossSceneStand s{boss, boss, sideRight, trigger, whose, *l.effect2OffBoss, *l.focusAbove, *l.playersOffBossY};
+    if (l.playersDistance) s.playersDistance = *l.playersDistance;
+    return s;
+}
+
+void bossSceneSet(Problems& out, const BossSceneAt& at, const BossForm& b, const BossSceneRule& rule, const BossSceneStand& s) {
+    using Side = BossSceneRule::Side;
+    if (s.effect2Judged) effect2OnBoss(out, at, b, s.effect2, s.effect2Near);
+    if (s.focusAbove) focusAbove(out, at, b, "the effect 2 point", b.effect2.y, *s.focusAbove);
+    if (s.yJudged) playersOnBossY(out, at, b, s.boss.y, s.playersOffY);
+    if (rule.side != Side::Either)
+        playersBesideBoss(out, at, b, s.boss.x, s.sideRight, rule.side == Side::Start ? "the start's" : "the door's", s.playersDistance);
+    playersFaceBoss(out, at, b, s.boss.x);
+    if (rule.insideTrigger) playersInsideTrigger(out, at, b, s.trigger);
+    if (!rule.weather) noSceneWeather(out, at, b, s.whose);
+    if (!rule.arena) noArenaScroll(out, at, b, s.whose);
 }
 
 bool playersFaceBoss(Problems& out, const BossSceneAt& at, const BossForm& b, int bossX) {
@@ -211,8 +221,8 @@ bool playersFaceBoss(Problems& out, const BossSceneAt& at, const BossForm& b, in
 bool noSceneWeather(Problems& out, const BossSceneAt& at, const BossForm& b, std::string_view whose) {
     if (!b.weather) return true;
     return must(out, false, at.weather,
-                "the boss scene of " + std::string(whose) + " must set no weather: " + std::string(at.scene) + " sets element " +
-                    std::to_string(b.weather->element) + " with variant " + std::to_string(b.weather->variant));
+                formatted("the boss scene of {} must set no weather: {} sets element {} with variant {}", whose, at.scene, b.weather->element,
+                          b.weather->variant));
 }
 
 }  // namespace ss

@@ -3,6 +3,7 @@
 // the value that breaks it: what must hold, then the values found and the bound, e.g.
 // "the boss must face its door: it faces right (1), the door focus is 410 px to its left".
 // Each returns whether the relation held, so a caller can skip what only a held one makes sense of.
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,22 +13,10 @@
 #include "stage/stage.hpp"
 #include "templates/encounter_flow.hpp"
 #include "templates/family.hpp"
+#include "templates/places.hpp"
 
 namespace ss {
 
-// Where a report goes: a place with no message yet.
-using Place = Diagnostic;
-
-// The node of `key` (a dotted path with [i] indexes) in the stage file, or the file's top.
-Place keyAt(const Reader& r, std::string_view key);
-// A value of a scene: its key in the stage file's [scenes.<Name>] table; in a scene file of its
-// own, the first call `op` (the call that holds the value); for a scene the stage lacks, its
-// template, which starts it.
-// `nth` counts the calls `op` before the one meant.
-Place sceneValueAt(const Reader& r, const StageDef& d, std::string_view scene, std::string_view key, Op op, int nth = 0);
-
-// The one way a relation reports: `message` goes out only when it does not hold.
-bool must(Problems& out, bool ok, const Place& at, std::string message);
 
 // "right (1)" / "left (0)".
 std::string facingText(int facing);
@@ -69,7 +58,7 @@ bool doorThresholdBelow(Problems& out, const Place& at, const Encounter& e, int 
 // (`scene` names it in messages).
 struct BossSceneAt {
     std::string_view scene;
-    Place focus, effect2, players, weather;
+    Place focus, effect2, players, weather, arena;
 };
 // The effect 2 point within `near` px of `want` (the boss position, or where an exception puts it).
 bool effect2OnBoss(Problems& out, const BossSceneAt& at, const BossForm& b, Pos want, int near);
@@ -87,6 +76,39 @@ bool playersBesideBoss(Problems& out, const BossSceneAt& at, const BossForm& b, 
 bool playersFaceBoss(Problems& out, const BossSceneAt& at, const BossForm& b, int bossX);
 // No weather in the boss scene, for a family (named in `whose`) that sets none.
 bool noSceneWeather(Problems& out, const BossSceneAt& at, const BossForm& b, std::string_view whose);
+
+// The placed players inside the boss-trigger rectangle's x range.
+bool playersInsideTrigger(Problems& out, const BossSceneAt& at, const BossForm& b, const Rect& trigger);
+// No arena scroll rectangle in the boss scene, for a family (named in `whose`) that sets none.
+bool noArenaScroll(Problems& out, const BossSceneAt& at, const BossForm& b, std::string_view whose);
+
+// What the boss-scene set measures a scene against: its boss, where its effect 2 point belongs
+// (the boss, or where an exception puts it), which side is the rule's (the one with x above the
+// boss's when `sideRight`), the trigger, the family named in reports, and the bounds (the row's
+// limits, or what a family computes in their place). A part a stage's declared exception judges
+// in its own way is left out: effect 2 (`effect2Judged`), the focus (no `focusAbove`), the
+// players' y (`yJudged`).
+struct BossSceneStand {
+    Pos boss;
+    Pos effect2;
+    bool sideRight = false;
+    Rect trigger;
+    std::string_view whose;
+    int effect2Near = 0;
+    std::optional<Span> focusAbove;
+    int playersOffY = 0;
+    Span playersDistance{0, 0};
+    bool effect2Judged = true;
+    bool yJudged = true;
+};
+// The stand with the bounds of the family's limits: effect2_off_boss, focus_above,
+// players_off_boss_y and players_distance, where its rule measures a distance.
+BossSceneStand standOf(const Limits& l, Pos boss, bool sideRight, const Rect& trigger, std::string_view whose);
+// The boss-scene set, by the family's rule: the effect 2 point near where it belongs, the focus
+// straight above it, the players on the boss's y, on the rule's side at the distance, facing the
+// boss, inside the trigger's x range where the rule says, and no weather or arena scroll
+// rectangle unless the rule leaves them to a relation of the family.
+void bossSceneSet(Problems& out, const BossSceneAt& at, const BossForm& b, const BossSceneRule& rule, const BossSceneStand& s);
 
 // The places of a boss scene's values for stage `d`.
 BossSceneAt bossSceneAt(const Reader& r, const StageDef& d, std::string_view scene);

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "templates/common.hpp"
-#include "templates/relations_extra.hpp"
+#include "templates/relations.hpp"
 #include "templates/templates.hpp"
 
 namespace ss {
@@ -39,11 +39,11 @@ static_assert(kFitsInstance<SuraState>);
 // only the fifth, the final boss's, changes the music.
 void buildSections(SuraDef& d) {
     for (int n = 1; n <= kSections; ++n) {
-        Encounter& e = d.sections[static_cast<std::size_t>(n - 1)];
+        Encounter& e = d.sections[n - 1];
         e.spawn = e.hpBar = bossOf(n);
         e.door = n;
-        e.trigger = d.triggers[static_cast<std::size_t>(n - 1)];
-        e.bossScene = kBossScenes[static_cast<std::size_t>(n - 1)];
+        e.trigger = d.triggers[n - 1];
+        e.bossScene = kBossScenes[n - 1];
         e.triggerNeedsDoor = false;
         if (n == kSections) {
             e.bossBgm = d.bossBgm;
@@ -68,81 +68,73 @@ constexpr Exception kExceptionList[] = {
     exception(SuraException::FinalTriggerShortOfBoss, "final_trigger_short_of_boss", "rectangle 5 ends short of the final boss"),
     exception(SuraException::FinalArenaScroll, "final_arena_scroll", "SceneBoss5 sets an arena scroll rectangle"),
 };
-constexpr auto kExceptions = namedExceptions(kExceptionList);
 
-// Half boss i takes the final boss's code minus 5 - i; every boss passes -1 and stands on one y.
-void suraSpawns(const Reader& r, const SuraDef& d, const Family&, Problems& out) {
+void suraSpawns(const Check& c, const SuraDef& d) {
     const Spawn& fin = d.spawns[kFinalBoss];
     for (std::size_t i = 1; i < kSections; ++i)
-        mustEqual(out, keyAt(r, spawnAt(i)),
-                  "half boss " + std::to_string(i) + "'s code, the final boss's minus " + std::to_string(kSections - static_cast<int>(i)) + ",",
+        mustEqual(c.out, c.spawn(i),
+                  formatted("half boss {}'s code, the final boss's minus {},", i, kSections - static_cast<int>(i)),
                   d.spawns[i].code, fin.code - kSections + static_cast<int>(i));
     for (std::size_t i = 0; i < d.spawns.size(); ++i) {
-        mustEqual(out, keyAt(r, spawnAt(i)), "spawn " + std::to_string(i) + "'s fourth value, as every boss's,", d.spawns[i].fourth, SPAWN_PLAIN);
-        mustEqual(out, keyAt(r, spawnAt(i)), "spawn " + std::to_string(i) + "'s y, the final boss's,", d.spawns[i].y, fin.y);
+        mustEqual(c.out, c.spawn(i), formatted("spawn {}'s fourth value, as every boss's,", i), d.spawns[i].fourth, SPAWN_PLAIN);
+        mustEqual(c.out, c.spawn(i), formatted("spawn {}'s y, the final boss's,", i), d.spawns[i].y, fin.y);
     }
 }
 
-void suraMusic(const Reader& r, const SuraDef& d, const Family&, Problems& out) {
+void suraMusic(const Check& c, const SuraDef& d) {
     static constexpr int kStageBgm[] = {5, 6};
-    mustBeOneOf(out, keyAt(r, "bgm"), "a Sura dungeon's stage BGM", d.look.bgm, kStageBgm);
-    mustEqual(out, keyAt(r, "boss_bgm"), "the boss BGM", d.bossBgm, 1);
-    mustEqual(out, keyAt(r, "boss_death_bgm"), "the boss-death BGM", d.bossDeathBgm, 4);
+    mustBeOneOf(c.out, c.at("bgm"), "a Sura dungeon's stage BGM", d.look.bgm, kStageBgm);
+    mustEqual(c.out, c.at("boss_bgm"), "the boss BGM", d.bossBgm, 1);
+    mustEqual(c.out, c.at("boss_death_bgm"), "the boss-death BGM", d.bossDeathBgm, 4);
 }
 
 // The way into the dungeon runs from the start past half boss 1.
 bool goesRight(const SuraDef& d) { return d.look.start.x < d.spawns[1].x; }
 
-// The bosses face the start, the start faces the way in, the scroll rectangle holds it.
-void suraStart(const Reader& r, const SuraDef& d, const Family&, Problems& out) {
+void suraStart(const Check& c, const SuraDef& d) {
     const int bossX = d.spawns[1].x;
-    mustFace(out, keyAt(r, "boss_facing"), "each boss", "the start", d.bossFacing, bossX, d.look.start.x);
-    mustFace(out, keyAt(r, "start"), "the start", "half boss 1", d.look.startFacing, d.look.start.x, bossX);
-    mustHoldPoint(r, out, d.scroll, "the scroll rectangle", d.look.start, "the start", "start", 0);
+    mustFace(c.out, c.at("boss_facing"), "each boss", "the start", d.bossFacing, bossX, d.look.start.x);
+    mustFace(c.out, c.at("start"), "the start", "half boss 1", d.look.startFacing, d.look.start.x, bossX);
+    mustHoldPoint(c.r, c.out, d.scroll, "the scroll rectangle", d.look.start, "the start", "start", 0);
 }
 
-// Along the way from the start: section n's boss beyond section n - 1's, its rectangle after
-// the one before without overlapping it, and the boss inside its rectangle's x range (the final
-// boss beyond rectangle 5 where the stage declares it so).
-void suraSections(const Reader& r, const SuraDef& d, const Family&, Problems& out) {
+void suraSections(const Check& c, const SuraDef& d) {
     const bool right = goesRight(d);
     const int sign = right ? 1 : -1;
     for (int n = 1; n <= kSections; ++n) {
         const std::size_t bi = static_cast<std::size_t>(bossOf(n));
         const Spawn& boss = d.spawns[bi];
-        const Rect& trig = d.triggers[static_cast<std::size_t>(n - 1)];
-        const std::string key = "triggers[" + std::to_string(n - 1) + "]", sn = std::to_string(n), prevN = std::to_string(n - 1);
+        const Rect& trig = d.triggers[n - 1];
+        const std::string key = formatted("triggers[{}]", n - 1), sn = std::to_string(n), prevN = std::to_string(n - 1);
         if (n > 1) {
             const Spawn& prev = d.spawns[static_cast<std::size_t>(bossOf(n - 1))];
-            const Rect& pt = d.triggers[static_cast<std::size_t>(n - 2)];
-            must(out, sign * (boss.x - prev.x) > 0, keyAt(r, spawnAt(bi)),
-                 "the boss of section " + sn + " must stand beyond that of section " + prevN + ", at x " + std::to_string(prev.x) + ": found x " +
-                     std::to_string(boss.x));
-            must(out, right ? pt.x2 < trig.x1 : trig.x2 < pt.x1, keyAt(r, key),
-                 "rectangle " + sn + " must follow rectangle " + prevN + " (" + std::to_string(pt.x1) + " to " + std::to_string(pt.x2) +
-                     ") without overlapping it: found " + std::to_string(trig.x1) + " to " + std::to_string(trig.x2));
+            const Rect& pt = d.triggers[n - 2];
+            c.must(sign * (boss.x - prev.x) > 0, c.spawn(bi), "the boss of section {} must stand beyond that of section {}, at x {}: found x {}", sn,
+                   prevN, prev.x, boss.x);
+            c.must(right ? pt.x2 < trig.x1 : trig.x2 < pt.x1, c.at(key),
+                   "rectangle {} must follow rectangle {} ({} to {}) without overlapping it: found {} to {}", sn, prevN, pt.x1, pt.x2, trig.x1,
+                   trig.x2);
         }
         if (n < kSections || !d.exceptions.has(SuraException::FinalTriggerShortOfBoss))
-            bossInsideTrigger(out, keyAt(r, spawnAt(bi)), boss.x, trig);
+            bossInsideTrigger(c.out, c.spawn(bi), boss.x, trig);
         else
-            must(out, sign * (boss.x - (right ? trig.x2 : trig.x1)) > 0, keyAt(r, key),
-                 "rectangle 5, declared to end short of the final boss at x " + std::to_string(boss.x) + ", must end before it: found " +
-                     std::to_string(trig.x1) + " to " + std::to_string(trig.x2));
+            c.must(sign * (boss.x - (right ? trig.x2 : trig.x1)) > 0, c.at(key),
+                   "rectangle 5, declared to end short of the final boss at x {}, must end before it: found {} to {}", boss.x, trig.x1, trig.x2);
     }
 }
 
-// Each section's boss scene; only the final boss's, declared so, sets an arena scroll rectangle.
-void suraBossScenes(const Reader& r, const SuraDef& d, const Family& f, Problems& out) {
+void suraBossScenes(const Check& c, const SuraDef& d) {
     for (int n = 1; n <= kSections; ++n) {
-        const std::string_view scene = kBossScenes[static_cast<std::size_t>(n - 1)];
-        const BossForm* b = bossFormOf(r, out, d, scene, n, bossOf(n));
+        const std::string_view scene = kBossScenes[n - 1];
+        const BossForm* b = bossFormOf(c.r, c.out, d, scene, n, bossOf(n));
         if (!b) continue;
-        bossSceneRelations(r, out, d, scene, *b, d.spawns[static_cast<std::size_t>(bossOf(n))].pos(), !goesRight(d), f.limits, "a Sura dungeon");
+        const Spawn& boss = d.spawns[bossOf(n)];
+        bossSceneSet(c.out, bossSceneAt(c.r, d, scene), *b, c.f.bossScene, standOf(c.f.limits, boss.pos(), !goesRight(d), d.triggers[n - 1], "a Sura dungeon"));
         const bool mayScroll = n == kSections && d.exceptions.has(SuraException::FinalArenaScroll);
-        must(out, !b->arenaScroll || mayScroll, keyAt(r, "scenes." + std::string(scene) + ".arena_scroll"),
-             "only a final boss scene declared so may set an arena scroll rectangle: " + std::string(scene) + " sets " + str(b->arenaScroll.value_or(Rect{})));
+        c.must(!b->arenaScroll || mayScroll, bossSceneAt(c.r, d, scene).arena,
+               "only a final boss scene declared so may set an arena scroll rectangle: {} sets {}", scene, b->arenaScroll.value_or(Rect{}));
         if (mayScroll)
-            must(out, b->arenaScroll.has_value(), keyAt(r, "exceptions"),
+            must(c.out, b->arenaScroll.has_value(), c.at("exceptions"),
                  "with final_arena_scroll declared, SceneBoss5 must set an arena scroll rectangle: it sets none");
     }
 }
@@ -154,21 +146,25 @@ constexpr Relation<SuraDef> kRelations[] = {
     {suraSections,
      "each section's boss stands beyond the one before and inside its rectangle's x range; each rectangle follows the one before without overlap"},
     {suraBossScenes,
-     "each boss scene: the effect 2 point on its boss, the focus straight above it, the players on the boss's y on the start's side, facing it; no weather; "
-     "only SceneBoss5, declared so, sets an arena scroll rectangle"},
+     "each boss scene: the effect 2 point {effect2_off_boss} of its boss, the focus {focus_above} straight above it, the players "
+     "{players_off_boss_y} of the boss's y, {players_distance} from it on the start's side, facing it; no weather; only SceneBoss5, "
+     "declared so, sets an arena scroll rectangle"},
 };
 
 constexpr FamilyOf<SuraDef> kFamily{
     .row = {.name = "sura",
             .meaning = "five bosses in a row on one map",
             .limits = {.focusAbove = Span{1, 1000}, .effect2OffBoss = 0, .playersDistance = Span{1, 1000}, .playersOffBossY = 0},
-            .exceptions = kExceptionList},
+            .exceptions = kExceptionList,
+            .bossScene = {.arena = true}},
     .relations = kRelations,
 };
+constexpr const FamilyOf<SuraDef>* kFamilies[] = {&kFamily};
+static_assert(kFamily.boundsSet());
 
 class Sura {
 public:
-    static constexpr TemplateHead<SuraDef, SuraState> kHead{.name = "sura", .keys = kKeys, .exceptions = kExceptions};
+    static constexpr HeadOf<SuraDef, SuraState> kHead{.name = "sura", .keys = kKeys, .families = kFamilies};
 
     void parse(const Reader& r, const toml::table& t, SuraDef* d) const {
         d->look = readLook(r);
@@ -181,10 +177,9 @@ public:
         d->scroll = r.rect(t, keys::kScroll);
         const auto& trig = r.array(t, kTriggers);
         if (trig.size() != kSections && !Reader::standIn(trig))
-            r.problem(&trig, "triggers holds the five boss-trigger rectangles, section 1 first");
+            r.problem(&trig, formatted("triggers holds the five boss-trigger rectangles, section 1 first: found {}", trig.size()));
         for (std::size_t i = 0; i < kSections && i < trig.size(); ++i) d->triggers[i] = r.rect(*trig.get(i), kTrigger.name);
         d->exceptions = readExceptions(r, t, keys::kExceptions, kFamily.row);
-        readSameScenesAs(r, *d);
         buildSections(*d);
     }
 
@@ -218,14 +213,11 @@ public:
         return 0;
     }
 
-    void check(const Reader& r, const SuraDef& d, Problems& out) const;
 };
 
-void Sura::check(const Reader& r, const SuraDef& d, Problems& out) const { kFamily.check(r, d, out); }
 
 }  // namespace
 
-FamilyPage suraFamily() { return kFamily.page(); }
 
 const Template& suraTemplate() {
     static const TemplateOf<Sura> t;

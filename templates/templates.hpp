@@ -15,15 +15,6 @@ const Template& missionTemplate();
 const Template& guildBossTemplate();
 const Template& versusTemplate();
 
-// The family pages of the templates with one family each, for the reference.
-struct FamilyPage;
-FamilyPage suraFamily();
-FamilyPage towerFamily();
-FamilyPage dayBossFamily();
-FamilyPage guildBossFamily();
-FamilyPage townFamily();
-FamilyPage versusFamily();
-
 // Every template above, for the loaders.
 const TemplateRegistry& templateRegistry();
 

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "templates/common.hpp"
-#include "templates/relations_extra.hpp"
+#include "templates/relations.hpp"
 #include "templates/templates.hpp"
 
 namespace ss {
@@ -63,85 +63,75 @@ constexpr Exception kExceptionList[] = {
     exception(TowerException::HalfBossCodesSwapped, "half_boss_codes_swapped", "half boss 1 takes the code after half boss 2's"),
     exception(TowerException::LongFloor, "long_floor", "the floor has 56 spawns"),
 };
-constexpr auto kExceptions = namedExceptions(kExceptionList);
 
-// The spawn count, the sections' counted ranges and thresholds, from the first regular monster
-// to the last spawn, one section after the other.
-void towerCounting(const Reader& r, const TowerDef& d, const Family&, Problems& out) {
+void towerCounting(const Check& c, const TowerDef& d) {
     const int count = static_cast<int>(d.spawns.size());
     static constexpr int kFloor[] = {43, 48}, kLongFloor[] = {56};
-    if (d.exceptions.has(TowerException::LongFloor)) mustBeOneOf(out, keyAt(r, "spawns"), "a long floor's number of spawns", count, kLongFloor);
-    else mustBeOneOf(out, keyAt(r, "spawns"), "a floor's number of spawns", count, kFloor);
+    if (d.exceptions.has(TowerException::LongFloor)) mustBeOneOf(c.out, c.at("spawns"), "a long floor's number of spawns", count, kLongFloor);
+    else mustBeOneOf(c.out, c.at("spawns"), "a floor's number of spawns", count, kFloor);
     int next = kFirstRegular;
     for (std::size_t i = 0; i < kSections; ++i) {
         const Encounter& s = d.sections[i];
-        const std::string key = "sections[" + std::to_string(i) + "]", n = std::to_string(i + 1);
-        mustEqual(out, keyAt(r, key + ".counted"), "section " + n + "'s counted range's first spawn, the one after section " + std::to_string(i) + "'s,",
+        const std::string key = formatted("sections[{}]", i), n = std::to_string(i + 1);
+        mustEqual(c.out, c.at(key + ".counted"), formatted("section {}'s counted range's first spawn, the one after section {}'s,", n, i),
                   s.countedLo, next);
-        mustEqual(out, keyAt(r, key + ".door_threshold"), "section " + n + "'s door threshold, the number of its regular monsters,",
+        mustEqual(c.out, c.at(key + ".door_threshold"), formatted("section {}'s door threshold, the number of its regular monsters,", n),
                   s.doorThreshold, s.countedHi - s.countedLo + 1);
         next = s.countedHi + 1;
     }
-    mustEqual(out, keyAt(r, "sections[2].counted"), "section 3's counted range's last spawn, the floor's last,", next - 1, count - 1);
+    mustEqual(c.out, c.at("sections[2].counted"), "section 3's counted range's last spawn, the floor's last,", next - 1, count - 1);
 }
 
 // "1 spawn", "2 spawns".
 std::string counted(int n, std::string_view what) { return std::to_string(n) + " " + std::string(what) + (n == 1 ? "" : "s"); }
 
-// Four consecutive regular codes, the bosses' three after them, and the highest regular code,
-// the elite, on two spawns of two different sections.
-void towerCodes(const Reader& r, const TowerDef& d, const Family&, Problems& out) {
+void towerCodes(const Check& c, const TowerDef& d) {
     const int count = static_cast<int>(d.spawns.size());
     std::set<int> regular;
-    for (int i = kFirstRegular; i < count; ++i) regular.insert(d.spawns[static_cast<std::size_t>(i)].code);
-    std::string codes;
-    for (int c : regular) codes += (codes.empty() ? "" : ", ") + std::to_string(c);
+    for (int i = kFirstRegular; i < count; ++i) regular.insert(d.spawns[i].code);
     const int c0 = regular.empty() ? 0 : *regular.begin();
-    must(out, regular.size() == 4 && *regular.rbegin() == c0 + 3, keyAt(r, "spawns"),
-         "the regular monsters must take four consecutive codes: found " + codes);
+    c.must(regular.size() == 4 && *regular.rbegin() == c0 + 3, c.at("spawns"), "the regular monsters must take four consecutive codes: found {}",
+           joined(regular));
     const bool swapped = d.exceptions.has(TowerException::HalfBossCodesSwapped);
     const int first = c0 + (swapped ? 5 : 4), second = c0 + (swapped ? 4 : 5);
-    const auto three = [](int a, int b, int c) { return std::to_string(a) + ", " + std::to_string(b) + " and " + std::to_string(c); };
-    must(out, d.spawns[1].code == first && d.spawns[2].code == second && d.spawns[0].code == c0 + 6, keyAt(r, "spawns"),
-         std::string(swapped ? "half boss 1 must take the code after half boss 2's, and the final boss the next one, "
-                             : "half boss 1, half boss 2 and the final boss must take the three codes after the regular ones, ") +
-             three(first, second, c0 + 6) + ": found " + three(d.spawns[1].code, d.spawns[2].code, d.spawns[0].code));
+    const auto three = [](int a, int b, int z) { return formatted("{}, {} and {}", a, b, z); };
+    c.must(d.spawns[1].code == first && d.spawns[2].code == second && d.spawns[0].code == c0 + 6, c.at("spawns"), "{}{}: found {}",
+           swapped ? "half boss 1 must take the code after half boss 2's, and the final boss the next one, "
+                   : "half boss 1, half boss 2 and the final boss must take the three codes after the regular ones, ",
+           three(first, second, c0 + 6), three(d.spawns[1].code, d.spawns[2].code, d.spawns[0].code));
     std::set<std::size_t> eliteSections;
     int elites = 0;
     for (std::size_t s = 0; s < kSections; ++s)
         for (int i = d.sections[s].countedLo; i <= d.sections[s].countedHi && i < count; ++i)
-            if (d.spawns[static_cast<std::size_t>(i)].code == c0 + 3) ++elites, eliteSections.insert(s);
-    must(out, elites == 2 && eliteSections.size() == 2, keyAt(r, "spawns"),
-         "the highest regular code, " + std::to_string(c0 + 3) + ", must stand on two spawns in two different sections: found " +
-             counted(elites, "spawn") + " in " + counted(static_cast<int>(eliteSections.size()), "section"));
+            if (d.spawns[i].code == c0 + 3) ++elites, eliteSections.insert(s);
+    c.must(elites == 2 && eliteSections.size() == 2, c.at("spawns"),
+           "the highest regular code, {}, must stand on two spawns in two different sections: found {} in {}", c0 + 3, counted(elites, "spawn"),
+           counted(static_cast<int>(eliteSections.size()), "section"));
 }
 
-// The bosses pass -1; the regular monsters all one value, -1 or 150000.
-void towerFourths(const Reader& r, const TowerDef& d, const Family&, Problems& out) {
+void towerFourths(const Check& c, const TowerDef& d) {
     for (std::size_t i = 0; i < kBosses; ++i)
-        mustEqual(out, keyAt(r, spawnAt(i)), "spawn " + std::to_string(i) + "'s fourth value, as every boss's,", d.spawns[i].fourth, SPAWN_PLAIN);
+        mustEqual(c.out, c.spawn(i), formatted("spawn {}'s fourth value, as every boss's,", i), d.spawns[i].fourth, SPAWN_PLAIN);
     const int fourth = d.spawns[kFirstRegular].fourth;
     static constexpr int kRegularFourths[] = {-1, 150000};
-    mustBeOneOf(out, keyAt(r, spawnAt(kFirstRegular)), "the regular monsters' fourth value", fourth, kRegularFourths);
+    mustBeOneOf(c.out, c.spawn(kFirstRegular), "the regular monsters' fourth value", fourth, kRegularFourths);
     for (std::size_t i = kFirstRegular; i < d.spawns.size(); ++i)
-        mustEqual(out, keyAt(r, spawnAt(i)), "spawn " + std::to_string(i) + "'s fourth value, spawn " + std::to_string(kFirstRegular) + "'s as on every floor,",
+        mustEqual(c.out, c.spawn(i), formatted("spawn {}'s fourth value, spawn {}'s as on every floor,", i, kFirstRegular),
                   d.spawns[i].fourth, fourth);
 }
 
-void towerMusicAndWeather(const Reader& r, const TowerDef& d, const Family&, Problems& out) {
-    must(out, d.timeAttackMs == kTimeAttackMs, keyAt(r, "time_attack"),
-         "a floor must run a boss time attack of " + std::to_string(kTimeAttackMs) + " ms: found " +
-             (d.timeAttackMs ? std::to_string(*d.timeAttackMs) + " ms" : std::string("none")));
+void towerMusicAndWeather(const Check& c, const TowerDef& d) {
+    c.must(d.timeAttackMs == kTimeAttackMs, c.at("time_attack"), "a floor must run a boss time attack of {} ms: found {}", kTimeAttackMs,
+           d.timeAttackMs ? formatted("{} ms", *d.timeAttackMs) : std::string("none"));
     static constexpr int kStageBgm[] = {2, 6};
-    mustBeOneOf(out, keyAt(r, "bgm"), "a floor's stage BGM", d.look.bgm, kStageBgm);
-    mustSpan(out, keyAt(r, "weather"), "a floor's weather must be element", d.weather, Span{WEATHER_FIRE, WEATHER_EARTH}, "(fire, water or earth)");
+    mustBeOneOf(c.out, c.at("bgm"), "a floor's stage BGM", d.look.bgm, kStageBgm);
+    mustSpan(c.out, c.at("weather"), "a floor's weather must be element", d.weather, Span{WEATHER_FIRE, WEATHER_EARTH}, "(fire, water or earth)");
 }
 
-// The bosses face opposite to the start; the scroll rectangle holds the start.
-void towerStart(const Reader& r, const TowerDef& d, const Family&, Problems& out) {
-    must(out, d.bossFacing != d.look.startFacing, keyAt(r, "boss_facing"),
-         "the bosses must face opposite to the start, which faces " + facingText(d.look.startFacing) + ": found " + facingText(d.bossFacing));
-    mustHoldPoint(r, out, d.scroll, "the scroll rectangle", d.look.start, "the start", "start", 0);
+void towerStart(const Check& c, const TowerDef& d) {
+    c.must(d.bossFacing != d.look.startFacing, c.at("boss_facing"), "the bosses must face opposite to the start, which faces {}: found {}",
+           facingText(d.look.startFacing), facingText(d.bossFacing));
+    mustHoldPoint(c.r, c.out, d.scroll, "the scroll rectangle", d.look.start, "the start", "start", 0);
 }
 
 // Where section i begins: the start, then the far edge of the section before's rectangle.
@@ -151,53 +141,42 @@ int sectionFrom(const TowerDef& d, std::size_t i) {
     return d.look.startFacing == DIR_LEFT ? t.x1 : t.x2;
 }
 
-// Each door: its focus just outside its section's rectangle on the start side, the section's
-// regular monsters between where the section begins and that door.
-void towerDoors(const Reader& r, const TowerDef& d, const Family& f, Problems& out) {
+void towerDoors(const Check& c, const TowerDef& d) {
     const bool startRight = d.look.startFacing == DIR_LEFT;
     const int sign = startRight ? -1 : 1;
     for (std::size_t i = 0; i < kSections; ++i) {
         const Encounter& sec = d.sections[i];
-        const DoorForm* door = doorFormOf(r, out, d, kRules[i].doorScene);
+        const DoorForm* door = doorFormOf(c.r, c.out, d, kRules[i].doorScene);
         if (!door) continue;
         const std::string n = std::to_string(i + 1);
         const int beyond = startRight ? door->focus.x - sec.trigger.x2 : sec.trigger.x1 - door->focus.x;
-        mustSpan(out, keyAt(r, "scenes." + std::string(kRules[i].doorScene) + ".focus"), "the door focus point must lie", beyond, *f.limits.doorBeyond,
-                 "px outside section " + n + "'s rectangle, on the start side");
+        mustSpan(c.out, sceneValueAt(c.r, d, kRules[i].doorScene, "focus", Op::SetFocus2), "the door focus point must lie", beyond, *c.f.limits.doorBeyond,
+                 formatted("px outside section {}'s rectangle, on the start side", n));
         const int from = sectionFrom(d, i);
         for (int k = sec.countedLo; k <= sec.countedHi && k < static_cast<int>(d.spawns.size()); ++k) {
-            const Spawn& m = d.spawns[static_cast<std::size_t>(k)];
-            must(out, sign * (m.x - from) > 0 && sign * (door->focus.x - m.x) > 0 && inside(d.scroll, m.pos()), keyAt(r, spawnAt(static_cast<std::size_t>(k))),
-                 "spawn " + std::to_string(k) + " must stand inside section " + n + ", from x " + std::to_string(from) + " to its door at x " +
-                     std::to_string(door->focus.x) + ", and inside the scroll rectangle " + str(d.scroll) + ": found " + str(m.pos()));
+            const Spawn& m = d.spawns[k];
+            c.must(sign * (m.x - from) > 0 && sign * (door->focus.x - m.x) > 0 && inside(d.scroll, m.pos()), c.spawn(k),
+                   "spawn {} must stand inside section {}, from x {} to its door at x {}, and inside the scroll rectangle {}: found {}", k, n, from,
+                   door->focus.x, d.scroll, m.pos());
         }
     }
 }
 
-// Each section's boss inside its rectangle and the scroll rectangle, and its boss scene: the
-// players placed inside the rectangle with the start's facing, no arena scroll rectangle.
-void towerBosses(const Reader& r, const TowerDef& d, const Family& f, Problems& out) {
+void towerBosses(const Check& c, const TowerDef& d) {
     const bool startRight = d.look.startFacing == DIR_LEFT;
     for (std::size_t i = 0; i < kSections; ++i) {
         const SectionRule& rule = kRules[i];
         const Rect& trig = d.sections[i].trigger;
-        const Spawn& boss = d.spawns[static_cast<std::size_t>(rule.boss)];
-        const Place bossAt = keyAt(r, spawnAt(static_cast<std::size_t>(rule.boss)));
-        bossInsideTrigger(out, bossAt, boss.x, trig);
-        mustHoldPoint(out, bossAt, d.scroll, "the scroll rectangle", boss.pos(), "section " + std::to_string(i + 1) + "'s boss");
-        const BossForm* b = bossFormOf(r, out, d, rule.bossScene, rule.door, rule.boss);
+        const Spawn& boss = d.spawns[rule.boss];
+        const Place bossAt = c.spawn(rule.boss);
+        bossInsideTrigger(c.out, bossAt, boss.x, trig);
+        mustHoldPoint(c.out, bossAt, d.scroll, "the scroll rectangle", boss.pos(), formatted("section {}'s boss", i + 1));
+        const BossForm* b = bossFormOf(c.r, c.out, d, rule.bossScene, rule.door, rule.boss);
         if (!b) continue;
-        bossSceneRelations(r, out, d, rule.bossScene, *b, boss.pos(), startRight, f.limits, "a floor");
-        const std::string key = "scenes." + std::string(rule.bossScene);
-        const BossSceneAt at = bossSceneAt(r, d, rule.bossScene);
-        must(out, b->players.x >= trig.x1 && b->players.x <= trig.x2, at.players,
-             "the players must be placed within the boss-trigger rectangle's x range " + std::to_string(trig.x1) + " to " + std::to_string(trig.x2) +
-                 ": " + std::string(rule.bossScene) + " places them at x " + std::to_string(b->players.x));
-        must(out, b->playersFacing == d.look.startFacing, at.players,
-             "the players must face as the start does, " + facingText(d.look.startFacing) + ": " + std::string(rule.bossScene) + " turns them " +
-                 facingText(b->playersFacing));
-        must(out, !b->arenaScroll, keyAt(r, key + ".arena_scroll"),
-             "a floor's boss scene must set no arena scroll rectangle: " + std::string(rule.bossScene) + " sets " + str(b->arenaScroll.value_or(Rect{})));
+        const BossSceneAt at = bossSceneAt(c.r, d, rule.bossScene);
+        bossSceneSet(c.out, at, *b, c.f.bossScene, standOf(c.f.limits, boss.pos(), startRight, trig, "a floor"));
+        c.must(b->playersFacing == d.look.startFacing, at.players, "the players must face as the start does, {}: {} turns them {}",
+               facingText(d.look.startFacing), rule.bossScene, facingText(b->playersFacing));
     }
 }
 
@@ -211,23 +190,28 @@ constexpr Relation<TowerDef> kRelations[] = {
     {towerMusicAndWeather, "a boss time attack of 300000 ms, stage BGM 2 or 6, weather element 0 to 2"},
     {towerStart, "the bosses face opposite to the start; the scroll rectangle holds the start"},
     {towerDoors,
-     "each door focus lies outside its section's rectangle on the start side; each section's monsters stand between where it begins and its door"},
+     "each door focus lies {door_beyond} outside its section's rectangle on the start side; each section's monsters stand between where it "
+     "begins and its door"},
     {towerBosses,
-     "each boss stands inside its rectangle and the scroll rectangle; its scene places the players inside the rectangle, on "
-     "the start's side, facing the boss as the start faces; no weather, no arena scroll"},
+     "each boss stands inside its rectangle and the scroll rectangle; its scene plays effect 2 {effect2_off_boss} of the boss, the focus "
+     "{focus_above} straight above it, and places the players {players_off_boss_y} of the boss's y inside the rectangle, {players_distance} "
+     "from the boss on the start's side, facing it as the start faces; no weather, no arena scroll"},
 };
 
 constexpr FamilyOf<TowerDef> kFamily{
     .row = {.name = "tower",
             .meaning = "a floor of three counted sections under a boss time attack",
             .limits = {.doorBeyond = Span{58, 132}, .focusAbove = Span{170, 234}, .effect2OffBoss = 0, .playersDistance = Span{254, 437}, .playersOffBossY = 0},
-            .exceptions = kExceptionList},
+            .exceptions = kExceptionList,
+            .bossScene = {.insideTrigger = true}},
     .relations = kRelations,
 };
+constexpr const FamilyOf<TowerDef>* kFamilies[] = {&kFamily};
+static_assert(kFamily.boundsSet());
 
 class Tower {
 public:
-    static constexpr TemplateHead<TowerDef, TowerState> kHead{.name = "tower", .keys = kKeys, .exceptions = kExceptions};
+    static constexpr HeadOf<TowerDef, TowerState> kHead{.name = "tower", .keys = kKeys, .families = kFamilies};
 
     void parse(const Reader& r, const toml::table& t, TowerDef* d) const {
         d->look = readLook(r);
@@ -238,7 +222,7 @@ public:
         const int last = static_cast<int>(d->spawns.size()) - 1;
         d->scroll = r.rect(t, keys::kScroll);
         const auto& secs = r.array(t, kSectionsKey);
-        if (secs.size() != kSections && !Reader::standIn(secs)) r.problem(&secs, "a floor has three [[sections]], section 1 first");
+        if (secs.size() != kSections && !Reader::standIn(secs)) r.problem(&secs, formatted("a floor has three [[sections]], section 1 first: found {}", secs.size()));
         for (std::size_t i = 0; i < kSections && i < secs.size(); ++i) {
             const auto& s = r.table(*secs.get(i), "section");
             r.onlyKeys(s, kSectionFields);
@@ -256,7 +240,6 @@ public:
         }
         d->encounters = {d->sections};
         d->exceptions = readExceptions(r, t, keys::kExceptions, kFamily.row);
-        readSameScenesAs(r, *d);
     }
 
     std::vector<std::string> startedScenes(const TowerDef&) const {
@@ -293,14 +276,11 @@ public:
         return 0;
     }
 
-    void check(const Reader& r, const TowerDef& d, Problems& out) const;
 };
 
-void Tower::check(const Reader& r, const TowerDef& d, Problems& out) const { kFamily.check(r, d, out); }
 
 }  // namespace
 
-FamilyPage towerFamily() { return kFamily.page(); }
 
 const Template& towerTemplate() {
     static const TemplateOf<Tower> t;

@@ -38,26 +38,22 @@ constexpr Key kNpcs{.name = "npcs", .type = KeyType::List,
 constexpr Key kOutPos{.name = "out_pos", .type = KeyType::Tuple, .meaning = "the exit position (Script.SetOutPos)", .fields = shape::kPos};
 constexpr Key kOutScroll{.name = "out_scroll", .type = KeyType::Tuple, .meaning = "the exit scroll rectangle (Script.SetOutScrollRect)",
                          .fields = shape::kRect};
-constexpr const Key* kKeys[] = {&kTemplateKey, &kTimeAttackKey, &keys::kMap, &keys::kStart, &keys::kLayers, &keys::kColors,
+constexpr const Key* kKeys[] = {&kTemplateKey, &keys::kMap, &keys::kStart, &keys::kLayers, &keys::kColors,
                                 &keys::kBgm,   &kNpcs,      &keys::kScroll, &kOutPos,      &kOutScroll};
 
-// The town's BGM, its NPCs inside the scroll rectangle.
-void townLook(const Reader& r, const TownDef& d, const Family&, Problems& out) {
-    mustEqual(out, keyAt(r, "bgm"), "the town's BGM", d.look.bgm, 0);
-    must(out, !d.npcs.empty(), keyAt(r, "npcs"), "the town must have its NPCs: found none");
+void townLook(const Check& c, const TownDef& d) {
+    mustEqual(c.out, c.at("bgm"), "the town's BGM", d.look.bgm, 0);
+    must(c.out, !d.npcs.empty(), c.at("npcs"), "the town must have its NPCs: found none");
     // NPCs are kept in file order, so an NPC's index is its entry in `npcs`.
     for (std::size_t i = 0; i < d.npcs.size(); ++i)
-        mustHoldPoint(out, keyAt(r, std::string(kNpcs.name) + "[" + std::to_string(i) + "]"), d.scroll, "the scroll rectangle", d.npcs[i].pos,
-                      "NPC " + std::to_string(d.npcs[i].id));
+        mustHoldPoint(c.out, c.at(std::string(kNpcs.name) + "[" + std::to_string(i) + "]"), d.scroll, "the scroll rectangle", d.npcs[i].pos,
+                      formatted("NPC {}", d.npcs[i].id));
 }
 
-// The way in and the way out: the start inside the scroll rectangle, the out position at the
-// start, the out scroll rectangle the scroll rectangle.
-void townWays(const Reader& r, const TownDef& d, const Family&, Problems& out) {
-    mustHoldPoint(r, out, d.scroll, "the scroll rectangle", d.look.start, "the start", "start", 0);
-    must(out, d.outPos == d.look.start, keyAt(r, "out_pos"), "the out position must be the start point " + str(d.look.start) + ": found " + str(d.outPos));
-    must(out, d.outScroll == d.scroll, keyAt(r, "out_scroll"),
-         "the out scroll rectangle must be the scroll rectangle " + str(d.scroll) + ": found " + str(d.outScroll));
+void townWays(const Check& c, const TownDef& d) {
+    mustHoldPoint(c.r, c.out, d.scroll, "the scroll rectangle", d.look.start, "the start", "start", 0);
+    c.must(d.outPos == d.look.start, c.at("out_pos"), "the out position must be the start point {}: found {}", d.look.start, d.outPos);
+    c.must(d.outScroll == d.scroll, c.at("out_scroll"), "the out scroll rectangle must be the scroll rectangle {}: found {}", d.scroll, d.outScroll);
 }
 
 constexpr Relation<TownDef> kRelations[] = {
@@ -68,10 +64,11 @@ constexpr FamilyOf<TownDef> kFamily{
     .row = {.name = "town", .meaning = "the town with its service NPCs", .limits = {}, .exceptions = {}},
     .relations = kRelations,
 };
+constexpr const FamilyOf<TownDef>* kFamilies[] = {&kFamily};
 
 class Town {
 public:
-    static constexpr TemplateHead<TownDef, TownState> kHead{.name = "town", .keys = kKeys};
+    static constexpr HeadOf<TownDef, TownState> kHead{.name = "town", .keys = kKeys, .families = kFamilies};
 
     void parse(const Reader& r, const toml::table& t, TownDef* d) const {
         d->look = readLook(r);
@@ -79,7 +76,7 @@ public:
             const auto& a = r.array(n, kNpc.name);
             if (Reader::standIn(a)) continue;
             if (a.size() != std::size(kNpcFields)) {
-                r.problem(&n, r.subject(n, kNpc.name) + " must be [id, x, y, facing], not " + std::to_string(a.size()) + " values");
+                r.problem(&n, formatted("{} must be [id, x, y, facing], not {} values", r.subject(n, kNpc.name), a.size()));
                 continue;
             }
             // Each part is judged at its own value, against its own range.
@@ -93,7 +90,8 @@ public:
                 continue;
             }
             const bool twice = std::any_of(d->npcs.begin(), d->npcs.end(), [&](const TownNpc& o) { return o.id == id; });
-            if (twice) r.problem(a.get(0), "NPC " + std::to_string(id) + " is given twice");
+            if (twice)
+                r.problem(a.get(0), formatted("NPC {} is given twice", id));
             else d->npcs.push_back({id, {x, y}, facing});
         }
         d->byId.resize(d->npcs.size());
@@ -137,12 +135,10 @@ public:
         return 0;
     }
 
-    void check(const Reader& r, const TownDef& d, Problems& out) const { kFamily.check(r, d, out); }
 };
 
 }  // namespace
 
-FamilyPage townFamily() { return kFamily.page(); }
 
 const Template& townTemplate() {
     static const TemplateOf<Town> t;

@@ -65,44 +65,37 @@ constexpr Key kVersusSpawns{.name = "spawns", .type = KeyType::List, .meaning = 
 constexpr const Key* kKeys[] = {&kTemplateKey, &kPick,          &kNumber, &keys::kStart, &kSecondStart,
                                 &keys::kScroll, &keys::kBgm,    &kVersusSpawns, &kMaps};
 
-// The start faces right inside the scroll rectangle.
-void versusStart(const Reader& r, const VersusDef& d, const Family&, Problems& out) {
-    must(out, d.look.startFacing == DIR_RIGHT, keyAt(r, "start[2]"), "the start must face right (1): found " + facingText(d.look.startFacing));
-    mustHoldPoint(r, out, d.scroll, "the scroll rectangle", d.look.start, "the start", "start", 0);
+void versusStart(const Check& c, const VersusDef& d) {
+    c.must(d.look.startFacing == DIR_RIGHT, c.at("start[2]"), "the start must face right (1): found {}", facingText(d.look.startFacing));
+    mustHoldPoint(c.r, c.out, d.scroll, "the scroll rectangle", d.look.start, "the start", "start", 0);
 }
 
-// On a fixed map one map and no second start, otherwise a second start and no spawn; by day code
-// one map per day code.
-void versusSides(const Reader& r, const VersusDef& d, const Family&, Problems& out) {
+void versusSides(const Check& c, const VersusDef& d) {
     if (d.pick == Pick::Fixed) {
-        must(out, !d.secondStart, keyAt(r, "second_start"), "a stage on a fixed map must have no second start: found " + str(d.secondStart.value_or(Pos{})));
-        must(out, d.rows.size() == 1, keyAt(r, "maps"), "a stage on a fixed map must have one map: found " + std::to_string(d.rows.size()));
+        c.must(!d.secondStart, c.at("second_start"), "a stage on a fixed map must have no second start: found {}", d.secondStart.value_or(Pos{}));
+        c.must(d.rows.size() == 1, c.at("maps"), "a stage on a fixed map must have one map: found {}", d.rows.size());
     } else {
-        must(out, d.secondStart.has_value(), keyAt(r, "pick"), "a stage for two sides must have a second start (second_start): found none");
-        must(out, d.spawns.empty(), keyAt(r, "spawns"), "a stage for two sides must have no spawn: found " + std::to_string(d.spawns.size()));
+        must(c.out, d.secondStart.has_value(), c.at("pick"), "a stage for two sides must have a second start (second_start): found none");
+        c.must(d.spawns.empty(), c.at("spawns"), "a stage for two sides must have no spawn: found {}", d.spawns.size());
     }
     if (d.pick == Pick::Day)
-        must(out, d.rows.size() == DAY_DEEP_SEA + 1, keyAt(r, "maps"),
-             "a stage picking its map by the day code must have " + std::to_string(DAY_DEEP_SEA + 1) + " maps, one per day code 0 to 8: found " +
-                 std::to_string(d.rows.size()));
+        c.must(d.rows.size() == DAY_DEEP_SEA + 1, c.at("maps"),
+               "a stage picking its map by the day code must have {} maps, one per day code 0 to 8: found {}", DAY_DEEP_SEA + 1, d.rows.size());
 }
 
-// The second start on the start's y, to its right, inside the scroll rectangle, facing left.
-void versusSecondStart(const Reader& r, const VersusDef& d, const Family&, Problems& out) {
+void versusSecondStart(const Check& c, const VersusDef& d) {
     if (!d.secondStart || d.pick == Pick::Fixed) return;
     const Pos s = *d.secondStart, start = d.look.start;
-    mustEqual(out, keyAt(r, "second_start[1]"), "the second start's y, the start's,", s.y, start.y);
-    must(out, s.x > start.x, keyAt(r, "second_start[0]"),
-         "the second start must lie to the right of the start, at x " + std::to_string(start.x) + ": found x " + std::to_string(s.x));
-    mustHoldPoint(r, out, d.scroll, "the scroll rectangle", s, "the second start", "second_start", 0);
-    must(out, d.secondFacing == DIR_LEFT, keyAt(r, "second_start[2]"), "the second start must face left (0): found " + facingText(d.secondFacing));
+    mustEqual(c.out, c.at("second_start[1]"), "the second start's y, the start's,", s.y, start.y);
+    c.must(s.x > start.x, c.at("second_start[0]"), "the second start must lie to the right of the start, at x {}: found x {}", start.x, s.x);
+    mustHoldPoint(c.r, c.out, d.scroll, "the scroll rectangle", s, "the second start", "second_start", 0);
+    c.must(d.secondFacing == DIR_LEFT, c.at("second_start[2]"), "the second start must face left (0): found {}", facingText(d.secondFacing));
 }
 
-// Each spawn inside the scroll rectangle, with the fourth value -1.
-void versusSpawns(const Reader& r, const VersusDef& d, const Family&, Problems& out) {
+void versusSpawns(const Check& c, const VersusDef& d) {
     for (std::size_t i = 0; i < d.spawns.size(); ++i) {
-        mustHoldPoint(out, keyAt(r, spawnAt(i)), d.scroll, "the scroll rectangle", d.spawns[i].pos(), "spawn " + std::to_string(i));
-        mustEqual(out, keyAt(r, spawnAt(i)), "spawn " + std::to_string(i) + "'s fourth value", d.spawns[i].fourth, SPAWN_PLAIN);
+        mustHoldPoint(c.out, c.spawn(i), d.scroll, "the scroll rectangle", d.spawns[i].pos(), formatted("spawn {}", i));
+        mustEqual(c.out, c.spawn(i), formatted("spawn {}'s fourth value", i), d.spawns[i].fourth, SPAWN_PLAIN);
     }
 }
 
@@ -116,10 +109,11 @@ constexpr FamilyOf<VersusDef> kFamily{
     .row = {.name = "versus", .meaning = "play between players, or practice, on a picked map", .limits = {}, .exceptions = {}},
     .relations = kRelations,
 };
+constexpr const FamilyOf<VersusDef>* kFamilies[] = {&kFamily};
 
 class Versus {
 public:
-    static constexpr TemplateHead<VersusDef, VersusState> kHead{.name = "versus", .keys = kKeys};
+    static constexpr HeadOf<VersusDef, VersusState> kHead{.name = "versus", .keys = kKeys, .families = kFamilies};
 
     void parse(const Reader& r, const toml::table& t, VersusDef* d) const {
         d->pick = kPicks[static_cast<std::size_t>(r.choice(t, kPick))].pick;
@@ -148,7 +142,9 @@ public:
         int number = 0;
         if (d->pick == Pick::Number) {
             const int asked = r.integer(t, kNumber);
-            if (asked >= rows) r.problem(&r.need(t, kNumber), "number names a row past the maps");
+            if (!r.has(t, kNumber)) r.problem(&r.need(t, kPick), "pick = \"number\" goes with number, the row it loads: the stage gives none");
+            else if (asked >= rows)
+                r.problem(&r.need(t, kNumber), formatted("number names a row past the maps: found {}, the maps are rows 0 to {}", asked, rows - 1));
             number = std::clamp(asked, 0, rows - 1);
         } else if (r.has(t, kNumber)) {
             r.problem(&r.need(t, kNumber), "number belongs to pick = \"number\"");
@@ -174,7 +170,7 @@ public:
 
     EntryResult Load(const VersusDef& d, const Choice& c, VersusState&, Host& h, double) const {
         Script& s = h.script;
-        const Look* row = c.map >= 0 && c.map < static_cast<int>(d.rows.size()) ? &d.rows[static_cast<std::size_t>(c.map)] : nullptr;
+        const Look* row = c.map >= 0 && c.map < static_cast<int>(d.rows.size()) ? &d.rows[c.map] : nullptr;
         if (d.pick == Pick::Fixed) {
             emitLook(d.look, d.name, s);
             emitSpawns(d.spawns, s);
@@ -209,7 +205,6 @@ public:
         return event == SC_EVENT_OBJECT && parm1 == EXIT_WARP_OBJECT ? 1 : 0;
     }
 
-    void check(const Reader& r, const VersusDef& d, Problems& out) const { kFamily.check(r, d, out); }
 
 private:
     static void emitMap(const Look& row, Script& s) {
@@ -226,7 +221,6 @@ private:
 
 }  // namespace
 
-FamilyPage versusFamily() { return kFamily.page(); }
 
 const Template& versusTemplate() {
     static const TemplateOf<Versus> t;

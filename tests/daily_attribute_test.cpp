@@ -198,7 +198,8 @@ TEST(DailyAttributeCheck, EveryStageRunsTheScenesOfX3800) {
     t.copy("X_3853", "X_3853");
     ASSERT_TRUE(t.check("X_3853").empty());
     t.edit("X_3800", "focus = [12367, 17125]", "focus = [12376, 17125]");
-    EXPECT_TRUE(reportsAt(t.check("X_3853"), "X_3853.toml:3:18", "scene DoorScene1 differs from X_3800's"));
+    EXPECT_TRUE(reportsAt(t.check("X_3853"), "X_3853.toml:3:18",
+                         "scene DoorScene1 differs from X_3800's at call 3: Script.SetFocus2(12367, 17125, 1) here, Script.SetFocus2(12376, 17125, 1) there"));
 }
 
 TEST(DailyAttributeCheck, TheFamilysRelations) {
@@ -213,9 +214,9 @@ TEST(DailyAttributeCheck, TheFamilysRelations) {
         {"X_9120", "[901, 3087, 17869, -1]", "[901, 3090, 17869, -1]", "X_9120.toml:32:3", "spawns 1 to 9 must stand in one row, on spawn 1's y 17869, x rising by one step 190: spawn 3 stands at [3090, 17869], after [2897, 17869]"},
         {"X_9120", "[910, 11595, 17550, -1]", "[910, 12400, 17550, -1]", "X_9120.toml:64:3", "spawn 35 must stand short of the door focus point: its x 12400, the door at x 12367"},
         {"X_9120", "[901, 2707, 17869, -1]", "[901, 2707, 17869, 150000]", "X_9120.toml:30:3", "every spawn of the family must take the fourth value -1: spawn 1 takes 150000"},
-        {"X_9120", "chests = []", "chests = [35]", "X_9120.toml:28:10", "36 spawns, the boss and 35 regular monsters, and no chest"},
+        {"X_9120", "chests = []", "chests = [35]", "X_9120.toml:28:10", "a daily attribute dungeon must have 36 spawns, the boss and 35 regular monsters, and no chest: found 36 spawns and 1 chests"},
         {"X_9120", "time_attack = 180000\n", "time_attack = 180000\nload2_weather = 0\n", "X_9120.toml:16:17", "a daily attribute dungeon must set no weather: Load2 sets element 0"},
-        {"X_9120", "players = [12704, 17293, 1]", "players = [12704, 17294, 1]", "X_9120.toml:75:11", "on the boss-trigger rectangle's bottom edge"},
+        {"X_9120", "players = [12704, 17293, 1]", "players = [12704, 17294, 1]", "X_9120.toml:75:11", "the players must be placed on the boss-trigger rectangle's bottom edge, y 17293: SceneBoss1 places them at y 17294"},
     };
     expectCheckCases(fixtureDir("single_boss"), cases);
 }

@@ -141,7 +141,7 @@ TEST(DailyClass, AssassinStagesOnTheFirstMapHoldTheStoryStagesDoorScene) {
 TEST(DailyClass, CheckHoldsEachRunToItsRelations) {
     const CheckCase cases[] = {
         {"X_3014", "[1255, 12647, 13132, -1],", "[1257, 12647, 13132, -1],", "X_3014.toml:32:3", "the boss's code for its run and level must be 1255: found 1257"},
-        {"X_3014", "[1713, 1854, 12937, -1],", "[1713, 1855, 12937, -1],", "X_3014.toml:63:3", "second-wave spawn 31 must stand at the position of spawn 1"},
+        {"X_3014", "[1713, 1854, 12937, -1],", "[1713, 1855, 12937, -1],", "X_3014.toml:63:3", "second-wave spawn 31 must stand at the position of spawn 1, [1854, 12937]: found [1855, 12937]"},
         {"X_3014", "[1715, 3587, 13070, -1],", "[1714, 3587, 13070, -1],", "X_3014.toml:31:10", "second wave: 3 spawns must carry 1715: 2 spawns carry them"},
         {"X_3014", "[1231, 7258, 12874, -1],", "[1173, 7258, 12874, -1],", "X_3014.toml:31:10", "first wave: 2 spawns must carry elite code 1231: 1 spawn carries it"},
         {"X_3014", "counted = [1, 60]", "counted = [1, 30]", "X_3014.toml:16:11", "the counted range must cover exactly the regular monsters, 1..60: found 1..30"},
@@ -167,8 +167,12 @@ TEST(DailyClass, CheckHoldsEachRunToItsRelations) {
         {"X_3021", "focus = [16766, 17848]", "focus = [16700, 17848]", "X_3021.toml:6:8", "the door focus point must equal X_3020's"},
         {"X_3012", "exceptions = [\"own_background\"]", "", "X_3012.toml:7:8", "the background must equal X_3013's"},
         {"X_3017", "start = [14713, 13318, 0]", "start = [14700, 13318, 0]", "X_3017.toml:5:8", "the start must equal X_3006's"},
-        {"X_3031", "like = \"X_3030\"", "like = \"X_3020\"", "X_3031.toml:6:8", "the run must equal X_3020's"},
-        {"X_3031", "like = \"X_3030\"", "like = \"X_3099\"", "X_3031.toml:6:8", "like names X_3099, which cannot be loaded"},
+        {"X_3031", "like = \"X_3030\"", "like = \"X_3020\"", "X_3031.toml:6:8", "the run must equal X_3020's: this stage's is the archer run (3), X_3020's the assassin run (2)"},
+        {"X_3004", "scroll = [4541, 11680, 14839, 13970]", "scroll = [4541, 13129, 14839, 13970]", "X_3004.toml:32:16",
+         "the boss at [5344, 13128] must lie inside the scroll rectangle [4541, 13129, 14839, 13970]: its y 13128 lies above 13129"},
+        // A third elite in a level with two.
+        {"X_3004", "[1155, 11781, 13317, -1],", "[1225, 11781, 13317, -1],", "X_3004.toml:31:10", "first wave: 2 spawns must carry elite code 1225: 3 spawns carry it"},
+        {"X_3031", "like = \"X_3030\"", "like = \"X_3099\"", "X_3031.toml:6:8", "like names X_3099, which cannot be loaded: unknown stage X_3099: there is no X_3099/X_3099.toml"},
     };
     expectCheckCases(STAGESCRIPT_SOURCE_SCRIPTS, cases, {"X_3000", "X_3003", "X_3006", "X_3010", "X_3013", "X_3020", "X_3023", "X_3030", "X_3033"});
 }

@@ -439,6 +439,16 @@ std::string dataError(const std::string& text) {
 
 TEST(DayBossData, FixtureIsClean) { EXPECT_TRUE(relations(fixture()).empty()); }
 
+// Rows placing more regular monsters than a stage may have are refused once: the slots counted
+// against them are not judged again.
+TEST(DayBossData, RowsPastTheSpawnLimitAreOneReport) {
+    std::string text = fixture("slots = [0, 1]");
+    text.replace(text.find("spawns = [1, 2]"), 15, "spawns = [1, 300]");
+    const Problems p = relations(text);
+    ASSERT_EQ(p.size(), 1u) << (p.size() > 1 ? p[1].str() : "");
+    EXPECT_EQ(p[0].str(), "X_9999.toml:23:9: more than 200 regular monsters: the rows reach spawn 300");
+}
+
 TEST(DayBossData, MalformedDataNamesItsPlace) {
     struct Case {
         std::string text, want;
@@ -451,14 +461,14 @@ TEST(DayBossData, MalformedDataNamesItsPlace) {
     dispatch.replace(dispatch.find("\"fixed\""), 7, "\"weekly\"");
     const Case cases[] = {
         {gap, "X_9999.toml:23:20: rows must run on from spawn 1 without gaps"},
-        {fixture("", "codes = [10]"), "X_9999.toml:29:9: codes must give one code per regular monster (2)"},
+        {fixture("", "codes = [10]"), "X_9999.toml:29:9: codes must give one code per regular monster (2): found 1"},
         {fixture("", "slot_codes = [1, 2, 3, 4, 5, 6]"), "X_9999.toml:29:14: slot_codes needs the map variant's slots"},
         {fixture("", "codes = [10, 11]\nday = 3"), "X_9999.toml:30:7: a stage on a fixed map has one monster set for every day code"},
         {fixture("slots = [0, 9]"), "X_9999.toml:24:13: variants[0].slots[1] (code slot) must be between 0 and 5, not 9"},
         {scene, "X_9999.toml:21:14: scene name 'Door/1' must be letters, digits and '_'"},
-        {dispatch, "X_9999.toml:2:12: dispatch must be \"day\" or \"fixed\""},
+        {dispatch, "X_9999.toml:2:12: dispatch must be \"day\" or \"fixed\", not \"weekly\""},
     };
-    for (const auto& c : cases) EXPECT_EQ(dataError(c.text).substr(0, c.want.size()), c.want);
+    for (const auto& c : cases) EXPECT_EQ(dataError(c.text), c.want);
 }
 
 // Every problem of a file in file order, a relation at the value that breaks it with the values
@@ -474,7 +484,6 @@ TEST(DayBossData, ACheckReportsEveryProblemAtTheValueThatBreaksIt) {
         {{{"boss = [900, 500]", "boss = [980, 500]"}},
          "",
          {"X_9999.toml:13:8: the boss must stand inside the boss-trigger rectangle's x range 700 to 950: its x 980 lies right of 950",
-          "X_9999.toml:40:9: the boss focus point must stand straight above the boss spot [980, 500]: SceneBoss1 has [900, 300]",
           "X_9999.toml:41:11: the effect 2 point must be [980, 500]: SceneBoss1 has [900, 500]"}},
         // Problems that leave the value read as it stands do not hold back the relations.
         {{{"bgm = 4", "bgm = 3"}, {"door_threshold = 2", "door_threshold = 3"}},
@@ -497,7 +506,7 @@ TEST(DayBossData, ACheckReportsEveryProblemAtTheValueThatBreaksIt) {
 
 TEST(DayBossData, RelationsOfTheFamily) {
     auto has = [](const Problems& p, const std::string& text) {
-        return std::any_of(p.begin(), p.end(), [&](const Diagnostic& d) { return d.str().find(text) != std::string::npos; });
+        return std::any_of(p.begin(), p.end(), [&](const Diagnostic& d) { return d.str() == text; });
     };
     std::string threshold = fixture();
     threshold.replace(threshold.find("door_threshold = 2"), 18, "door_threshold = 1");
@@ -548,15 +557,16 @@ TEST(DayBossCheck, ABrokenCopyPerRelation) {
         {"X_9601", "spawn = 0", "spawn = 1", "X_9601.toml:40:9", "SceneBoss1 must close door 1 and release spawn 0: found door 1 and spawn 1"},
         {"X_9601", "effect2 = [2000, 1000]", "effect2 = [2000, 999]", "X_9601.toml:43:11", "the effect 2 point must be [2000, 1000]: SceneBoss1 has [2000, 999]"},
         {"X_9601", "focus = [2000, 800]", "focus = [2001, 800]", "X_9601.toml:42:9",
-         "the boss focus point must stand straight above the boss spot [2000, 1000]: SceneBoss1 has [2001, 800]"},
+         "the boss focus point must lie 1 to 1000 px straight above the effect 2 point: its x 2001 stands off the effect 2 point's x 2000"},
         {"X_9601", "focus = [2000, 800]", "focus = [2000, 1000]", "X_9601.toml:42:9",
-         "the boss focus point must stand straight above the boss spot [2000, 1000]: SceneBoss1 has [2000, 1000]"},
+         "the boss focus point must lie 1 to 1000 px straight above the effect 2 point: found 0 px"},
         // The family's tolerance lets the players stand 1 px off the boss's y, not 2.
         {"X_9601", "players = [1800, 1000, 1]", "players = [1800, 1002, 1]", "X_9601.toml:41:11",
          "the players must be placed within 1 px of the boss's y 1000: SceneBoss1 places them at y 1002"},
         {"X_9601", "players = [1800, 1000, 1]", "players = [1699, 1000, 1]", "X_9601.toml:41:11",
-         "the players must be placed on the side they come from (the left), inside the boss-trigger rectangle's x range 1700 to 2100: SceneBoss1 places them "
-         "at x 1699, the boss stands at x 2000"},
+         "the players must be placed inside the boss-trigger rectangle's x range 1700 to 2100: SceneBoss1 places them at x 1699"},
+        {"X_9601", "players = [1800, 1000, 1]", "players = [2001, 1000, 0]", "X_9601.toml:41:11",
+         "the players must stand 1 to 400 px from the boss on the start's side: SceneBoss1 places them at x 2001, 1 px to the boss's right, on the other side"},
         {"X_9601", "players = [1800, 1000, 1]", "players = [1800, 1000, 0]", "X_9601.toml:41:11",
          "the players must face the boss: they face left (0), the boss is 200 px to their right"},
         {"X_9601", "effect2 = [2000, 1000]", "effect2 = [2000, 1000]\nweather = { element = 1, variant = 0, at = \"before\" }", "X_9601.toml:44:11",

@@ -43,7 +43,7 @@ TEST(StoryFamily, EveryRelationReportsAtItsValueWithTheValues) {
         {"X_9100", "players = [4700, 1000, 1]", "players = [5300, 1000, 0]", "X_9100.toml:46:11", "the players must stand 170 to 575 px from the boss on the door's side: SceneBoss1 places them at x 5300, 300 px to the boss's right, on the other side"},
         {"X_9100", "players = [4700, 1000, 1]", "players = [4499, 1000, 1]", "X_9100.toml:46:11", "the players must be placed inside the boss-trigger rectangle's x range 4500 to 5500: SceneBoss1 places them at x 4499"},
         {"X_9100", "effect2 = [5000, 1000]", "effect2 = [5000, 1000]\nweather = { element = 3, variant = 0, at = \"before\" }", "X_9100.toml:49:11", "boss-scene weather must be element 0 to 2 with variant 0: found element 3 with variant 0"},
-        {"X_9100", "effect2 = [5000, 1000]", "effect2 = [5000, 1000]\narena_scroll = [4300, 500, 5600, 1100]", "X_9100.toml:49:16", "a stage of the story family must set no arena scroll rectangle: SceneBoss1 sets [4300, 500, 5600, 1100]"},
+        {"X_9100", "effect2 = [5000, 1000]", "effect2 = [5000, 1000]\narena_scroll = [4300, 500, 5600, 1100]", "X_9100.toml:49:16", "the boss scene of a stage of the story family must set no arena scroll rectangle: SceneBoss1 sets [4300, 500, 5600, 1100]"},
         {"X_9100", "door = 1", "door = 2", "X_9100.toml:44:8", "SceneBoss1 must close door 1 and release spawn 0: found door 2 and spawn 0"},
         {"X_9100", "chests = [1, 16]", "chests = [1, 16]\nexceptions = [\"story_npc_turns_away\"]", "X_9100.toml:14:14", "story_npc_turns_away must go with a [story] table: the stage has none"},
     };
@@ -93,6 +93,36 @@ TEST(Families, AnExceptionOfAnotherFamilyIsReportedWithTheFamilysList) {
          "an exception must be one the daily_attribute family allows: \"start_faces_away\" is not (it allows none)"},
         {"X_9100", "door_threshold = 14", "door_threshold = 14\nexceptions = [\"players_off_by_one\"]", "X_9100.toml:13:15",
          "an exception must be one the story family allows: \"players_off_by_one\" is not (it allows start_faces_away, effect2_off_by_one, story_npc_turns_away)"},
+        {"X_9100", "door_threshold = 14", "door_threshold = 14\nexceptions = [\"boss_faces_away\"]", "X_9100.toml:13:15",
+         "an exception must be one the story family allows: \"boss_faces_away\" is not (did you mean start_faces_away? it allows start_faces_away, effect2_off_by_one, story_npc_turns_away)"},
+        {"X_9140", "exceptions = [\"players_above_boss\"]", "exceptions = [\"players_above_boss\", \"boss_face_away\"]", "X_9140.toml:16:37",
+         "an exception must be one the middle family allows: \"boss_face_away\" is not (did you mean boss_faces_away? it allows start_faces_away, players_above_boss, boss_faces_away)"},
+        {"X_9140", "exceptions = [\"players_above_boss\"]", "exceptions = [\"players_above_boss\", \"players_above_boss\"]", "X_9140.toml:16:37",
+         "an exception must be named once: \"players_above_boss\" is named twice"},
+    };
+    expectCheckCases(fixtureDir("single_boss"), cases);
+}
+
+// Rows that pin relations no other row reaches: a planted fault in any of them fails here.
+TEST(Families, PinnedRelations) {
+    const CheckCase cases[] = {
+        // Effect 2 one pixel past the late family's bound.
+        {"X_9151", "effect2 = [5000, 1000]", "effect2 = [5004, 1000]", "X_9151.toml:49:11",
+         "the effect 2 point must lie within 3 px of [5000, 1000]: SceneBoss1 has [5004, 1000]"},
+        // The placed players one pixel right of the trigger.
+        {"X_9100", "players = [4700, 1000, 1]", "players = [5501, 1000, 1]", "X_9100.toml:46:11",
+         "the players must be placed inside the boss-trigger rectangle's x range 4500 to 5500: SceneBoss1 places them at x 5501"},
+        // The last regular monster's fourth value.
+        {"X_9100", "[9, 2800, 1000, -1],", "[9, 2800, 1000, 5],", "X_9100.toml:34:3",
+         "spawn 15, a regular monster, must take the fourth value -1 or 150000: found 5"},
+        // A middle-family stage whose fourth values are mixed.
+        {"X_9140", "[9, 2800, 1000, 150000],", "[9, 2800, 1000, -1],", "X_9140.toml:37:3",
+         "every regular monster must take one fourth value, spawn 2's 150000: spawn 15 takes -1"},
+        // The late family's arena scroll rectangle leaving out the players alone.
+        {"X_9151", "players = [4700, 1000, 1]", "players = [4700, 1003, 1]", "X_9151.toml:50:16",
+         "the arena scroll rectangle [4300, 500, 5600, 1002] must hold the boss-trigger rectangle, the boss, the players and the door focus point: "
+         "it leaves out the players at [4700, 1003]",
+         "", {{"arena_scroll = [4300, 500, 5600, 1100]", "arena_scroll = [4300, 500, 5600, 1002]"}}},
     };
     expectCheckCases(fixtureDir("single_boss"), cases);
 }

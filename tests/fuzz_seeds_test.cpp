@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "fuzz/catalog_input.hpp"
+#include "stage/template.hpp"
 #include "support.hpp"
 
 namespace ss {
@@ -33,7 +34,8 @@ TEST(FuzzSeeds, EachCatalogSeedChecksCleanAcrossItsStages) {
         for (const auto& stage : stages) {
             for (const auto& p : catalog.problems(stage)) ADD_FAILURE() << p.str();
             const StagePtr def = catalog.get(stage);
-            related = related || !def->sameScenesAs.empty() || !def->comparedWith.empty();
+            const StageLinks& links = templateRegistry().of(*def)->links(*def);
+            related = related || !links.sameScenes.stage.empty() || !links.like.stage.empty();
         }
         EXPECT_TRUE(related) << "no stage names the other";
     }

@@ -35,7 +35,7 @@ TEST(GuildBossCheck, ABrokenCopyPerRelation) {
         {"X_9710", "countdown = 10000", "countdown = 10000\nweather = { element = 1, variant = 0, at = \"before\" }", "X_9710.toml:21:11",
          "the boss scene of the guild boss must set no weather: SceneBoss1 sets element 1 with variant 0"},
         {"X_9710", "countdown = 10000", "countdown = 10000\narena_scroll = [1000, 1000, 3000, 2500]", "X_9710.toml:21:16",
-         "the guild boss scene must set no arena scroll rectangle: it sets [1000, 1000, 3000, 2500]"},
+         "the boss scene of the guild boss must set no arena scroll rectangle: SceneBoss1 sets [1000, 1000, 3000, 2500]"},
     };
     expectCheckCases(fixtureDir("guild_boss"), cases);
 }

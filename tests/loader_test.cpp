@@ -90,10 +90,10 @@ TEST(Loader, MalformedStageFilesNameFileLineColumnAndProblem) {
         {"scroll = [0, 0, 3000, 1000]", "scroll = [0, 0, 3000]", "X_9999.toml:8:10: scroll must hold 4 integers, not 3"},
         {"factor = -0.01", "factor = -0.6", "X_9999.toml:13:64: layers[0].factor must be between -0.5 and -0.01, not -0.6"},
         {"\"Forest_1.map\"", "\"Forest\\\"1.map\"", "X_9999.toml:2:7: map holds a character a host string cannot carry"},
-        {"counted = [1, 2]", "counted = [2, 1]", "X_9999.toml:10:11: counted must be lo..hi within spawn indexes 1 to 200"},
+        {"counted = [1, 2]", "counted = [2, 1]", "X_9999.toml:10:11: counted must be lo..hi within spawn indexes 1 to 200: found [2, 1]"},
         {"chests = []", "chests = [0]", "X_9999.toml:12:11: chests[0] (chest index) must be between 1 and 2, not 0"},
         {"chests = []", "chests = []\nrelations = \"daily_class\"", "X_9999.toml:13:13: relations = \"daily_class\" goes with a daily_class table"},
-        {"[9, 700, 500, -1]]", "[9, 700, 500]]", "X_9999.toml:15:50: a spawn is [code, x, y, fourth]"},
+        {"[9, 700, 500, -1]]", "[9, 700, 500]]", "X_9999.toml:15:50: a spawn is [code, x, y, fourth]: found 3 values"},
         {"[scenes.SceneBoss1]", "[scenes.SceneBoss2]", "X_9999.toml:1:12: the stage starts scene SceneBoss1"},
         {"[scenes.DoorScene1]", "[scenes.\"Door/Scene\"]", "X_9999.toml:17:1: 'Door/Scene' is not a scene name: it holds '/' (a scene name is a letter, then letters, digits and '_', at most 64 characters)"},
         {"door = 1\n", "door = 9\n", "X_9999.toml:23:8: scenes.SceneBoss1.door must be between 1 and 5, not 9"},
@@ -155,7 +155,7 @@ TEST(Loader, ACheckReportsEveryProblemOfTheFile) {
         // A misspelt key is one report, not also a missing one; a malformed spawn keeps its index,
         // so the counted range after it is not misjudged.
         {{{"boss_bgm = 5", "boss_bmg = 5"}, {"[9, 700, 500, -1]]", "[9, 700, 500]]"}},
-         {"X_9999.toml:5:1: unknown key 'boss_bmg' (did you mean boss_bgm?)", "X_9999.toml:15:50: a spawn is [code, x, y, fourth]"}},
+         {"X_9999.toml:5:1: unknown key 'boss_bmg' (did you mean boss_bgm?)", "X_9999.toml:15:50: a spawn is [code, x, y, fourth]: found 3 values"}},
         // A scene the template starts is named by the template line.
         {{{"[scenes.SceneBoss1]", "[scenes.SceneBoss2]"}, {"factor = -0.01", "factor = 0"}},
          {"X_9999.toml:1:12: the stage starts scene SceneBoss1" + missing + " (is its scene SceneBoss2 meant?)", "X_9999.toml:13:64: layers[0].factor must be between -0.5 and -0.01, not 0"}},

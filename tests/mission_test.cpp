@@ -385,6 +385,17 @@ TEST(Mission, CheckStageFileRelationsOfEveryFamily) {
     expectCheckCases(fixtureDir("mission"), cases);
 }
 
+// A chest index past the spawns is refused once: the chests are not judged on it again.
+TEST(MissionCheck, AChestPastTheSpawnsIsOneReport) {
+    StageCopies t(fixtureDir("mission"));
+    t.copy("X_9702", "X_9702", "chests = [3, 4]", "chests = [199]");
+    const Problems p = t.check("X_9702");
+    std::string all;
+    for (const auto& d : p) all += "\n  " + d.str();
+    ASSERT_EQ(p.size(), 1u) << all;
+    EXPECT_TRUE(reportsAt(p, "X_9702.toml:9:11", "chests[0] (chest index) must be between 1 and 4, not 199")) << all;
+}
+
 // The relations only one family keeps, a row each.
 TEST(Mission, CheckEachFamilysOwnRelations) {
     const CheckCase cases[] = {
@@ -736,7 +747,7 @@ TEST(Mission, ACodeWithoutItsRowEndsOnlyByItsTime) {
 
 TEST(Mission, CheckFamilyKeys) {
     const CheckCase cases[] = {
-        {"X_9703", "stone_quota = 2", "stone_quota = 2\ngoal = [1, 2, 3, 4]", "X_9703.toml:12:8", "goal belongs to the survivor missions; a star_stone mission must not give it"},
+        {"X_9703", "stone_quota = 2", "stone_quota = 2\ngoal = [1, 2, 3, 4]", "X_9703.toml:12:8", "goal belongs to the survivor family; a stage of the star_stone family must not give it"},
         {"X_9702", "kill_quota = 2\n", "", "X_9702.toml:3:10", "missing key 'kill_quota', which every burning mission must give"},
         {"X_9701", "goal = [2000, 1800, 2100, 2000]\n", "", "X_9701.toml:3:10", "missing key 'goal', which every survivor mission must give"},
         {"X_9700", "zone = [1100, 1900, 1200, 2000]\n", "", "X_9700.toml:3:10", "missing key 'zone', which every defense mission must give"},

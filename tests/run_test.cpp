@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "support.hpp"
+#include "templates/encounter_flow.hpp"
 
 namespace ss::test {
 namespace {
@@ -25,9 +26,7 @@ void act(World& w, std::span<const Encounter> rows, const std::function<void(int
         if (!w.validSpawn(e.spawn)) continue;
         const SpawnSim& s = w.spawns[static_cast<std::size_t>(e.spawn)];
         if (!s.held || s.dead || !w.isOpen(e.door)) continue;
-        w.players = e.approach == Approach::BossSpot
-                        ? s.pos
-                        : Pos{std::clamp(s.pos.x, e.trigger.x1, e.trigger.x2), std::clamp(s.pos.y, e.trigger.y1, e.trigger.y2)};
+        w.players = approachPoint(e, s.pos);
         return;
     }
 }

@@ -275,8 +275,8 @@ TEST(SingleBoss, EachStorySpanKeepsItsOwnRelations) {
         {"X_9140", "players = [4700, 992, 1]", "players = [4700, 991, 1]", "X_9140.toml:49:11", "the players must be placed 1 to 8 px above the boss's y 1000, as declared (players_above_boss): SceneBoss1 places them at y 991"},
         {"X_9140", "variant = 0", "variant = 1", "X_9140.toml:52:11", "boss-scene weather must be element 0 to 2 with variant 0: found element 1 with variant 1"},
         {"X_9140", "weather = { element = 1, variant = 0, at = \"before\" }", "arena_scroll = [4300, 500, 5600, 1100]", "X_9140.toml:52:16",
-         "a stage of the middle family must set no arena scroll rectangle: SceneBoss1 sets [4300, 500, 5600, 1100]"},
-        {"X_9140", "relations = \"middle\"", "relations = \"chapter\"", "X_9140.toml:4:13", "relations"},
+         "the boss scene of a stage of the middle family must set no arena scroll rectangle: SceneBoss1 sets [4300, 500, 5600, 1100]"},
+        {"X_9140", "relations = \"middle\"", "relations = \"chapter\"", "X_9140.toml:4:13", "relations must be \"story\", \"daily_class\", \"daily_attribute\", \"middle\" or \"late\", not \"chapter\""},
         {"X_9150", "element = 1, variant = 0", "element = 1, variant = 1", "X_9150.toml:50:11", "boss-scene weather must take variant 0, or 1 with wind: found element 1 with variant 1"},
         {"X_9150", "[9, 1500, 1000, 150000]", "[557, 1500, 1000, 150000]", "X_9150.toml:22:3", "a regular monster must bear no chest code: spawn 2 bears 557"},
         {"X_9150", "[691, 1200, 1000, -1]", "[600, 1200, 1000, -1]", "X_9150.toml:36:3", "the second chest's code must be 691, 692, 557, 558 or 1698: found 600"},
@@ -286,7 +286,7 @@ TEST(SingleBoss, EachStorySpanKeepsItsOwnRelations) {
          "the boss-trigger rectangle must be 186 to 647 px high: found 150"},
         {"X_9150", "focus = [4400, 950]", "focus = [4400, 768]", "X_9150.toml:41:9", "the door focus point must lie 0 to 231 px above the boss: found 232"},
         {"X_9150", "effect2 = [5000, 1000]", "effect2 = [5000, 1004]", "X_9150.toml:49:11", "the effect 2 point must lie within 3 px of [5000, 1000]: SceneBoss1 has [5000, 1004]"},
-        {"X_9150", "counted = [2, 15]", "counted = [17, 40]", "X_9150.toml:12:11", "the counted range must cover exactly the regular monsters"},
+        {"X_9150", "counted = [2, 15]", "counted = [17, 40]", "X_9150.toml:12:11", "the counted range must cover exactly the regular monsters, 2..15: found 17..40"},
         {"X_9150", "[9, 2800, 1000, 150000]", "[9, 2800, 2100, 150000]", "X_9150.toml:35:13",
          "spawn 15 at [2800, 2100] must lie inside the scroll rectangle [0, 0, 6000, 2000]: its y 2100 lies below 2000"},
         // The players stay 300 px off the boss, short of the door, but left of the trigger.
@@ -310,8 +310,8 @@ TEST(SingleBoss, LateSpanDeparturesAreJudgedByTheirValues) {
         {"X_9152", ", \"scene_points_off_boss\"", "", "X_9152.toml:50:9", "the boss focus point's x must lie within 3 px of the boss's x 5000: found x 5129"},
         {"X_9152", ", \"scene_points_off_boss\"", "", "X_9152.toml:51:11", "the effect 2 point must lie within 3 px of [5000, 1000]: SceneBoss1 has [5129, 1000]"},
         {"X_9152", "effect2 = [5129, 1000]", "effect2 = [5129, 999]", "X_9152.toml:51:11",
-         "the effect 2 point must stand more than 3 px beside the boss, on its y, as declared (scene_points_off_boss): SceneBoss1 has [5129, 999]"},
-        {"X_9152", "effect2 = [5129, 1000]", "effect2 = [5003, 1000]", "X_9152.toml:51:11", "SceneBoss1 has [5003, 1000], the boss stands at [5000, 1000]"},
+         "the effect 2 point must stand more than 3 px beside the boss, on its y, as declared (scene_points_off_boss): SceneBoss1 has [5129, 999], the boss stands at [5000, 1000]"},
+        {"X_9152", "effect2 = [5129, 1000]", "effect2 = [5003, 1000]", "X_9152.toml:51:11", "the effect 2 point must stand more than 3 px beside the boss, on its y, as declared (scene_points_off_boss): SceneBoss1 has [5003, 1000], the boss stands at [5000, 1000]"},
         // The boss focus still keeps effect 2's x.
         {"X_9152", "focus = [5129, 800]", "focus = [5130, 800]", "X_9152.toml:50:9", "the boss focus point must lie 94 to 300 px straight above the boss: its x 5130 stands off the effect 2 point's x 5129"},
     };

@@ -60,9 +60,15 @@ public:
 
     const std::filesystem::path& dir() const { return dir_; }
 
+    // A message naming a file of the copies names it under the scripts directory, as `check` in
+    // it would.
     Problems check(const std::string& stage) const {
         Catalog c(templateRegistry(), dir_);
-        return c.problems(stage);
+        Problems p = c.problems(stage);
+        const std::string scratch = dir_.string() + "/";
+        for (auto& d : p)
+            for (std::size_t at = d.message.find(scratch); at != std::string::npos; at = d.message.find(scratch)) d.message.erase(at, scratch.size());
+        return p;
     }
 
 private:
@@ -81,9 +87,18 @@ inline bool mentions(const Problems& p, const std::string& text) {
     return false;
 }
 
-// One broken value of a stage and the problem the checker must report for it, at `where` as the
-// check prints it without the directory ("X_9100.toml:12:18"); `file` is the edited file, the
-// stage file unless named.
+// A further edit of the same copy: the first `from` of `file` (the stage file unless named)
+// replaced by `to`.
+struct Edit {
+    const char* from = "";
+    const char* to = "";
+    const char* file = "";
+};
+
+// One broken value of a stage and the problem the checker must report for it, exactly, at
+// `where` as the check prints it without the directory ("X_9100.toml:12:18"); `file` is the
+// edited file, the stage file unless named; `also` holds edits made with it, for a fault that
+// takes several values to show.
 struct CheckCase {
     const char* stage;
     const char* from;
@@ -91,13 +106,14 @@ struct CheckCase {
     const char* where = "";
     const char* problem = "";
     const char* file = "";
+    Edit also[2] = {};
 };
 
-// Whether `p` holds a problem at `where` (file name, line and column) whose message holds `text`.
+// Whether `p` holds a problem at `where` (file name, line and column) whose message is `text`.
 inline bool reportsAt(const Problems& p, const std::string& where, const std::string& text) {
     for (const auto& d : p) {
         const std::string at = std::filesystem::path(d.file).filename().string() + ":" + std::to_string(d.line) + ":" + std::to_string(d.column);
-        if (at == where && d.message.find(text) != std::string::npos) return true;
+        if (at == where && d.message == text) return true;
     }
     return false;
 }
@@ -113,6 +129,8 @@ void expectCheckCases(const std::filesystem::path& sourceDir, const CheckCase (&
         t.copy(c.stage, c.stage);
         ASSERT_TRUE(t.check(c.stage).empty()) << c.stage;
         t.edit(c.stage, c.from, c.to, c.file);
+        for (const Edit& e : c.also)
+            if (*e.from) t.edit(c.stage, e.from, e.to, e.file);
         const Problems p = t.check(c.stage);
         std::string all;
         for (const auto& d : p) all += "\n  " + d.str();

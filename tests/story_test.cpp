@@ -324,7 +324,7 @@ TEST(StoryCheck, CommittedChapterOneIsClean) {
 TEST(StoryCheck, BrokenRelationsAreReported) {
     // A call's long string is quoted by its first bytes and its length, as every value is.
     const std::string longCall = "Script.SetLocationName(\"" + std::string(600, '7') + "\")\n";
-    const std::string longCallSaid = "scene file of the door form with a story block: Script.SetLocationName(\"" + std::string(48, '7') +
+    const std::string longCallSaid = "DoorScene1 must be declared with form \"door\", or be a scene file of the door form with a story block: Script.SetLocationName(\"" + std::string(48, '7') +
                                      "... (600 bytes)\") stands where the door form has Script.CommonMes(0)";
     const CheckCase cases[] = {
         {"X_9110", "door_threshold = 13", "door_threshold = 16", "X_9110.toml:12:18", "with the story layer the door threshold must lie below the number of regular monsters, 16: found 16"},
@@ -335,9 +335,9 @@ TEST(StoryCheck, BrokenRelationsAreReported) {
         {"X_9110", "[30000, 1200, 1000]", "[30000, 1148, 1000]", "X_9110.toml:39:9", "story NPC 30000 must stand 149 to 532 px ahead of the start, on the side it faces (its x 1148, the start's 1000): found 148"},
         {"X_9110", "[30008, 1400, 1000]", "[30008, 1600, 1000]", "X_9110.toml:39:30", "story NPC 30008 must stand 149 to 532 px ahead of the start, on the side it faces (its x 1600, the start's 1000): found 600"},
         {"X_9111", "[30000, 1300, 1000]", "[30000, 900, 1000]", "X_9111.toml:39:9", "story NPC 30000 must stand 149 to 532 px ahead of the start, on the side it faces (its x 900, the start's 1000): found -100"},
-        {"X_9110", "NPC.SetDirection(30008, 0)", "NPC.SetDirection(30008, 1)", "ZScene1.scene:4:1", "every story NPC the story scene turns must face the start: NPC 30008 is turned right (1), the start at x 1000", "ZScene1.scene"},
-        {"X_9115", "exceptions = [\"story_npc_turns_away\"]\n", "", "ZScene1.scene:4:1", "every story NPC the story scene turns must face the start: NPC 30000 is turned right (1), the start at x 1000"},
-        {"X_9110", "Script.Mes(\"3\")", "Script.Mes(\"5\")", "ZScene1.scene:11:1", "the story scene's lines must take the text ids \"1\" upward in the order spoken: line 3 has \"5\"", "ZScene1.scene"},
+        {"X_9110", "NPC.SetDirection(30008, 0)", "NPC.SetDirection(30008, 1)", "ZScene1.scene:4:1", "ZScene1: every story NPC the story scene turns must face the start: NPC 30008 is turned right (1), the start at x 1000", "ZScene1.scene"},
+        {"X_9115", "exceptions = [\"story_npc_turns_away\"]\n", "", "ZScene1.scene:4:1", "ZScene1: every story NPC the story scene turns must face the start: NPC 30000 is turned right (1), the start at x 1000"},
+        {"X_9110", "Script.Mes(\"3\")", "Script.Mes(\"5\")", "ZScene1.scene:11:1", "ZScene1: the story scene's lines must take the text ids \"1\" upward in the order spoken: line 3 has \"5\"", "ZScene1.scene"},
         {"X_9110", "Script.EnableDrawMon(1)\n", "Script.EnableDrawMon(1)\nNPC.SetVisible(30005, 1)\n", "ZScene1.scene:2:1", "ZScene1: the story scene must show only the stage's story NPCs: it shows NPC 30005",
          "ZScene1.scene"},
         {"X_9110", "NPC.SetVisible(30008, 1)\n", "", "X_9110.toml:39:8", "the story scene must show every story NPC: it never shows NPC 30008", "ZScene1.scene"},
@@ -345,7 +345,7 @@ TEST(StoryCheck, BrokenRelationsAreReported) {
          "ZScene1: the story scene must end with Script.MesEnd(), Script.SetFocus(-1), an optional Script.Tutorial and Script.End(): Script.Mes(\"2\") "
          "stands where Script.MesEnd() must",
          "ZScene1.scene"},
-        {"X_9114", "  Script.Mes(\"4\")\n", "  Script.Mes(\"4\")\n  Script.MesEnd()\n", "DoorScene1.scene:12:3", "a door scene must leave its dialogue to the host: it calls Script.MesEnd", "DoorScene1.scene"},
+        {"X_9114", "  Script.Mes(\"4\")\n", "  Script.Mes(\"4\")\n  Script.MesEnd()\n", "DoorScene1.scene:12:3", "DoorScene1: a door scene must leave its dialogue to the host: it calls Script.MesEnd", "DoorScene1.scene"},
         // The story block closed one call late takes the door's own Script.SetFocus(-1) into it.
         {"X_9114", "end\nScript.SetFocus(-1)\n", "Script.SetFocus(-1)\nend\n", "DoorScene1.scene:14:1",
          "DoorScene1 must be declared with form \"door\", or be a scene file of the door form with a story block: Script.End() stands where the door "
@@ -353,10 +353,10 @@ TEST(StoryCheck, BrokenRelationsAreReported) {
          "DoorScene1.scene"},
         // The story block stands right after the pause, and the form's calls keep their values.
         {"X_9114", "Script.SetDelay(60)\n", "", "DoorScene1.scene:5:1",
-         "the door form with a story block: the story block 'if Script.CanDoStory() == 1' stands where the door form has Script.SetDelay(60)",
+         "DoorScene1 must be declared with form \"door\", or be a scene file of the door form with a story block: the story block 'if Script.CanDoStory() == 1' stands where the door form has Script.SetDelay(60)",
          "DoorScene1.scene"},
         {"X_9114", "Script.SetFocus2(4400, 950, 1)", "Script.SetFocus2(4400, 950, 0)", "DoorScene1.scene:3:1",
-         "the door form with a story block: Script.SetFocus2(4400, 950, 0) stands where the door form has Script.SetFocus2(4400, 950, 1)",
+         "DoorScene1 must be declared with form \"door\", or be a scene file of the door form with a story block: Script.SetFocus2(4400, 950, 0) stands where the door form has Script.SetFocus2(4400, 950, 1)",
          "DoorScene1.scene"},
         // A tutorial page stands right before Script.End(), nowhere else in the ending.
         {"X_9113", "Script.SetFocus(-1)\n", "Script.Tutorial(1)\nScript.SetFocus(-1)\n", "ZScene1.scene:7:1",
@@ -367,15 +367,19 @@ TEST(StoryCheck, BrokenRelationsAreReported) {
         {"X_9117", "end\nScript.SetFocus(-1)\n", "Script.SetFocus(-1)\nend\n", "X_9117.toml:3:18",
          "scene DoorScene1 differs from X_9114's at call 6: if Script.CanDoStory() == 1 (6 calls) here, if Script.CanDoStory() == 1 (5 calls) there",
          "DoorScene1.scene"},
-        {"X_9114", "Script.Mes(\"3\")", "Script.Mes(\"2\")", "DoorScene1.scene:9:3", "the door scene's lines must take text ids above the story scene's, rising: line 1 has \"2\", after 2", "DoorScene1.scene"},
-        {"X_9111", "Script.Tutorial(5)", "Script.Tutorial(0)", "X_9111.toml:38:1", "each tutorial page at most once", "DoorScene1.scene"},
+        {"X_9114", "Script.Mes(\"3\")", "Script.Mes(\"2\")", "DoorScene1.scene:9:3", "DoorScene1: the door scene's lines must take text ids above the story scene's, rising: line 1 has \"2\", after 2", "DoorScene1.scene"},
+        {"X_9111", "Script.Tutorial(5)", "Script.Tutorial(0)", "X_9111.toml:38:1", "a stage must ask each tutorial page at most once: it asks page 0 twice", "DoorScene1.scene"},
         {"X_9111", "Script.CommonMes(0)\n", "", "DoorScene1.scene:4:1",
-         "scene file of the door form with a story block: Script.SetDelay(60) stands where the door form has Script.CommonMes(0)", "DoorScene1.scene"},
+         "DoorScene1 must be declared with form \"door\", or be a scene file of the door form with a story block: Script.SetDelay(60) stands where the door form has Script.CommonMes(0)", "DoorScene1.scene"},
         {"X_9111", "Script.CommonMes(0)\n", longCall.c_str(), "DoorScene1.scene:4:1", longCallSaid.c_str(), "DoorScene1.scene"},
-        {"X_9112", "page = 3", "page = 1", "X_9112.toml:38:1", "each tutorial page at most once"},
-        {"X_9116", "[story]\n", "", "X_9116.toml:12:18", "must equal the number of regular monsters"},
+        {"X_9112", "page = 3", "page = 1", "X_9112.toml:38:1", "a stage must ask each tutorial page at most once: it asks page 1 twice"},
+        {"X_9116", "[story]\n", "", "X_9116.toml:12:18", "the door threshold must equal the number of regular monsters, 16: found 13"},
     };
     expectCheckCases(fixtureDir("single_boss"), cases, {"X_9114"});
+    const CheckCase refused[] = {
+        {"X_9111", "npcs = [[30000, 1300, 1000]]", "npcs = [[90000, 1300, 1000]]", "X_9111.toml:39:9", "a story NPC's id is 30000 to 30010: found 90000"},
+    };
+    expectCheckCases(fixtureDir("single_boss"), refused);
 }
 
 TEST(StoryCheck, ProblemsInSceneFilesNameTheirLine) {

@@ -139,7 +139,8 @@ TEST(SuraCheck, ScenesDeclaredEqualMustBeEqual) {
     EXPECT_EQ(p[0].line, 3) << "reported at the same_scenes_as key";
     // A stage the copies do not hold.
     t.copy("X_9201", "X_9201", "same_scenes_as = \"X_9200\"", "same_scenes_as = \"X_9202\"");
-    EXPECT_TRUE(test::reportsAt(t.check("X_9201"), "X_9201.toml:3:18", "same_scenes_as names X_9202, which cannot be loaded"));
+    EXPECT_TRUE(test::reportsAt(t.check("X_9201"), "X_9201.toml:3:18",
+                         "same_scenes_as names X_9202, which cannot be loaded: unknown stage X_9202: there is no X_9202/X_9202.toml"));
 }
 
 // One row per relation of the family, each one past its bound, with the report it must give.
@@ -193,6 +194,10 @@ TEST(SuraCheck, RelationsAndTheirNamedExceptions) {
          "an exception must be one the sura family allows: \"long_floor\" is not (it allows final_trigger_short_of_boss, final_arena_scroll)"},
     };
     test::expectCheckCases(test::fixtureDir("sura"), cases);
+    const test::CheckCase refused[] = {
+        {"X_9200", "  [5800, 800, 6200, 1000],\n", "", "X_9200.toml:12:12", "triggers holds the five boss-trigger rectangles, section 1 first: found 4"},
+    };
+    test::expectCheckCases(test::fixtureDir("sura"), refused);
 }
 
 }  // namespace

@@ -190,6 +190,7 @@ TEST(TowerPlay, TheExpiryIsRecordedOnceOnTheTickThatReachesIt) {
 // One row per relation of the family, each one past its bound, with the report it must give.
 TEST(TowerCheck, RelationsAndTheirNamedExceptions) {
     const test::CheckCase cases[] = {
+        {"X_9500", "[[sections]]\ncounted = [3, 22]", "[[sections]]\ncounted = [3, 22]\ndoor_threshold = 20\nboss_trigger = [3600, 800, 4400, 1000]\n\n[[sections]]\ncounted = [3, 22]", "X_9500.toml:59:1", "a floor has three [[sections]], section 1 first: found 4"},
         {"X_9500", "  [13, 7700, 1000, 150000],\n", "  [13, 7700, 1000, 150000],\n  [10, 7750, 1000, 150000],\n", "X_9500.toml:13:10",
          "a floor's number of spawns must be 43 or 48: found 44"},
         {"X_9501", ", \"long_floor\"", "", "X_9501.toml:14:10", "a floor's number of spawns must be 43 or 48: found 56"},
@@ -249,11 +250,11 @@ TEST(TowerCheck, RelationsAndTheirNamedExceptions) {
         {"X_9500", "players = [6200, 1000, 1]", "players = [6700, 1000, 0]", "X_9500.toml:98:11",
          "the players must face as the start does, right (1): SceneBoss2 turns them left (0)"},
         {"X_9500", "players = [6200, 1000, 1]", "players = [6099, 1000, 1]", "X_9500.toml:98:11",
-         "the players must be placed within the boss-trigger rectangle's x range 6100 to 6900: SceneBoss2 places them at x 6099"},
+         "the players must be placed inside the boss-trigger rectangle's x range 6100 to 6900: SceneBoss2 places them at x 6099"},
         {"X_9500", "effect2 = [6500, 1000]", "effect2 = [6500, 1000]\nweather = { element = 1, variant = 0, at = \"before\" }", "X_9500.toml:101:11",
          "the boss scene of a floor must set no weather: SceneBoss2 sets element 1 with variant 0"},
         {"X_9500", "effect2 = [6500, 1000]", "effect2 = [6500, 1000]\narena_scroll = [6000, 0, 7000, 2000]", "X_9500.toml:101:16",
-         "a floor's boss scene must set no arena scroll rectangle: SceneBoss2 sets [6000, 0, 7000, 2000]"},
+         "the boss scene of a floor must set no arena scroll rectangle: SceneBoss2 sets [6000, 0, 7000, 2000]"},
         // An exception of another family is named with the ones this family allows.
         {"X_9500", "weather = 0", "weather = 0\nexceptions = [\"final_arena_scroll\"]", "X_9500.toml:11:15",
          "an exception must be one the tower family allows: \"final_arena_scroll\" is not (it allows half_boss_codes_swapped, long_floor)"},

@@ -64,6 +64,8 @@ TEST(TownCheck, ABrokenCopyPerRelation) {
          "the town must have its NPCs: found none"},
         {"X_9800", "[30002, 1200, 1000, 0]", "[30002, 1200, 2001, 0]", "X_9800.toml:13:3",
          "NPC 30002 at [1200, 2001] must lie inside the scroll rectangle [0, 0, 3000, 2000]: its y 2001 lies below 2000"},
+        // The town has no boss whose time a time attack could limit.
+        {"X_9800", "bgm = 0", "bgm = 0\ntime_attack = 60000", "X_9800.toml:6:1", "unknown key 'time_attack'"},
     };
     expectCheckCases(fixtureDir("town"), cases);
 }

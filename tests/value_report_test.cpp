@@ -136,12 +136,13 @@ TEST(ValueReport, WhatAStageSaysOfAnotherIsJudgedAtItsKey) {
     expectReports({
         {"single_boss", "X_9117", "same_scenes_as = \"X_9114\"", "same_scenes_as = \"X_9117\"",
          {"3:18: same_scenes_as must name another stage, not X_9117 itself"}, "", {"single_boss/X_9114"}},
-        {"single_boss", "X_9100", "template = \"single_boss\"", "template = \"single_boss\"\nlike = \"X_9100\"",
-         {"3:8: like must name another stage, not X_9100 itself"}},
-        {"single_boss", "X_9100", "template = \"single_boss\"", "template = \"single_boss\"\nlike = \"X_9200\"",
-         {"3:8: like names X_9200, a stage of another template"}, "", {"sura/X_9200"}},
-        {"single_boss", "X_9100", "template = \"single_boss\"", "template = \"single_boss\"\nlike = \"X_09200\"",
-         {"3:8: like must name another stage: 'X_09200' is not a stage name: a stage number has no leading zeros (a stage name is Vuzuz, or X_ "
+        // like belongs to the daily class dungeons: X_9160 is one.
+        {"single_boss", "X_9160", "template = \"single_boss\"", "template = \"single_boss\"\nlike = \"X_9160\"",
+         {"4:8: like must name another stage, not X_9160 itself"}},
+        {"single_boss", "X_9160", "template = \"single_boss\"", "template = \"single_boss\"\nlike = \"X_9200\"",
+         {"4:8: like names X_9200, a stage of another template"}, "", {"sura/X_9200"}},
+        {"single_boss", "X_9160", "template = \"single_boss\"", "template = \"single_boss\"\nlike = \"X_09200\"",
+         {"4:8: like must name another stage: 'X_09200' is not a stage name: a stage number has no leading zeros (a stage name is Vuzuz, or X_ "
           "and 1 to 8 digits without leading zeros)"}},
         // A scene is declared once: as a table or as a file beside the stage file.
         {"single_boss", "X_9110", "[scenes.DoorScene1]", "[scenes.ZScene1]\nform = \"door\"\nfocus = [4400, 950]\n\n[scenes.DoorScene1]",

@@ -137,6 +137,11 @@ TEST(VersusCheck, ABrokenCopyPerRelation) {
          "a stage on a fixed map must have no second start: found [900, 1000]"},
     };
     expectCheckCases(fixtureDir("versus"), cases);
+    const CheckCase refused[] = {
+        {"X_9800", "pick = \"rand\"", "pick = \"number\"", "X_9800.toml:3:8", "pick = \"number\" goes with number, the row it loads: the stage gives none"},
+        {"X_9800", "pick = \"rand\"", "pick = \"number\"\nnumber = 5", "X_9800.toml:4:10", "number names a row past the maps: found 5, the maps are rows 0 to 1"},
+    };
+    expectCheckCases(fixtureDir("versus"), refused);
 }
 
 // The training stage's spawn, on a fixed map: inside the scroll rectangle, with the fourth value -1.

@@ -1,7 +1,10 @@
 #pragma once
 // The families of single-boss stages, each a row: its limits, the exceptions its stages may
 // declare, and the checks it runs. A stage names its family with `relations`.
-#include "templates/story_relations.hpp"
+#include <algorithm>
+#include <iterator>
+
+#include "templates/single_boss/story.hpp"
 
 namespace ss::single_boss {
 
@@ -33,24 +36,29 @@ inline constexpr Exception kScenePointsOffBoss =
 
 // The relations the story families share, each its check and what it holds, as the reference states it.
 inline constexpr SingleBossRelation kSpawns{&storySpawns,
-    "chests right after the boss (at most two) or last, the last on chest 1's spot; the counted range covers exactly the regular monsters; "
-    "the door threshold equals their number (lies below it with the story layer); the boss and chests take the fourth value -1, "
+    "{spawns}; chests right after the boss (at most two) or last, the last on chest 1's spot; the counted range covers exactly the regular "
+    "monsters; the door threshold equals their number (lies below it with the story layer); the boss and chests take the fourth value -1, "
     "regular monsters -1 or 150000"};
 inline constexpr SingleBossRelation kMusic{&storyMusic,
     "the stage BGM is 2, 4, 7 or 8; the boss BGM 1, 5 or 6; the boss-death BGM equals the stage BGM"};
-inline constexpr SingleBossRelation kTrigger{&storyTrigger,
-    "the boss stands inside the boss-trigger rectangle's x range, its bottom edge and height within the limits; the start faces the boss"};
+inline constexpr SingleBossRelation kTrigger{&storyTrigger, "the boss stands inside the boss-trigger rectangle's x range; the start faces the boss"};
+inline constexpr SingleBossRelation kBelowTrigger{&bossBelowTrigger, "the boss stands {boss_below_trigger} below the boss-trigger rectangle's bottom edge"};
+inline constexpr SingleBossRelation kTriggerHeight{&triggerHeight, "the boss-trigger rectangle is {trigger_height} high"};
 inline constexpr SingleBossRelation kDoor{&storyDoor,
-    "the door scene is of the door form (or a scene file of it with a story block); the boss faces the door focus, which lies within the "
-    "limits beyond the trigger; the story layer's NPCs, lines and pages"};
+    "the door scene is of the door form (or a scene file of it with a story block); the boss faces the door focus, which lies "
+    "{door_beyond} beyond the trigger; the story layer's NPCs stand {npc_ahead} ahead of the start, with its lines and pages"};
+inline constexpr SingleBossRelation kDoorAbove{&doorAboveBoss, "the door focus point lies {door_above} above the boss"};
 inline constexpr SingleBossRelation kBossScene{&storyBossScene,
-    "the boss focus straight above the effect 2 point (or the boss) within the limits; the effect 2 point on the boss; the players on the "
-    "boss's y, on the door's side within the limits, facing the boss"};
+    "the effect 2 point {effect2_off_boss} of the boss; the players {players_off_boss_y} of the boss's y, {players_distance} from it on "
+    "the door's side, facing it"};
+inline constexpr SingleBossRelation kFocusAbove{&focusAboveEffect2, "the boss focus {focus_above} straight above the effect 2 point"};
+inline constexpr SingleBossRelation kFocusAboveBoss{&focusAboveBoss, "the boss focus {focus_above_boss} above the boss, on the effect 2 point's x"};
+inline constexpr SingleBossRelation kFocusOffBoss{&focusOffBoss, "the boss focus point's x {focus_off_boss} of the boss's"};
 inline constexpr SingleBossRelation kScrollStart{&scrollHoldsStart, "the scroll rectangle holds the start and the boss-trigger rectangle's x range"};
 inline constexpr SingleBossRelation kScrollSpawns{&scrollHoldsSpawns, "the scroll rectangle holds every spawn"};
 inline constexpr SingleBossRelation kStartDoorSide{&startOnDoorSide, "the start lies on the door's side of the boss"};
 inline constexpr SingleBossRelation kOneFourth{&oneRegularFourth, "every regular monster takes one fourth value"};
-inline constexpr SingleBossRelation kPlayersInTrigger{&playersInsideTrigger, "the placed players stand inside the trigger's x range"};
+inline constexpr SingleBossRelation kPlayersInTrigger{&storyPlayersInTrigger, "the placed players stand inside the trigger's x range"};
 inline constexpr SingleBossRelation kPlainWeather{&plainSceneWeather,
     "boss-scene weather is element 0 to 2 with variant 0; no arena scroll rectangle"};
 inline constexpr SingleBossRelation kSceneInScroll{&sceneInScroll,
@@ -59,10 +67,15 @@ inline constexpr SingleBossRelation kShortOfDoor{&playersShortOfDoor, "the place
 inline constexpr SingleBossRelation kChestCodes{&chestCodes,
     "chest 1 is 557, 558, 644 or 1697, the second chest 691, 692, 557, 558 or 1698; no regular monster bears one"};
 inline constexpr SingleBossRelation kLateWeather{&lateSceneWeatherAndArena,
-    "boss-scene weather takes variant 0, or 1 with wind; an arena scroll rectangle is set under the fade, without weather, and holds the "
-    "trigger, the boss, the players and the door focus point"};
+    "boss-scene weather takes variant 0, or 1 with wind; an arena scroll rectangle, where the boss scene sets one, is set under the fade, "
+    "without weather, and holds the trigger, the boss, the players and the door focus point"};
 inline constexpr SingleBossRelation kDepartures{&lateDepartures,
-    "a declared departure still holds the boss's y in the trigger, or effect 2 on the boss's y"};
+    "a declared trigger_reaches_below_boss reaches below the boss further than the family's {boss_below_trigger} allow and still holds "
+    "its y; a declared scene_points_off_boss puts effect 2 on the boss's y, beside it rather than {effect2_off_boss} of it"};
+
+// The story families' boss scenes: the players on the door's side; the trigger, the weather and
+// an arena scroll rectangle judged by relations of their own.
+inline constexpr BossSceneRule kStoryScene{.side = BossSceneRule::Side::Door, .weather = true, .arena = true};
 
 // The first story chapters' limits, which the middle and late spans and the daily attribute
 // dungeons change where they differ.
@@ -75,14 +88,14 @@ inline constexpr Limits kStoryLimits{.spawns = Span{17, 38},
                                      .playersOffBossY = 1,
                                      .npcAhead = Span{149, 532}};
 
-inline constexpr SingleBossRelation kStoryRelations[] = {kSpawns, kMusic,     kTrigger,   kScrollStart,      kScrollSpawns,
-                                                         kDoor,   kStartDoorSide, kBossScene, kPlayersInTrigger, kPlainWeather};
+inline constexpr SingleBossRelation kStoryRelations[] = {kSpawns, kMusic,      kTrigger,   kBelowTrigger, kScrollStart,      kScrollSpawns,
+                                                         kDoor,   kStartDoorSide, kBossScene, kFocusAbove,   kPlayersInTrigger, kPlainWeather};
 inline constexpr Exception kStoryExceptions[] = {kStartFacesAway, kEffect2OffByOne, kStoryNpcTurnsAway};
 inline constexpr SingleBossFamily kStory{
-    {"story", "the story stages: 17 to 38 spawns, story BGMs, the door scene 89 to 218 px before the trigger", kStoryLimits, kStoryExceptions},
+    {"story", "the first story stages: story BGMs, the start on the door's side of the boss", kStoryLimits, kStoryExceptions, kStoryScene},
     kStoryRelations};
 
-inline constexpr SingleBossRelation kMiddleRelations[] = {kSpawns, kOneFourth, kMusic, kTrigger, kDoor, kBossScene, kPlainWeather};
+inline constexpr SingleBossRelation kMiddleRelations[] = {kSpawns, kOneFourth, kMusic, kTrigger, kDoor, kBossScene, kFocusAbove, kPlainWeather};
 inline constexpr Exception kMiddleExceptions[] = {kStartFacesAway, kPlayersAboveBoss, kBossFacesAway};
 inline constexpr Limits kMiddleLimits{.spawns = Span{17, 38},
                                       .doorBeyond = Span{72, 153},
@@ -92,13 +105,14 @@ inline constexpr Limits kMiddleLimits{.spawns = Span{17, 38},
                                       .playersOffBossY = 1,
                                       .npcAhead = Span{149, 532}};
 inline constexpr SingleBossFamily kMiddle{
-    {"middle", "the story stages X_1045 to X_1062: the door scene 72 to 153 px before the trigger, the boss focus 130 to 200 px above",
-     kMiddleLimits, kMiddleExceptions},
+    {"middle", "the story stages X_1045 to X_1062: one fourth value for every regular monster, no scroll rectangle relations",
+     kMiddleLimits, kMiddleExceptions, kStoryScene},
     kMiddleRelations};
 
-inline constexpr SingleBossRelation kLateRelations[] = {kSpawns,      kOneFourth,   kChestCodes,    kScrollSpawns,     kMusic,
-                                                        kTrigger,     kScrollStart, kSceneInScroll, kDoor,             kBossScene,
-                                                        kPlayersInTrigger, kShortOfDoor, kLateWeather, kDepartures};
+inline constexpr SingleBossRelation kLateRelations[] = {
+    kSpawns,    kOneFourth,     kChestCodes,   kScrollSpawns, kMusic,        kTrigger,          kBelowTrigger, kTriggerHeight,
+    kScrollStart, kSceneInScroll, kDoor,       kDoorAbove,    kBossScene,    kFocusAboveBoss,   kFocusOffBoss, kPlayersInTrigger,
+    kShortOfDoor, kLateWeather, kDepartures};
 inline constexpr Exception kLateExceptions[] = {kStartFacesAway,    kBossFacesAway,          kBossDeathBgmApart,
                                                 kEffect2BesideFocus, kTriggerReachesBelowBoss, kScenePointsOffBoss};
 inline constexpr Limits kLateLimits{.spawns = Span{17, 38},
@@ -113,13 +127,14 @@ inline constexpr Limits kLateLimits{.spawns = Span{17, 38},
                                     .npcAhead = Span{149, 532},
                                     .focusAboveBoss = Span{94, 300}};
 inline constexpr SingleBossFamily kLate{
-    {"late", "the story stages from X_1063: every spawn in the scroll rectangle, scene points within 3 px of the boss, "
-             "the placed players inside the trigger's x range, wind in variant 1, an arena scroll rectangle",
-     kLateLimits, kLateExceptions},
+    {"late", "the story stages from X_1063: every spawn and the whole boss scene in the scroll rectangle, chest codes by place, wind in "
+             "variant 1, and an arena scroll rectangle, where one is set, only under the fade",
+     kLateLimits, kLateExceptions, kStoryScene},
     kLateRelations};
 
 inline constexpr SingleBossRelation kDailyAttributeRelations[] = {
-    kSpawns, kMusic, kTrigger, kScrollStart, kScrollSpawns, kDoor, kStartDoorSide, kBossScene, kPlayersInTrigger, kPlainWeather,
+    kSpawns, kMusic, kTrigger, kBelowTrigger, kScrollStart, kScrollSpawns, kDoor, kStartDoorSide, kBossScene, kFocusAbove, kPlayersInTrigger,
+    kPlainWeather,
     {&dailyAttributeLayout,
      "36 spawns, no chest, every fourth value -1, the regular monsters in five rows of 9, 6, 7, 7 and 6 short of the door; no weather; the "
      "players on the trigger's bottom edge"},
@@ -127,7 +142,7 @@ inline constexpr SingleBossRelation kDailyAttributeRelations[] = {
 inline constexpr SingleBossFamily kDailyAttribute{
     {"daily_attribute", "the daily attribute dungeons: the story set, and 36 spawns in five rows, no chest, code 1700 on every spawn or on none, "
                         "a time attack of 60000 ms on a placeholder and 180000 ms on a dungeon level, no weather",
-     kStoryLimits, {}},
+     kStoryLimits, {}, kStoryScene},
     kDailyAttributeRelations};
 
 inline constexpr SingleBossRelation kDailyClassRelations[] = {
@@ -137,19 +152,25 @@ inline constexpr SingleBossRelation kDailyClassRelations[] = {
      "positions; the door threshold equals the regular monsters; the fourth values by level"},
     {&dailyClassCodes, "the codes by run and level, or 1700 on every spawn of a placeholder"},
     {&dailyClassStand,
-     "the start and the boss face each other; the boss inside the trigger's x range, 0 to 22 px below its bottom edge; the scroll rectangle "
-     "holds the start and every spawn; the boss-death BGM is the stage BGM; the run's weather"},
+     "the start and the boss face each other; the boss inside the trigger's x range, {boss_below_trigger} below its bottom edge; the scroll "
+     "rectangle holds the start and every spawn; the boss-death BGM is the stage BGM; the run's weather"},
     {&dailyClassScenes,
      "the door focus between the boss and the start, every regular monster on the way; the boss scene's points on the boss at the run's height, "
-     "the players on the boss's y inside the trigger, facing it; no weather, no arena scroll rectangle"}};
+     "the players {players_off_boss_y} of the boss's y inside the trigger, facing it; no weather, no arena scroll rectangle"}};
 inline constexpr Exception kDailyClassExceptions[] = {kLacksOnePosition, kSpecialCodesSplit, kOwnBackground};
 inline constexpr Limits kDailyClassLimits{.bossBelowTrigger = Span{0, 22}, .playersOffBossY = 0};
+inline constexpr const Key* kDailyClassKeys[] = {&keys::kDailyClass, &keys::kLike};
 inline constexpr SingleBossFamily kDailyClass{
-    {"daily_class", "the daily class dungeons: codes by run and level, a second wave in the mage run's levels 5 to 7, placeholders",
-     kDailyClassLimits, kDailyClassExceptions},
-    kDailyClassRelations};
+    .row = {"daily_class", "the daily class dungeons: codes by run and level, a second wave in the mage run's levels 5 to 7, placeholders",
+            kDailyClassLimits, kDailyClassExceptions, {.insideTrigger = true}},
+    .relations = kDailyClassRelations,
+    .keys = kDailyClassKeys,
+    .read = readDailyClass,
+    .compare = compareDailyClass};
 
 // In the order of the `relations` key's choices.
 inline constexpr const SingleBossFamily* kFamilies[] = {&kStory, &kDailyClass, &kDailyAttribute, &kMiddle, &kLate};
+static_assert(std::all_of(std::begin(kFamilies), std::end(kFamilies), [](const SingleBossFamily* f) { return f->boundsSet(); }),
+              "a family's row sets every bound its relations name");
 
 }  // namespace ss::single_boss

@@ -1,11 +1,11 @@
-// The relations of the daily class dungeons: four class runs of seven levels on two maps each,
-// whose monster codes follow from the run and the level, and twelve placeholder stages that copy
-// the warrior run's level 7 with one code on every spawn.
+// The daily class family's reading, relations and comparison: four class runs of seven levels on
+// two maps each, whose monster codes follow from the run and the level, and twelve placeholder
+// stages that copy the warrior run's level 7 with one code on every spawn.
 #include <algorithm>
 #include <map>
 
 #include "templates/relations.hpp"
-#include "templates/story_relations.hpp"
+#include "templates/single_boss/story.hpp"
 
 namespace ss {
 namespace {
@@ -76,12 +76,6 @@ LevelCodes levelCodes(int run, int level, bool specialsSplit) {
     return c;
 }
 
-std::string list(const std::vector<int>& v) {
-    std::string s;
-    for (int x : v) s += (s.empty() ? "" : ", ") + std::to_string(x);
-    return s;
-}
-
 std::string carry(int n) { return std::to_string(n) + (n == 1 ? " spawn carries " : " spawns carry "); }
 
 // Spawns first..last against the codes of their wave: every plain code present, the extra codes
@@ -91,33 +85,31 @@ void checkWave(const Reader& r, Problems& out, const std::vector<Spawn>& spawns,
     const std::string head(wave);
     std::map<int, int> tally;
     for (int i = first; i <= last; ++i) {
-        const int code = spawns[static_cast<std::size_t>(i)].code;
+        const int code = spawns[i].code;
         const bool known = std::count(w.plain.begin(), w.plain.end(), code) || std::count(w.extra.begin(), w.extra.end(), code) ||
                            (w.elite && code == w.elite);
         if (!known && !tally.count(code))
-            must(out, false, keyAt(r, spawnAt(static_cast<std::size_t>(i))),
-                 head + ": spawn " + std::to_string(i) + " must carry one of its level's codes (plain " + list(w.plain) + "; further or special " +
-                     list(w.extra) + (w.elite ? "; elite " + std::to_string(w.elite) : "") + "): it carries " + std::to_string(code));
+            must(out, false, keyAt(r, spawnAt(i)),
+                 formatted("{}: spawn {} must carry one of its level's codes (plain {}; further or special {}{}): it carries {}", head, i,
+                           joined(w.plain), joined(w.extra), w.elite ? formatted("; elite {}", w.elite) : "", code));
         ++tally[code];
     }
     const Place at = keyAt(r, "spawns");
-    for (int p : w.plain) must(out, tally[p] > 0, at, head + ": some spawn must carry plain code " + std::to_string(p) + ": none does");
+    for (int p : w.plain) must(out, tally[p] > 0, at, formatted("{}: some spawn must carry plain code {}: none does", head, p));
     int extra = 0;
     for (int e : w.extra) {
-        must(out, tally[e] > 0, at, head + ": some spawn must carry code " + std::to_string(e) + ": none does");
+        must(out, tally[e] > 0, at, formatted("{}: some spawn must carry code {}: none does", head, e));
         extra += tally[e];
     }
-    must(out, extra == w.extraCount, at,
-         head + ": " + std::to_string(w.extraCount) + " spawns must carry " + list(w.extra) + ": " + carry(extra) + "them");
-    if (w.elite)
-        must(out, tally[w.elite] == 2, at, head + ": 2 spawns must carry elite code " + std::to_string(w.elite) + ": " + carry(tally[w.elite]) + "it");
+    must(out, extra == w.extraCount, at, formatted("{}: {} spawns must carry {}: {}them", head, w.extraCount, joined(w.extra), carry(extra)));
+    if (w.elite) must(out, tally[w.elite] == 2, at, formatted("{}: 2 spawns must carry elite code {}: {}it", head, w.elite, carry(tally[w.elite])));
 }
 
 void checkFourth(const Reader& r, Problems& out, const std::vector<Spawn>& spawns, int first, int last, int want) {
     for (int i = first; i <= last; ++i) {
-        const int f = spawns[static_cast<std::size_t>(i)].fourth;
-        if (!must(out, f == want, keyAt(r, spawnAt(static_cast<std::size_t>(i))),
-                  "spawn " + std::to_string(i) + " must take the fourth value its level asks, " + std::to_string(want) + ": found " + std::to_string(f)))
+        const int f = spawns[i].fourth;
+        if (!must(out, f == want, keyAt(r, spawnAt(i)),
+                  formatted("spawn {} must take the fourth value its level asks, {}: found {}", i, want, f)))
             return;
     }
 }
@@ -134,9 +126,9 @@ std::vector<Pos> firstWave(const SingleBossDef& d) {
 
 }  // namespace
 
-std::optional<DailyClassPlace> readDailyClassPlace(const Reader& r) {
-    const toml::node* n = r.find(r.root(), keys::kDailyClass);
-    if (!n) return std::nullopt;
+namespace {
+
+std::optional<DailyClassPlace> readDailyClassPlace(const Reader& r, const toml::node* n) {
     const auto& t = r.table(*n, keys::kDailyClass.name);
     r.onlyKeys(t, keys::kDailyClassFields);
     DailyClassPlace p;
@@ -155,43 +147,53 @@ std::optional<DailyClassPlace> readDailyClassPlace(const Reader& r) {
     return p;
 }
 
-void dailyClassPlace(const Reader& r, const SingleBossDef& d, const Family&, Problems& out) {
-    const DailyClassPlace& place = *d.dailyClass;
-    must(out, !d.story, keyAt(r, "story"), "a daily class dungeon must have no story layer: the stage has a [story] table");
-    must(out, !d.declares(X::SpecialCodesSplit) || (place.level >= 6 && !place.placeholder), keyAt(r, "exceptions"),
-         "special_codes_split must stand only in a level 6 or 7: the stage is " +
-             (place.placeholder ? std::string("a placeholder") : "level " + std::to_string(place.level)));
-    const std::string map = std::string(kRuns[place.run].mapStem) + (onFirstMap(place.level) ? "_1.map" : "_2.map");
-    must(out, d.look.map == map, keyAt(r, "map"),
-         "level " + std::to_string(place.level) + " of this run must lie on \"" + map + "\": found \"" + d.look.map + "\"");
+}  // namespace
+
+void readDailyClass(const Reader& r, const toml::table& t, SingleBossDef& d) {
+    const toml::node* n = r.find(t, keys::kDailyClass);
+    if (!n) {
+        r.problem(r.nodeAt("relations"), "relations = \"daily_class\" goes with a daily_class table: the stage has none");
+        d.dailyClass = DailyClassPlace{};
+        return;
+    }
+    d.dailyClass = readDailyClassPlace(r, n);
 }
 
-void dailyClassSpawns(const Reader& r, const SingleBossDef& d, const Family&, Problems& out) {
+void dailyClassPlace(const Check& c, const SingleBossDef& d) {
+    const DailyClassPlace& place = *d.dailyClass;
+    must(c.out, !d.story, c.at("story"), "a daily class dungeon must have no story layer: the stage has a [story] table");
+    c.must(!d.declares(X::SpecialCodesSplit) || (place.level >= 6 && !place.placeholder), c.at("exceptions"),
+           "special_codes_split must stand only in a level 6 or 7: the stage is {}",
+           place.placeholder ? std::string("a placeholder") : formatted("level {}", place.level));
+    const std::string map = std::string(kRuns[place.run].mapStem) + (onFirstMap(place.level) ? "_1.map" : "_2.map");
+    c.must(d.look.map == map, c.at("map"), "level {} of this run must lie on \"{}\": found \"{}\"", place.level, map, d.look.map);
+}
+
+void dailyClassSpawns(const Check& c, const SingleBossDef& d) {
     const DailyClassPlace& place = *d.dailyClass;
     const int regular = static_cast<int>(d.spawns.size()) - 1;
     const int waves = waveCount(place);
     const int positions = onFirstMap(place.level) ? kFirstMapPositions : kSecondMapPositions;
     const int perWave = positions - (d.declares(X::LacksOnePosition) ? 1 : 0);
-    must(out, d.chests.empty(), keyAt(r, "chests"), "a daily class dungeon must have no chests: found " + std::to_string(d.chests.size()));
-    mustEqual(out, keyAt(r, "spawns"), "the number of regular monsters this map and level place", regular, waves * perWave);
-    countedCovers(out, keyAt(r, "counted"), d.boss(), 1, waves * positions);
-    doorThresholdEquals(out, keyAt(r, "door_threshold"), d.boss(), regular);
+    c.must(d.chests.empty(), c.at("chests"), "a daily class dungeon must have no chests: found {}", d.chests.size());
+    mustEqual(c.out, c.at("spawns"), "the number of regular monsters this map and level place", regular, waves * perWave);
+    countedCovers(c.out, c.at("counted"), d.boss(), 1, waves * positions);
+    doorThresholdEquals(c.out, c.at("door_threshold"), d.boss(), regular);
     if (regular != waves * perWave) return;
     for (int k = 1; waves == 2 && k <= perWave; ++k) {
         const auto i = static_cast<std::size_t>(perWave + k);
-        const Pos want = d.spawns[static_cast<std::size_t>(k)].pos();
-        if (!must(out, d.spawns[i].pos() == want, keyAt(r, spawnAt(i)),
-                  "second-wave spawn " + std::to_string(i) + " must stand at the position of spawn " + std::to_string(k) + ", " + str(want) +
-                      ": found " + str(d.spawns[i].pos())))
+        const Pos want = d.spawns[k].pos();
+        if (!c.must(d.spawns[i].pos() == want, c.spawn(i), "second-wave spawn {} must stand at the position of spawn {}, {}: found {}", i, k, want,
+                    d.spawns[i].pos()))
             break;
     }
     const Spawn& boss = d.spawns[kFinalBoss];
-    must(out, boss.fourth == SPAWN_PLAIN, keyAt(r, spawnAt(kFinalBoss)), "the boss must take the fourth value -1: found " + std::to_string(boss.fourth));
-    checkFourth(r, out, d.spawns, 1, perWave, place.level <= 4 && !place.placeholder ? kRegularFourth : SPAWN_PLAIN);
-    if (waves == 2) checkFourth(r, out, d.spawns, perWave + 1, regular, SPAWN_PLAIN);
+    c.must(boss.fourth == SPAWN_PLAIN, c.spawn(kFinalBoss), "the boss must take the fourth value -1: found {}", boss.fourth);
+    checkFourth(c.r, c.out, d.spawns, 1, perWave, place.level <= 4 && !place.placeholder ? kRegularFourth : SPAWN_PLAIN);
+    if (waves == 2) checkFourth(c.r, c.out, d.spawns, perWave + 1, regular, SPAWN_PLAIN);
 }
 
-void dailyClassCodes(const Reader& r, const SingleBossDef& d, const Family&, Problems& out) {
+void dailyClassCodes(const Check& c, const SingleBossDef& d) {
     const DailyClassPlace& place = *d.dailyClass;
     const int regular = static_cast<int>(d.spawns.size()) - 1;
     const int waves = waveCount(place);
@@ -200,88 +202,85 @@ void dailyClassCodes(const Reader& r, const SingleBossDef& d, const Family&, Pro
     if (regular != waves * perWave) return;
     if (place.placeholder) {
         for (std::size_t i = 0; i < d.spawns.size(); ++i)
-            if (!must(out, d.spawns[i].code == kPlaceholderCode, keyAt(r, spawnAt(i)),
-                      "a placeholder stage must carry code 1700 on every spawn: spawn " + std::to_string(i) + " carries " + std::to_string(d.spawns[i].code)))
+            if (!c.must(d.spawns[i].code == kPlaceholderCode, c.spawn(i),
+                        "a placeholder stage must carry code 1700 on every spawn: spawn {} carries {}", i, d.spawns[i].code))
                 break;
         return;
     }
     const LevelCodes codes = levelCodes(place.run, place.level, d.declares(X::SpecialCodesSplit));
-    mustEqual(out, keyAt(r, spawnAt(kFinalBoss)), "the boss's code for its run and level", d.spawns[kFinalBoss].code, codes.boss);
-    checkWave(r, out, d.spawns, 1, perWave, codes.first, "first wave");
-    if (codes.second) checkWave(r, out, d.spawns, perWave + 1, regular, *codes.second, "second wave");
+    mustEqual(c.out, c.spawn(kFinalBoss), "the boss's code for its run and level", d.spawns[kFinalBoss].code, codes.boss);
+    checkWave(c.r, c.out, d.spawns, 1, perWave, codes.first, "first wave");
+    if (codes.second) checkWave(c.r, c.out, d.spawns, perWave + 1, regular, *codes.second, "second wave");
 }
 
 // The players walk from the start past every regular monster to the door, and the boss waits
 // beyond it, facing them.
-void dailyClassStand(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out) {
+void dailyClassStand(const Check& c, const SingleBossDef& d) {
     const RunTraits& run = kRuns[d.dailyClass->run];
     const Spawn& boss = d.spawns[kFinalBoss];
     const Rect& trig = d.boss().trigger;
-    mustFace(out, keyAt(r, "start"), "the start", "the boss", d.look.startFacing, d.look.start.x, boss.x);
-    mustFace(out, keyAt(r, "boss_facing"), "the boss", "the start", d.bossFacing, boss.x, d.look.start.x);
-    bossInsideTrigger(out, keyAt(r, "boss_trigger"), boss.x, trig);
+    mustFace(c.out, c.at("start"), "the start", "the boss", d.look.startFacing, d.look.start.x, boss.x);
+    mustFace(c.out, c.at("boss_facing"), "the boss", "the start", d.bossFacing, boss.x, d.look.start.x);
+    bossInsideTrigger(c.out, c.at("boss_trigger"), boss.x, trig);
     // Players who reach the boss stand in the trigger only this close under its bottom edge.
-    mustSpan(out, keyAt(r, "boss_trigger"), "the boss spot must lie", boss.y - trig.y2, *f.limits.bossBelowTrigger,
-             "px below the boss-trigger rectangle's bottom edge y " + std::to_string(trig.y2));
-    mustHoldPoint(r, out, d.scroll, "the scroll rectangle", d.look.start, "the start", "start", 0);
+    mustSpan(c.out, c.at("boss_trigger"), "the boss spot must lie", boss.y - trig.y2, *c.f.limits.bossBelowTrigger,
+             formatted("px below the boss-trigger rectangle's bottom edge y {}", trig.y2));
+    mustHoldPoint(c.r, c.out, d.scroll, "the scroll rectangle", d.look.start, "the start", "start", 0);
     for (std::size_t i = 0; i < d.spawns.size(); ++i)
-        mustHoldPoint(r, out, d.scroll, "the scroll rectangle", d.spawns[i].pos(), i == 0 ? "the boss" : "spawn " + std::to_string(i), spawnAt(i), 1);
-    must(out, d.boss().deathBgm == d.look.bgm, keyAt(r, "boss_death_bgm"),
-         "the boss-death BGM must equal the stage BGM: the stage BGM is " + std::to_string(d.look.bgm) + ", the boss-death BGM " +
-             std::to_string(*d.boss().deathBgm));
+        mustHoldPoint(c.r, c.out, d.scroll, "the scroll rectangle", d.spawns[i].pos(), i == 0 ? std::string("the boss") : formatted("spawn {}", i), spawnAt(i), 1);
+    c.must(d.boss().deathBgm == d.look.bgm, c.at("boss_death_bgm"),
+           "the boss-death BGM must equal the stage BGM: the stage BGM is {}, the boss-death BGM {}", d.look.bgm, *d.boss().deathBgm);
     const int weather = d.load2Weather.value_or(-1);
-    must(out, weather == run.weather, keyAt(r, "load2_weather"),
-         (run.weather < 0 ? std::string("this run must set no weather") : "this run must set weather " + std::to_string(run.weather) + " in Load2") +
-             (weather < 0 ? std::string(": the stage sets none") : ": the stage sets " + std::to_string(weather)));
+    c.must(weather == run.weather, c.at("load2_weather"), "{}{}",
+           run.weather < 0 ? std::string("this run must set no weather") : formatted("this run must set weather {} in Load2", run.weather),
+           weather < 0 ? std::string(": the stage sets none") : formatted(": the stage sets {}", weather));
 }
 
-void dailyClassScenes(const Reader& r, const SingleBossDef& d, const Family& f, Problems& out) {
+void dailyClassScenes(const Check& c, const SingleBossDef& d) {
     const Spawn& boss = d.spawns[kFinalBoss];
     const Rect& trig = d.boss().trigger;
     const Pos start = d.look.start;
     const bool startRight = start.x > boss.x;
-    if (const DoorForm* door = doorFormOf(r, out, d, d.boss().doorScene)) {
+    if (const DoorForm* door = doorFormOf(c.r, c.out, d, d.boss().doorScene)) {
         const int fx = door->focus.x;
-        must(out, startRight ? fx > boss.x && fx < start.x : fx < boss.x && fx > start.x, sceneValueAt(r, d, d.boss().doorScene, "focus", Op::SetFocus2),
-             "the door focus point must lie between the boss and the start: its x " + std::to_string(fx) + ", the boss at x " + std::to_string(boss.x) +
-                 ", the start at x " + std::to_string(start.x));
+        c.must(startRight ? fx > boss.x && fx < start.x : fx < boss.x && fx > start.x,
+               sceneValueAt(c.r, d, d.boss().doorScene, "focus", Op::SetFocus2),
+               "the door focus point must lie between the boss and the start: its x {}, the boss at x {}, the start at x {}", fx, boss.x, start.x);
         for (std::size_t i = 1; i < d.spawns.size(); ++i) {
             const int x = d.spawns[i].x;
             const bool on = startRight ? x > fx && x <= start.x : x < fx && x >= start.x;
-            if (!must(out, on, keyAt(r, spawnAt(i)),
-                      "spawn " + std::to_string(i) + " must stand on the way from the start to the door: its x " + std::to_string(x) +
-                          ", the start at x " + std::to_string(start.x) + ", the door focus at x " + std::to_string(fx)))
+            if (!c.must(on, c.spawn(i),
+                        "spawn {} must stand on the way from the start to the door: its x {}, the start at x {}, the door focus at x {}", i, x,
+                        start.x, fx))
                 break;
         }
     }
-    const BossForm* form = bossFormOf(r, out, d, d.boss().bossScene, d.boss().door, kFinalBoss);
+    const BossForm* form = bossFormOf(c.r, c.out, d, d.boss().bossScene, d.boss().door, kFinalBoss);
     if (!form) return;
     const BossForm& b = *form;
-    const BossSceneAt at = bossSceneAt(r, d, d.boss().bossScene);
+    const BossSceneAt at = bossSceneAt(c.r, d, d.boss().bossScene);
     const int above = kRuns[d.dailyClass->run].focusAbove;
-    effect2OnBoss(out, at, b, boss.pos(), 0);
-    focusAbove(out, at, b, "the effect 2 point", b.effect2.y, Span{above, above});
-    playersOnBossY(out, at, b, boss.y, f.limits.playersOffBossY.value_or(0));
-    playersBesideBoss(out, at, b, boss.x, startRight, "the start's", Span{1, trig.x2 - trig.x1});
-    playersFaceBoss(out, at, b, boss.x);
-    noSceneWeather(out, at, b, "a daily class dungeon");
-    must(out, b.players.x >= trig.x1 && b.players.x <= trig.x2, at.players,
-         "the players must be placed inside the boss-trigger rectangle's x range " + std::to_string(trig.x1) + " to " + std::to_string(trig.x2) +
-             ": found x " + std::to_string(b.players.x));
-    must(out, !b.arenaScroll, sceneValueAt(r, d, d.boss().bossScene, "arena_scroll", Op::SetScrollRect),
-         "a daily class dungeon must set no arena scroll rectangle: " + d.boss().bossScene + " sets one");
+    // The run sets the focus height; the players stand anywhere on the start's side within the trigger.
+    bossSceneSet(c.out, at, b, c.f.bossScene,
+                 {boss.pos(), boss.pos(), startRight, trig, "a daily class dungeon", 0, Span{above, above}, *c.f.limits.playersOffBossY,
+                  Span{1, trig.x2 - trig.x1}});
 }
 
-void compareDailyClass(const SingleBossDef& d, const SingleBossDef& m, Problems& out) {
-    const std::string& other = d.comparedWith;
+void compareDailyClass(const SingleBossDef& d, const SingleBossDef& m, const StageLink& like, Problems& out) {
+    const std::string& other = like.stage;
     auto same = [&](bool ok, std::string_view what) {
         if (ok) return;
-        Diagnostic p = d.comparedAt;
+        Diagnostic p = like.at;
         p.message = std::string(what) + " must equal " + other + "'s";
         out.push_back(std::move(p));
     };
     if (m.dailyClass->placeholder || m.dailyClass->run != d.dailyClass->run) {
-        same(false, "the run");
+        static constexpr std::string_view kRunNames[] = {"warrior", "mage", "assassin", "archer"};
+        const auto runOf = [](const DailyClassPlace& p) {
+            return p.placeholder ? std::string("a placeholder's") : formatted("the {} run ({})", kRunNames[p.run], p.run);
+        };
+        must(out, false, like.at,
+             formatted("the run must equal {}'s: this stage's is {}, {}'s {}", other, runOf(*d.dailyClass), other, runOf(*m.dailyClass)));
         return;
     }
     // What the run fixes on both its maps.

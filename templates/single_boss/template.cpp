@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "templates/single_boss.hpp"
-#include "templates/single_boss_families.hpp"
+#include "templates/single_boss/def.hpp"
+#include "templates/single_boss/families.hpp"
 #include "templates/templates.hpp"
 
 namespace ss {
@@ -25,8 +25,7 @@ constexpr Key kLoad2Weather{.name = "load2_weather", .type = KeyType::Integer, .
                             .lo = WEATHER_FIRE, .hi = WEATHER_WIND, .presence = Presence::Optional, .absent = "no weather"};
 
 // The families a stage may name, each a row of its own.
-constexpr auto rowOf = [](const SingleBossFamily* f) -> const Family& { return f->row; };
-constexpr auto kRelationNames = familyChoices(single_boss::kFamilies, rowOf);
+constexpr auto kRelationNames = familyChoices<std::size(single_boss::kFamilies)>(single_boss::kFamilies);
 constexpr Key kRelations{.name = "relations", .type = KeyType::Choice, .meaning = "the family of stages whose relations check holds this one to",
                          .presence = Presence::Default, .fallback = 0, .choices = kRelationNames};
 constexpr const Key* kKeys[] = {&kTemplateKey,   &kRelations,      &kScenesKey,        &kTimeAttackKey,   &keys::kSameScenesAs, &keys::kMap,
@@ -34,12 +33,10 @@ constexpr const Key* kKeys[] = {&kTemplateKey,   &kRelations,      &kScenesKey, 
                                 &kLoad2Weather, &keys::kSpawns,   &kChests,             &keys::kCounted,   &keys::kDoorThreshold,
                                 &keys::kScroll, &keys::kBossTrigger, &keys::kExceptions, &keys::kStory,
                                 &keys::kDailyClass, &keys::kLike};
-// Every exception some family allows, for the key's reference; each family's row lists its own.
-constexpr auto kExceptions = allowedExceptions<allowedExceptionCount(single_boss::kFamilies, rowOf)>(single_boss::kFamilies, rowOf);
 
 class SingleBoss {
 public:
-    static constexpr TemplateHead<SingleBossDef, SingleBossState> kHead{.name = "single_boss", .keys = kKeys, .exceptions = kExceptions};
+    static constexpr HeadOf<SingleBossDef, SingleBossState> kHead{.name = "single_boss", .keys = kKeys, .families = single_boss::kFamilies};
 
     void parse(const Reader& r, const toml::table& t, SingleBossDef* d) const {
         d->look = readLook(r);
@@ -73,14 +70,8 @@ public:
         d->family = single_boss::kFamilies[static_cast<std::size_t>(r.choice(t, kRelations))];
         d->exceptions = readExceptions(r, t, keys::kExceptions, d->family->row);
         d->story = readStory(r);
-        d->dailyClass = readDailyClassPlace(r);
-        if ((d->family == &single_boss::kDailyClass) != d->dailyClass.has_value()) {
-            const toml::node* at = r.find(t, keys::kDailyClass);
-            if (!at) at = r.find(t, kRelations);
-            r.problem(at ? at : &t, "relations = \"daily_class\" goes with a daily_class table, and only with one");
-        }
-        readLike(r, *d);
-        readSameScenesAs(r, *d);
+        refuseOtherFamiliesKeys<SingleBossDef>(r, t, single_boss::kFamilies, *d->family);
+        if (d->family->read) d->family->read(r, t, *d);
     }
 
     std::vector<std::string> startedScenes(const SingleBossDef& d) const {
@@ -120,14 +111,7 @@ public:
         return 0;
     }
 
-    void check(const Reader& r, const SingleBossDef& d, Problems& out) const { d.family->check(r, d, out); }
-
-    void compare(const SingleBossDef& d, const SingleBossDef& other, Problems& out) const {
-        if (d.dailyClass && other.dailyClass) return compareDailyClass(d, other, out);
-        Diagnostic p = d.comparedAt;
-        p.message = "like compares two daily class dungeons";
-        out.push_back(std::move(p));
-    }
+    const SingleBossFamily& familyOf(const SingleBossDef& d) const { return *d.family; }
 };
 
 }  // namespace
@@ -135,16 +119,6 @@ public:
 const Template& singleBossTemplate() {
     static const TemplateOf<SingleBoss> t;
     return t;
-}
-
-}  // namespace ss
-
-namespace ss {
-
-std::vector<FamilyPage> singleBossFamilies() {
-    std::vector<FamilyPage> v;
-    for (const SingleBossFamily* f : single_boss::kFamilies) v.push_back(f->page());
-    return v;
 }
 
 }  // namespace ss

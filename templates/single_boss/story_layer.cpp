@@ -1,4 +1,4 @@
-#include "templates/story_layer.hpp"
+#include "templates/single_boss/story_layer.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -78,18 +78,22 @@ std::optional<StoryLayer> readStory(const Reader& r) {
     const auto& t = r.table(*node, keys::kStory.name);
     r.onlyKeys(t, keys::kStoryFields);
     StoryLayer s;
+    bool refused = false;
     for (const auto& n : r.array(t, keys::kStoryNpcs)) {
         const auto v = r.ints(n, "story NPC [id, x, y]", 3);
         if (v[0] < kNpcIdMin || v[0] > kNpcIdMax) {
-            r.problem(&n, "a story NPC's id is " + std::to_string(kNpcIdMin) + " to " + std::to_string(kNpcIdMax));
+            refused = true;
+            r.problem(&n, formatted("a story NPC's id is {} to {}: found {}", kNpcIdMin, kNpcIdMax, v[0]));
             continue;
         }
         const bool twice = std::any_of(s.npcs.begin(), s.npcs.end(), [&](const auto& o) { return o.id == v[0]; });
-        if (twice) r.problem(&n, "story NPC " + std::to_string(v[0]) + " is given twice");
+        if (twice)
+            r.problem(&n, formatted("story NPC {} is given twice", v[0]));
         else s.npcs.push_back({v[0], {v[1], v[2]}});
     }
     s.npcsGated = r.boolean(t, keys::kNpcsGated);
-    if (r.has(t, keys::kNpcsGated) && s.npcs.empty()) r.problem(&r.need(t, keys::kNpcsGated), "npcs_gated without npcs");
+    // Against NPCs already refused, an empty list is not reported again.
+    if (r.has(t, keys::kNpcsGated) && s.npcs.empty() && !refused) r.problem(&r.need(t, keys::kNpcsGated), "npcs_gated without npcs");
     if (r.has(t, keys::kTutorialTile)) {
         const auto& e = r.table(t, keys::kTutorialTile);
         r.onlyKeys(e, keys::kTileFields);
@@ -136,14 +140,12 @@ std::optional<DoorForm> dialogueDoorForm(const Scene& s) { return matchDoorForm(
 namespace {
 
 void npcsPlaced(const Reader& r, const StoryLayer& story, const Look& look, const Limits& lim, Problems& out) {
-    if (!lim.npcAhead) return;
     const int ahead = look.startFacing == DIR_RIGHT ? 1 : -1;
     // NPCs are kept in file order, so an NPC's index is its entry in `npcs`.
     for (std::size_t i = 0; i < story.npcs.size(); ++i) {
         const auto& n = story.npcs[i];
-        mustSpan(out, keyAt(r, "story.npcs[" + std::to_string(i) + "]"), "story NPC " + std::to_string(n.id) + " must stand",
-                 (n.pos.x - look.start.x) * ahead, *lim.npcAhead, "px ahead of the start, on the side it faces (its x " + std::to_string(n.pos.x) +
-                     ", the start's " + std::to_string(look.start.x) + ")");
+        mustSpan(out, keyAt(r, formatted("story.npcs[{}]", i)), formatted("story NPC {} must stand", n.id), (n.pos.x - look.start.x) * ahead,
+                 *lim.npcAhead, formatted("px ahead of the start, on the side it faces (its x {}, the start's {})", n.pos.x, look.start.x));
     }
 }
 
@@ -172,8 +174,8 @@ std::vector<int> storyLines(const SceneChecker& c) {
     c.expect(!ids.empty(), 0, "the story scene must speak a line: it speaks none");
     for (std::size_t k = 0; k < ids.size(); ++k)
         if (ids[k] != static_cast<int>(k) + 1) {
-            c.at(lineStep(c.scene, k), "the story scene's lines must take the text ids \"1\" upward in the order spoken: line " + std::to_string(k + 1) +
-                                           " has \"" + std::to_string(ids[k]) + "\"");
+            c.at(lineStep(c.scene, k),
+                 formatted("the story scene's lines must take the text ids \"1\" upward in the order spoken: line {} has \"{}\"", k + 1, ids[k]));
             break;
         }
     return ids;
@@ -190,7 +192,7 @@ void storyNpcsShown(const Reader& r, const SceneChecker& c, const StoryLayer& st
         const SceneCall& call = steps[i].call;
         if (call.op == Op::NpcSetVisible && intArg(call, 1) == 1) {
             c.expect(own.count(intArg(call, 0)) > 0, i,
-                     "the story scene must show only the stage's story NPCs: it shows NPC " + std::to_string(intArg(call, 0)));
+                     formatted("the story scene must show only the stage's story NPCs: it shows NPC {}", intArg(call, 0)));
             shown.insert(intArg(call, 0));
         }
         if (call.op != Op::NpcSetDirection) continue;
@@ -200,10 +202,11 @@ void storyNpcsShown(const Reader& r, const SceneChecker& c, const StoryLayer& st
         if (intArg(call, 1) != towardStart) away.push_back(i);
     }
     for (int id : own)
-        must(out, shown.count(id) > 0, keyAt(r, "story.npcs"), "the story scene must show every story NPC: it never shows NPC " + std::to_string(id));
+        must(out, shown.count(id) > 0, keyAt(r, "story.npcs"), formatted("the story scene must show every story NPC: it never shows NPC {}", id));
     if (npcTurnsAway) {
-        c.expect(away.size() == 1, away.empty() ? 0 : away.back(),
-                 "the story scene must turn one story NPC away from the start, as declared (story_npc_turns_away): it turns " + std::to_string(away.size()));
+        c.expect(
+            away.size() == 1, away.empty() ? 0 : away.back(),
+            formatted("the story scene must turn one story NPC away from the start, as declared (story_npc_turns_away): it turns {}", away.size()));
     } else if (!away.empty()) {
         const SceneCall& call = steps[away.front()].call;
         c.at(away.front(), "every story NPC the story scene turns must face the start: NPC " + std::to_string(intArg(call, 0)) + " is turned " +
@@ -218,8 +221,9 @@ void doorSceneLines(const Scene& door, std::size_t storyLineCount, Problems& out
     for (std::size_t k = 0; k < ids.size(); ++k) {
         const int floor = k == 0 ? static_cast<int>(storyLineCount) : ids[k - 1];
         if (ids[k] <= floor) {
-            dc.at(lineStep(door, k), "the door scene's lines must take text ids above the story scene's, rising: line " + std::to_string(k + 1) + " has \"" +
-                                         std::to_string(ids[k]) + "\", after " + std::to_string(floor));
+            dc.at(lineStep(door, k),
+                  formatted("the door scene's lines must take text ids above the story scene's, rising: line {} has \"{}\", after {}", k + 1, ids[k],
+                            floor));
             break;
         }
     }
@@ -233,8 +237,9 @@ void tutorialPages(const Reader& r, const StoryLayer& story, std::vector<int> pa
     std::sort(pages.begin(), pages.end());
     const auto twice = std::adjacent_find(pages.begin(), pages.end());
     must(out, twice == pages.end(), keyAt(r, "story"),
-         "a stage must ask each tutorial page at most once: it asks page " + (twice == pages.end() ? std::string() : std::to_string(*twice)) + " twice");
-    for (int p : pages) must(out, p >= 0 && p <= kPageMax, keyAt(r, "story"), "tutorial pages must be 0 to 5: found " + std::to_string(p));
+         formatted("a stage must ask each tutorial page at most once: it asks page {} twice",
+                   twice == pages.end() ? std::string() : std::to_string(*twice)));
+    for (int p : pages) must(out, p >= 0 && p <= kPageMax, keyAt(r, "story"), formatted("tutorial pages must be 0 to 5: found {}", p));
 }
 
 }  // namespace

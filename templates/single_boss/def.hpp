@@ -1,7 +1,7 @@
 #pragma once
-// The single-boss stage's definition, which its template runs and which the relation set of
-// each family of single-boss stages checks. A family states its relations in a file of its own
-// (single_boss_<family>.cpp) and its stages name it with `relations`.
+// The single-boss stage's definition, which its template (template.cpp) runs and its families
+// (families.hpp) check. A stage names its family with `relations`; the relations the story
+// families share are in story.cpp, each other family's own in a file named after it.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,7 +9,7 @@
 
 #include "templates/common.hpp"
 #include "templates/family.hpp"
-#include "templates/story_layer.hpp"
+#include "templates/single_boss/story_layer.hpp"
 
 namespace ss {
 
@@ -41,7 +41,7 @@ inline constexpr int kPlaceholderCode = 1700;
 inline constexpr int kRegularFourth = 150000;
 
 // The deviations from its family's relations a single-boss stage may declare; each family allows
-// the few its stages need (single_boss_families.hpp).
+// the few its stages need (families.hpp).
 enum class SingleBossException {
     StartFacesAway,
     Effect2OffByOne,
@@ -83,11 +83,10 @@ struct SingleBossDef : StageDef {
     bool declares(SingleBossException e) const { return exceptions.has(e); }
 };
 
-std::optional<DailyClassPlace> readDailyClassPlace(const Reader& r);
-// The single-boss families' pages, for the reference.
-std::vector<FamilyPage> singleBossFamilies();
+// The daily class family's reading: the place its `daily_class` table gives.
+void readDailyClass(const Reader& r, const toml::table& t, SingleBossDef& d);
 // The values a daily class dungeon shares with another of its run, named by `like`: the run's
 // values, and on the same map its positions, background and door scene.
-void compareDailyClass(const SingleBossDef& d, const SingleBossDef& model, Problems& out);
+void compareDailyClass(const SingleBossDef& d, const SingleBossDef& model, const StageLink& like, Problems& out);
 
 }  // namespace ss
