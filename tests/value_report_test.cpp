@@ -128,6 +128,17 @@ TEST(ValueReport, OneFaultGivesOneReport) {
         {"single_boss", "X_9111", "\nend\n", "\nendif\n", {"11:1: a block closes with 'end', not 'endif'"}, "DoorScene1.scene"},
         // Keys of a scene table without a form are judged against every form's.
         {"single_boss", "X_9100", "form = \"door\"", "frm = \"door\"", {"39:1: unknown key 'frm' (did you mean form?)"}},
+        // A bound refused is no range to judge; a refused text id leaves no order to judge, and is
+        // quoted by its first bytes.
+        {"single_boss", "X_9100", "counted = [2, 15]", "counted = [2, 310]", {"11:15: counted[1] must be between 1 and 200, not 310"}},
+        {"day_boss", "X_9601", "counted = [1, 3]", "counted = [3, 0]", {"21:15: variants[0].counted[1] must be between 1 and 200, not 0"}},
+        {"single_boss", "X_9110", "Script.Mes(\"2\")", "Script.Mes(\"" + std::string(900000, 'm') + "\")",
+         {"8:1: ZScene1: a text id must be a number from \"1\" up: found \"" + std::string(48, 'm') + "... (900000 bytes)\""}, "ZScene1.scene"},
+        // An entry of the wrong shape holds no id to judge.
+        {"single_boss", "X_9110", "[30008, 1400, 1000]", "[30008, 1400, 1000, 1]", {"39:30: story.npcs[1] (story NPC [id, x, y]) must hold 3 integers, not 4"}},
+        // Every list a stage needs filled is told in one wording.
+        {"single_boss", "X_9100", "layers = [{ layer = 0, image = \"a.png\", x = 0, y = 0, factor = -0.1 }]", "layers = []",
+         {"15:10: layers must hold at least one entry: it is empty"}},
     });
 }
 

@@ -59,7 +59,7 @@ std::vector<int> spokenIds(const SceneChecker& c) {
         if (call.op != Op::Mes) continue;
         c.expect(named, i, "a line must follow a Script.Name naming its speaker: this one is spoken before any");
         auto v = textNumber(call);
-        c.expect(v.has_value(), i, "a text id must be a number from \"1\" up: found \"" + std::get<std::string>(call.args[0]) + "\"");
+        c.expect(v.has_value(), i, formatted("a text id must be a number from \"1\" up: found \"{}\"", excerpt(std::get<std::string>(call.args[0]))));
         if (v) ids.push_back(*v);
     }
     return ids;
@@ -80,7 +80,13 @@ std::optional<StoryLayer> readStory(const Reader& r) {
     StoryLayer s;
     bool refused = false;
     for (const auto& n : r.array(t, keys::kStoryNpcs)) {
+        const std::size_t before = r.problems().size();
         const auto v = r.ints(n, "story NPC [id, x, y]", 3);
+        // An entry of the wrong shape holds stand-in zeros, no id to judge.
+        if (r.problems().size() != before || Reader::standIn(n)) {
+            refused = true;
+            continue;
+        }
         if (v[0] < kNpcIdMin || v[0] > kNpcIdMax) {
             refused = true;
             r.problem(&n, formatted("a story NPC's id is {} to {}: found {}", kNpcIdMin, kNpcIdMax, v[0]));
@@ -171,6 +177,10 @@ std::size_t lineStep(const Scene& s, std::size_t k) {
 // The text ids "1" upward in the order spoken.
 std::vector<int> storyLines(const SceneChecker& c) {
     const std::vector<int> ids = spokenIds(c);
+    const auto& steps = c.scene.steps;
+    // A text id already refused leaves the order unknown: the ids left are not judged.
+    if (ids.size() != static_cast<std::size_t>(std::count_if(steps.begin(), steps.end(), [](const auto& s) { return s.call.op == Op::Mes; })))
+        return ids;
     c.expect(!ids.empty(), 0, "the story scene must speak a line: it speaks none");
     for (std::size_t k = 0; k < ids.size(); ++k)
         if (ids[k] != static_cast<int>(k) + 1) {
