@@ -316,7 +316,7 @@ template <class Fn>
 void eachVariant(const DayBossDef& d, Fn fn) {
     for (std::size_t i = 0; i < d.variants.size(); ++i)
         fn(VariantAt{d.variants[i], formatted("variants[{}]", i),
-                     d.byDay ? "map variant " + std::string(1, static_cast<char>('A' + i)) + ": " : std::string()});
+                     d.byDay ? formatted("map variant {}: ", std::string(1, static_cast<char>('A' + i))) : std::string()});
 }
 
 // A report on a variant names it first.

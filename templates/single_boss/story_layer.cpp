@@ -163,8 +163,9 @@ void storySceneShape(const SceneChecker& c) {
     for (std::size_t i = 0; i < steps.size(); ++i)
         c.expect(!steps[i].isGate(), i, "the story scene must not ask the story gate: the stage asks it before it starts the scene");
     if (const auto end = storyEndingBreak(c.scene))
-        c.at(end->step, "the story scene must end with Script.MesEnd(), Script.SetFocus(-1), an optional Script.Tutorial and Script.End(): " +
-                            callText(steps[end->step].call) + " stands where " + end->want + " must");
+        c.at(end->step, formatted("the story scene must end with Script.MesEnd(), Script.SetFocus(-1), an optional Script.Tutorial and Script.End(): "
+                                  "{} stands where {} must",
+                                  callText(steps[end->step].call), end->want));
 }
 
 // The step of the `k`th line spoken.
@@ -219,8 +220,8 @@ void storyNpcsShown(const Reader& r, const SceneChecker& c, const StoryLayer& st
             formatted("the story scene must turn one story NPC away from the start, as declared (story_npc_turns_away): it turns {}", away.size()));
     } else if (!away.empty()) {
         const SceneCall& call = steps[away.front()].call;
-        c.at(away.front(), "every story NPC the story scene turns must face the start: NPC " + std::to_string(intArg(call, 0)) + " is turned " +
-                               facingText(intArg(call, 1)) + ", the start at x " + std::to_string(look.start.x));
+        c.at(away.front(), formatted("every story NPC the story scene turns must face the start: NPC {} is turned {}, the start at x {}", intArg(call, 0),
+                                     facingText(intArg(call, 1)), look.start.x));
     }
 }
 
@@ -248,7 +249,7 @@ void tutorialPages(const Reader& r, const StoryLayer& story, std::vector<int> pa
     const auto twice = std::adjacent_find(pages.begin(), pages.end());
     must(out, twice == pages.end(), keyAt(r, "story"),
          formatted("a stage must ask each tutorial page at most once: it asks page {} twice",
-                   twice == pages.end() ? std::string() : std::to_string(*twice)));
+                   twice == pages.end() ? std::string() : text(*twice)));
     for (int p : pages) must(out, p >= 0 && p <= kPageMax, keyAt(r, "story"), formatted("tutorial pages must be 0 to 5: found {}", p));
 }
 
