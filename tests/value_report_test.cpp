@@ -120,6 +120,9 @@ TEST(ValueReport, OneFaultGivesOneReport) {
         {"mission", "X_9700", block("mission", "X_9700", "spawns = ["), "spawns = []", {"16:10: a mission must place spawn 0, the boss chest: spawns is empty"}},
         // A chest out of range is not also a repeat of the one its stand-in would be.
         {"single_boss", "X_9100", "chests = [1, 16]", "chests = [1, 17]", {"13:14: chests[1] (chest index) must be between 1 and 16, not 17"}},
+        {"single_boss", "X_9100", "chests = [1, 16]", "chests = [1, 1]", {"13:14: chests: spawn 1 given twice"}},
+        // Nor are the waves counted against the monsters a refused chest would leave.
+        {"mission", "X_9700", "chests = [3, 4]", "chests = [199]", {"9:11: chests[0] (chest index) must be between 1 and 4, not 199"}},
         // A misspelt layer number is no layer out of order.
         {"single_boss", "X_9100", "layers = [{ layer = 0, image = \"a.png\", x = 0, y = 0, factor = -0.1 }]",
          "layers = [{ layer = 0, image = \"a.png\", x = 0, y = 0, factor = -0.1 }, { layr = 1, image = \"b.png\", x = 0, y = 0, factor = -0.2 }]",

@@ -97,6 +97,9 @@ struct MissionDef : StageDef {
     // Spawn 0 the boss chest, then the family's monsters, then the treasure chests.
     std::vector<Spawn> spawns;
     int firstChest = 0;  // the spawn index of the first treasure chest
+    // Whether the chests, and so the monsters before them, are the file's: a count of monsters
+    // taken from refused chests is not judged.
+    bool chestsRead = true;
     Rect playArea;       // the mission's scroll rectangle, set in Load2
     int timeMs = 0;      // the mission time Game.Init gets, or the countdown a stage timing itself starts
     Rect zone;             // defense: the zone Game.Init gets
