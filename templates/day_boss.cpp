@@ -477,7 +477,7 @@ constexpr Relation<DayBossDef> kRelations[] = {
     {variantBossScene,
      "each boss scene: door 1 and spawn 0; the effect 2 point {effect2_off_boss} of the boss spot and the focus {focus_above} straight above it; the "
      "players {players_off_boss_y} of the boss's y, on the start's side inside the trigger, facing the boss; no weather; an arena scroll "
-     "rectangle holds the boss and the players"},
+     "rectangle, where the scene sets one, holds the boss and the players"},
     {monsterSets,
      "each monster set: no regular monster on the boss's code; two second specials, code 1701 plus the day code; common, rare and boss codes one run"},
 };
