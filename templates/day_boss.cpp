@@ -219,16 +219,9 @@ DayVariant readVariant(const Reader& r, const toml::table& t) {
     v.positions = readRows(r, t);
     const int n = static_cast<int>(v.positions.size());
     Encounter& f = v.bosses[0];
-    const std::size_t before = r.problems().size();
-    const auto counted = r.ints(t, keys::kCounted);
-    f.countedLo = counted[0];
-    f.countedHi = counted[1];
-    // A bound already refused is a stand-in, not the file's range.
-    if (r.problems().size() == before && f.countedLo > f.countedHi) r.problem(&r.need(t, keys::kCounted), formatted("counted must be lo..hi: found [{}, {}]", f.countedLo, f.countedHi));
-    f.doorThreshold = r.integer(t, keys::kDoorThreshold);
+    readCounting(r, t, kMaxSpawns, f);
     f.bossBgm = readBgm(r, t, keys::kBossBgm);
     f.deathBgm = readBgm(r, t, keys::kBossDeathBgm);
-    f.trigger = r.rect(t, keys::kBossTrigger);
     f.doorScene = sceneName(r, t, kDoorScene);
     f.bossScene = sceneName(r, t, kBossScene);
     v.chests = readSpawns(r, t, kChests);

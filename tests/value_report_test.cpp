@@ -135,6 +135,7 @@ TEST(ValueReport, OneFaultGivesOneReport) {
         // quoted by its first bytes.
         {"single_boss", "X_9100", "counted = [2, 15]", "counted = [2, 310]", {"11:15: counted[1] must be between 1 and 200, not 310"}},
         {"day_boss", "X_9601", "counted = [1, 3]", "counted = [3, 0]", {"21:15: variants[0].counted[1] must be between 1 and 200, not 0"}},
+        {"day_boss", "X_9601", "counted = [1, 3]", "counted = [3, 1]", {"21:11: counted must be lo..hi within spawn indexes 1 to 200: found [3, 1]"}},
         {"single_boss", "X_9110", "Script.Mes(\"2\")", "Script.Mes(\"" + std::string(900000, 'm') + "\")",
          {"8:1: ZScene1: a text id must be a number from \"1\" up: found \"" + std::string(48, 'm') + "... (900000 bytes)\""}, "ZScene1.scene"},
         // An entry of the wrong shape holds no id to judge.
