@@ -31,7 +31,6 @@ void readLayersAndColors(const Reader& r, const toml::table& t, Look& l) {
         if (read) last = b.layer;
         l.layers.push_back(std::move(b));
     }
-    if (l.layers.empty() && !Reader::standIn(layers)) r.problem(&layers, "a stage pictures at least one background layer");
     last = -1;
     for (const auto& n : r.array(t, keys::kColors)) {
         const auto& e = r.table(n, "color");
@@ -104,10 +103,13 @@ bool inside(const Rect& r, Pos p) { return p.x >= r.x1 && p.x <= r.x2 && p.y >= 
 bool rectMet(Script& s, const Rect& r) { return s.CheckRectAll(r.x1, r.y1, r.x2, r.y2) == 1; }
 
 void readCounting(const Reader& r, const toml::table& t, int lastSpawn, Encounter& f) {
+    const std::size_t before = r.problems().size();
     const auto counted = r.ints(t, keys::kCounted);
     f.countedLo = counted[0];
     f.countedHi = counted[1];
-    if (f.countedLo > f.countedHi || f.countedHi > lastSpawn)
+    // A bound already refused is a stand-in, not the file's range.
+    const bool read = r.problems().size() == before;
+    if (read && (f.countedLo > f.countedHi || f.countedHi > lastSpawn))
         r.problem(&r.need(t, keys::kCounted), formatted("counted must be lo..hi within spawn indexes 1 to {}: found [{}, {}]", lastSpawn, f.countedLo, f.countedHi));
     f.doorThreshold = r.integer(t, keys::kDoorThreshold);
     f.trigger = r.rect(t, keys::kBossTrigger);

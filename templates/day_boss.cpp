@@ -219,14 +219,9 @@ DayVariant readVariant(const Reader& r, const toml::table& t) {
     v.positions = readRows(r, t);
     const int n = static_cast<int>(v.positions.size());
     Encounter& f = v.bosses[0];
-    const auto counted = r.ints(t, keys::kCounted);
-    f.countedLo = counted[0];
-    f.countedHi = counted[1];
-    if (f.countedLo > f.countedHi) r.problem(&r.need(t, keys::kCounted), formatted("counted must be lo..hi: found [{}, {}]", f.countedLo, f.countedHi));
-    f.doorThreshold = r.integer(t, keys::kDoorThreshold);
+    readCounting(r, t, kMaxSpawns, f);
     f.bossBgm = readBgm(r, t, keys::kBossBgm);
     f.deathBgm = readBgm(r, t, keys::kBossDeathBgm);
-    f.trigger = r.rect(t, keys::kBossTrigger);
     f.doorScene = sceneName(r, t, kDoorScene);
     f.bossScene = sceneName(r, t, kBossScene);
     v.chests = readSpawns(r, t, kChests);
@@ -314,7 +309,7 @@ template <class Fn>
 void eachVariant(const DayBossDef& d, Fn fn) {
     for (std::size_t i = 0; i < d.variants.size(); ++i)
         fn(VariantAt{d.variants[i], formatted("variants[{}]", i),
-                     d.byDay ? "map variant " + std::string(1, static_cast<char>('A' + i)) + ": " : std::string()});
+                     d.byDay ? formatted("map variant {}: ", std::string(1, static_cast<char>('A' + i))) : std::string()});
 }
 
 // A report on a variant names it first.
@@ -475,7 +470,7 @@ constexpr Relation<DayBossDef> kRelations[] = {
     {variantBossScene,
      "each boss scene: door 1 and spawn 0; the effect 2 point {effect2_off_boss} of the boss spot and the focus {focus_above} straight above it; the "
      "players {players_off_boss_y} of the boss's y, on the start's side inside the trigger, facing the boss; no weather; an arena scroll "
-     "rectangle holds the boss and the players"},
+     "rectangle, where the scene sets one, holds the boss and the players"},
     {monsterSets,
      "each monster set: no regular monster on the boss's code; two second specials, code 1701 plus the day code; common, rare and boss codes one run"},
 };

@@ -204,8 +204,7 @@ void refuseOtherFamiliesKeys(const Reader& r, const toml::table& t, std::span<co
     for (const FamilyOf<Def>* f : all)
         for (const Key* k : f != &mine ? f->keys : Keys{})
             if (r.has(t, *k))
-                r.problem(&r.need(t, *k), std::string(k->name) + " belongs to the " + std::string(f->row.name) + " family; a stage of the " +
-                                              std::string(mine.row.name) + " family must not give it");
+                r.problem(&r.need(t, *k), formatted("{} belongs to the {} family; a stage of the {} family must not give it", k->name, f->row.name, mine.row.name));
 }
 
 // `exceptions = [...]` of table `t` against the family's list: a name it does not list is

@@ -25,7 +25,7 @@ inline constexpr Key kLayerFactor{.name = "factor", .type = KeyType::Number,
 inline constexpr const Key* kLayerFields[] = {&kLayerNumber, &kLayerImage, &kLayerX, &kLayerY, &kLayerFactor};
 inline constexpr Key kLayers{.name = "layers", .type = KeyType::TableList,
                              .meaning = "the background layers (Script.SetMapBGLayer): at least one, in rising layer order, each once",
-                             .fields = kLayerFields};
+                             .fields = kLayerFields, .atLeast = 1};
 
 inline constexpr Key kRed{.name = "red", .type = KeyType::Integer, .meaning = "the red share", .lo = 0, .hi = 255};
 inline constexpr Key kGreen{.name = "green", .type = KeyType::Integer, .meaning = "the green share", .lo = 0, .hi = 255};

@@ -105,14 +105,15 @@ void suraSections(const Check& c, const SuraDef& d) {
         const std::size_t bi = static_cast<std::size_t>(bossOf(n));
         const Spawn& boss = d.spawns[bi];
         const Rect& trig = d.triggers[n - 1];
-        const std::string key = formatted("triggers[{}]", n - 1), sn = std::to_string(n), prevN = std::to_string(n - 1);
+        const std::string key = formatted("triggers[{}]", n - 1);
+        const int prevN = n - 1;
         if (n > 1) {
             const Spawn& prev = d.spawns[static_cast<std::size_t>(bossOf(n - 1))];
             const Rect& pt = d.triggers[n - 2];
-            c.must(sign * (boss.x - prev.x) > 0, c.spawn(bi), "the boss of section {} must stand beyond that of section {}, at x {}: found x {}", sn,
+            c.must(sign * (boss.x - prev.x) > 0, c.spawn(bi), "the boss of section {} must stand beyond that of section {}, at x {}: found x {}", n,
                    prevN, prev.x, boss.x);
             c.must(right ? pt.x2 < trig.x1 : trig.x2 < pt.x1, c.at(key),
-                   "rectangle {} must follow rectangle {} ({} to {}) without overlapping it: found {} to {}", sn, prevN, pt.x1, pt.x2, trig.x1,
+                   "rectangle {} must follow rectangle {} ({} to {}) without overlapping it: found {} to {}", n, prevN, pt.x1, pt.x2, trig.x1,
                    trig.x2);
         }
         if (n < kSections || !d.exceptions.has(SuraException::FinalTriggerShortOfBoss))

@@ -1,5 +1,5 @@
 #pragma once
-// Every rule template, one file each, declared by name only: what runs a stage includes no
+// Every rule template, declared by name only: what runs a stage includes no
 // reader; what reads one includes stage/template.hpp.
 namespace ss {
 

@@ -72,7 +72,8 @@ void towerCounting(const Check& c, const TowerDef& d) {
     int next = kFirstRegular;
     for (std::size_t i = 0; i < kSections; ++i) {
         const Encounter& s = d.sections[i];
-        const std::string key = formatted("sections[{}]", i), n = std::to_string(i + 1);
+        const std::string key = formatted("sections[{}]", i);
+        const std::size_t n = i + 1;
         mustEqual(c.out, c.at(key + ".counted"), formatted("section {}'s counted range's first spawn, the one after section {}'s,", n, i),
                   s.countedLo, next);
         mustEqual(c.out, c.at(key + ".door_threshold"), formatted("section {}'s door threshold, the number of its regular monsters,", n),
@@ -83,7 +84,7 @@ void towerCounting(const Check& c, const TowerDef& d) {
 }
 
 // "1 spawn", "2 spawns".
-std::string counted(int n, std::string_view what) { return std::to_string(n) + " " + std::string(what) + (n == 1 ? "" : "s"); }
+std::string counted(int n, std::string_view what) { return formatted(n == 1 ? "{} {}" : "{} {}s", n, what); }
 
 void towerCodes(const Check& c, const TowerDef& d) {
     const int count = static_cast<int>(d.spawns.size());
@@ -148,7 +149,7 @@ void towerDoors(const Check& c, const TowerDef& d) {
         const Encounter& sec = d.sections[i];
         const DoorForm* door = doorFormOf(c.r, c.out, d, kRules[i].doorScene);
         if (!door) continue;
-        const std::string n = std::to_string(i + 1);
+        const std::size_t n = i + 1;
         const int beyond = startRight ? door->focus.x - sec.trigger.x2 : sec.trigger.x1 - door->focus.x;
         mustSpan(c.out, sceneValueAt(c.r, d, kRules[i].doorScene, "focus", Op::SetFocus2), "the door focus point must lie", beyond, *c.f.limits.doorBeyond,
                  formatted("px outside section {}'s rectangle, on the start side", n));

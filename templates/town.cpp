@@ -46,7 +46,7 @@ void townLook(const Check& c, const TownDef& d) {
     must(c.out, !d.npcs.empty(), c.at("npcs"), "the town must have its NPCs: found none");
     // NPCs are kept in file order, so an NPC's index is its entry in `npcs`.
     for (std::size_t i = 0; i < d.npcs.size(); ++i)
-        mustHoldPoint(c.out, c.at(std::string(kNpcs.name) + "[" + std::to_string(i) + "]"), d.scroll, "the scroll rectangle", d.npcs[i].pos,
+        mustHoldPoint(c.out, c.at(formatted("{}[{}]", kNpcs.name, i)), d.scroll, "the scroll rectangle", d.npcs[i].pos,
                       formatted("NPC {}", d.npcs[i].id));
 }
 

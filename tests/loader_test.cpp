@@ -73,7 +73,7 @@ TEST(Loader, MalformedStageFilesNameFileLineColumnAndProblem) {
     };
     const std::string map200(200, 'm');
     const Case cases[] = {
-        {"bgm = 4\n", "bgm = \n", "X_9999.toml:4:7: "},
+        {"bgm = 4\n", "bgm = \n", "X_9999.toml:4:7: a key must be given a value after '=': found the end of the line"},
         {"bgm = 4\n", "bgm = \"4\"\n", "X_9999.toml:4:7: bgm must be an integer, not \"4\""},
         {"boss_bgm = 5\n", "", "X_9999.toml:1:1: missing key 'boss_bgm'"},
         {"bgm = 4\n", "bgm = 3\n", "X_9999.toml:4:7: BGM 3 is not a piece of music"},
@@ -84,25 +84,25 @@ TEST(Loader, MalformedStageFilesNameFileLineColumnAndProblem) {
         {"boss_facing = 0", "boss_facing = 2", "X_9999.toml:7:15: boss_facing must be 0 or 1, not 2"},
         {"start = [100, 500, 1]", "start = [100, 500, -1]", "X_9999.toml:3:20: start[2] must be 0 or 1, not -1"},
         {"players = [2300, 500, 1]", "players = [2300, 500, 1.5]", "X_9999.toml:25:23: scenes.SceneBoss1.players[2] must be 0 or 1, not 1.5"},
-        {"scroll = [0, 0, 3000, 1000]", "scroll = [3000, 0, 3000, 1000]", "X_9999.toml:8:10: scroll must have x1 < x2"},
+        {"scroll = [0, 0, 3000, 1000]", "scroll = [3000, 0, 3000, 1000]", "X_9999.toml:8:10: scroll must have x1 < x2, not 3000 and 3000"},
         {"boss_trigger = [2000, 300, 2900, 510]", "boss_trigger = [2000, 600, 2900, 510]",
-         "X_9999.toml:9:16: boss_trigger must have y1 < y2"},
+         "X_9999.toml:9:16: boss_trigger must have y1 < y2, not 600 and 510"},
         {"scroll = [0, 0, 3000, 1000]", "scroll = [0, 0, 3000]", "X_9999.toml:8:10: scroll must hold 4 integers, not 3"},
         {"factor = -0.01", "factor = -0.6", "X_9999.toml:13:64: layers[0].factor must be between -0.5 and -0.01, not -0.6"},
-        {"\"Forest_1.map\"", "\"Forest\\\"1.map\"", "X_9999.toml:2:7: map holds a character a host string cannot carry"},
+        {"\"Forest_1.map\"", "\"Forest\\\"1.map\"", "X_9999.toml:2:7: map holds a character a host string cannot carry: \"Forest\\x221.map\""},
         {"counted = [1, 2]", "counted = [2, 1]", "X_9999.toml:10:11: counted must be lo..hi within spawn indexes 1 to 200: found [2, 1]"},
         {"chests = []", "chests = [0]", "X_9999.toml:12:11: chests[0] (chest index) must be between 1 and 2, not 0"},
-        {"chests = []", "chests = []\nrelations = \"daily_class\"", "X_9999.toml:13:13: relations = \"daily_class\" goes with a daily_class table"},
+        {"chests = []", "chests = []\nrelations = \"daily_class\"", "X_9999.toml:13:13: relations = \"daily_class\" goes with a daily_class table: the stage has none"},
         {"[9, 700, 500, -1]]", "[9, 700, 500]]", "X_9999.toml:15:50: a spawn is [code, x, y, fourth]: found 3 values"},
-        {"[scenes.SceneBoss1]", "[scenes.SceneBoss2]", "X_9999.toml:1:12: the stage starts scene SceneBoss1"},
+        {"[scenes.SceneBoss1]", "[scenes.SceneBoss2]", "X_9999.toml:1:12: the stage starts scene SceneBoss1, which is neither a [scenes.SceneBoss1] table nor a SceneBoss1.scene file (is its scene SceneBoss2 meant?)"},
         {"[scenes.DoorScene1]", "[scenes.\"Door/Scene\"]", "X_9999.toml:17:1: 'Door/Scene' is not a scene name: it holds '/' (a scene name is a letter, then letters, digits and '_', at most 64 characters)"},
         {"door = 1\n", "door = 9\n", "X_9999.toml:23:8: scenes.SceneBoss1.door must be between 1 and 5, not 9"},
         {"[scenes.DoorScene1]", "[=", "X_9999.toml:17:1: a table header must start with a key"},
         {"\"a.png\"", "\"\xC3\xA9.png\"", "X_9999.toml:13:33: non-ASCII characters may stand only in comments"},
         {"\"a.png\"", "\"\xC3.png\"", "X_9999.toml:13:33: is not valid UTF-8: byte 0xC3 starts no character here"},
-        {"bgm = 4\n", "bgm = 4\ntime_attack = 999\n", "X_9999.toml:5:15: time_attack must be between 1000 and 3600000"},
-        {"bgm = 4\n", "bgm = 4\nrelations = \"guild\"\n", "X_9999.toml:5:13: relations must be \"story\""},
-        {"bgm = 4\n", "bgm = 4\ntime_attack = 1.5\n", "X_9999.toml:5:15: time_attack must be an integer"},
+        {"bgm = 4\n", "bgm = 4\ntime_attack = 999\n", "X_9999.toml:5:15: time_attack must be between 1000 and 3600000, not 999"},
+        {"bgm = 4\n", "bgm = 4\nrelations = \"guild\"\n", "X_9999.toml:5:13: relations must be \"story\", \"daily_class\", \"daily_attribute\", \"middle\" or \"late\", not \"guild\""},
+        {"bgm = 4\n", "bgm = 4\ntime_attack = 1.5\n", "X_9999.toml:5:15: time_attack must be an integer, not 1.5"},
         // A list every stage needs filled.
         {"colors = [{ layer = 0, rgb = [1, 2, 3] }]", "colors = []", "X_9999.toml:14:10: colors must hold at least one entry: it is empty"},
         {"\"single_boss\"", "\"singleboss\"", "X_9999.toml:1:12: unknown template \"singleboss\" (did you mean single_boss?)"},
@@ -135,7 +135,7 @@ TEST(Loader, MalformedStageFilesNameFileLineColumnAndProblem) {
     };
     for (const auto& c : cases) {
         const std::string got = loadError(replaced(kStage, c.from, c.to));
-        EXPECT_EQ(got.substr(0, c.error.size()), c.error) << c.from << " -> " << c.to.substr(0, 80);
+        EXPECT_EQ(got, c.error) << c.from << " -> " << c.to.substr(0, 80);
     }
 }
 
@@ -237,7 +237,7 @@ TEST(SceneFiles, MalformedLinesAreRefusedWithTheirPlace) {
         {"Game.StorySetSuccess(0)\nScript.End()\n", "S.scene:1:22: argument 1 of Game.StorySetSuccess (flag) must be 1, not 0"},
         {"Script.SetMapBGLayer(0, \"a.png\", 1, 2, nan)\nScript.End()\n",
          "S.scene:1:40: 'nan' is not a number an argument may be: arguments are finite numbers, in decimal"},
-        {"Script.SetDelay(-inf)\nScript.End()\n", "S.scene:1:17: '-inf' is not a number an argument may be"},
+        {"Script.SetDelay(-inf)\nScript.End()\n", "S.scene:1:17: '-inf' is not a number an argument may be: arguments are finite numbers, in decimal"},
         {"Script.SetFocus2(1, 2, -1e-400)\nScript.End()\n", "S.scene:1:24: number -1e-400 is too near 0 for the host's numbers to tell it from 0: write 0"},
         {"Script.SetDelay(1e999)\nScript.End()\n", "S.scene:1:17: number 1e999 is too large for the host's numbers"},
         {"Script.SetDelay(1.2.3)\nScript.End()\n", "S.scene:1:17: bad number '1.2.3'"},
@@ -255,19 +255,19 @@ TEST(SceneFiles, MalformedLinesAreRefusedWithTheirPlace) {
         {"Script.Nope()\nScript.End()\n", "S.scene:1:1: unknown host operation Script.Nope"},
         {"Script.SetBgm(1)\nScript.End()\n", "S.scene:1:1: unknown host operation Script.SetBgm (did you mean Script.SetBGM?)"},
         {"NPC.SetPosAllPlayers(1, 2, 0)\nScript.End()\n", "S.scene:1:1: unknown host operation NPC.SetPosAllPlayers (did you mean NPC.SetPosAllPlayer?)"},
-        {"Script.Mes(2)\nScript.End()\n", "S.scene:1:12: argument 1 of Script.Mes (textId) must be a string"},
+        {"Script.Mes(2)\nScript.End()\n", "S.scene:1:12: argument 1 of Script.Mes (textId) must be a string in double quotes, not 2"},
         {"Script.SetDelay(60, 1)\nScript.End()\n", "S.scene:1:8: Script.SetDelay takes 1 argument (steps), not 2"},
         {"Script.SetFocus2(1, 2)\nScript.End()\n", "S.scene:1:8: Script.SetFocus2 takes 3 arguments (x, y, mode), not 2"},
         {"Script.FadeOut(1)\nScript.End()\n", "S.scene:1:8: Script.FadeOut takes 0 arguments, not 1"},
         {"Script.SetDelay(\nScript.End()\n", "S.scene:1:17: argument expected"},
-        {"Script.SetDelay(6000000000)\nScript.End()\n", "S.scene:1:17: argument 1 of Script.SetDelay (steps) is out of range"},
-        {"Script.SetDelay(99999999999999999999)\nScript.End()\n", "S.scene:1:17: argument 1 of Script.SetDelay (steps) is out of range"},
-        {"Script.SetDelay(1.5)\nScript.End()\n", "S.scene:1:17: argument 1 of Script.SetDelay (steps) must be an integer"},
-        {"Script.Mes(\"1)\nScript.End()\n", "S.scene:1:15: unterminated string"},
+        {"Script.SetDelay(6000000000)\nScript.End()\n", "S.scene:1:17: argument 1 of Script.SetDelay (steps) is out of range: the host's integers run from -2147483648 to 2147483647, not 6000000000"},
+        {"Script.SetDelay(99999999999999999999)\nScript.End()\n", "S.scene:1:17: argument 1 of Script.SetDelay (steps) is out of range: the host's integers run from -2147483648 to 2147483647, not 99999999999999999999"},
+        {"Script.SetDelay(1.5)\nScript.End()\n", "S.scene:1:17: argument 1 of Script.SetDelay (steps) must be an integer, not 1.5"},
+        {"Script.Mes(\"1)\nScript.End()\n", "S.scene:1:15: unterminated string: the line ends before its closing '\"'"},
         {"Script.GetMajor()\nScript.Mes(\"\xFF\")\nScript.End()\n", "S.scene:2:13: is not valid UTF-8: byte 0xFF starts no character here"},
         {"Script.GetMajor()\n", "S.scene:2:1: a scene must end with Script.End()"},
         {"Script.End()\nScript.GetMajor()\n", "S.scene:2:1: nothing may follow Script.End()"},
-        {"if Script.CanDoStory() == 0\nend\nScript.End()\n", "S.scene:1:4: the only block is 'if Script.CanDoStory() == 1'"},
+        {"if Script.CanDoStory() == 0\nend\nScript.End()\n", "S.scene:1:4: the only block is 'if Script.CanDoStory() == 1', not 'if Script.CanDoStory() == 0'"},
         {"if Script.CanDoStory() == 1\nScript.End()\n", "S.scene:2:1: Script.End() cannot stand inside a block"},
         {"Script.GetMajor()\nif Script.CanDoStory() == 1\nScript.MesEnd()\n", "S.scene:2:1: the 'if Script.CanDoStory() == 1' on line 2 is not closed with 'end'"},
         {"end\nScript.End()\n", "S.scene:1:1: 'end' without 'if'"},
@@ -278,7 +278,7 @@ TEST(SceneFiles, MalformedLinesAreRefusedWithTheirPlace) {
         {"Script.Mes(\"\xC0\xAF\")\nScript.End()\n", "S.scene:1:13: is not valid UTF-8: byte 0xC0 starts no character here"},
         {"Script.Mes(\"\xE0\x80\xAF\")\nScript.End()\n", "S.scene:1:13: is not valid UTF-8: byte 0xE0 starts no character here"},
         {"# \xED\xBF\xBF\nScript.End()\n", "S.scene:1:3: is not valid UTF-8: byte 0xED starts no character here"},
-        {"Script.End() x\n", "S.scene:1:14: unexpected text after the call"},
+        {"Script.End() x\n", "S.scene:1:14: unexpected text after the call: x"},
     };
     for (const auto& c : cases) {
         std::string got = "<parsed>";
@@ -287,7 +287,7 @@ TEST(SceneFiles, MalformedLinesAreRefusedWithTheirPlace) {
         } catch (const DataError& e) {
             got = e.what();
         }
-        EXPECT_EQ(got.substr(0, std::string(c.error).size()), c.error) << c.text;
+        EXPECT_EQ(got, c.error) << c.text;
     }
 }
 
@@ -362,15 +362,15 @@ TEST(Scenario, BadLinesNameTheirPlace) {
         {"event 2 1.5\n", "s:1:9: '1.5' is not an integer"},
         {"event 2 99999999999999999999\n", "s:1:9: '99999999999999999999' is out of range (-2147483648 to 2147483647)"},
         {"event 2147483648 1\n", "s:1:7: '2147483648' is out of range (-2147483648 to 2147483647)"},
-        {"event 2 1 0 -2147483649\n", "s:1:13: '-2147483649' is out of range"},
-        {"mission 4294967297\n", "s:1:9: '4294967297' is out of range"},
+        {"event 2 1 0 -2147483649\n", "s:1:13: '-2147483649' is out of range (-2147483648 to 2147483647)"},
+        {"mission 4294967297\n", "s:1:9: '4294967297' is out of range (-2147483648 to 2147483647)"},
         {"event SC_EVENT_DIE 1\n", "s:1:7: 'SC_EVENT_DIE' is not an event code (did you mean SC_EVENT_MON_DIE?)"},
         {"event DEATH 1\n", "s:1:7: 'DEATH' is not an event code (a number, SC_EVENT_OBJECT, SC_EVENT_MON_DIE or SC_EVENT_HUNT_FLAG)"},
         {"answer Rand 1\n", "s:1:8: answer takes CheckRectAll, CheckRect, CanDoStory, GetRand or GetMajor, not 'Rand'"},
-        {"answer CanDoStory 4294967296\n", "s:1:19: '4294967296' is out of range"},
+        {"answer CanDoStory 4294967296\n", "s:1:19: '4294967296' is out of range (-2147483648 to 2147483647)"},
         {"players 1\n", "s:1:10: usage: players X Y"},
         {"scenes now\n", "s:1:8: usage: scenes"},
-        {"warp 1\n", "s:1:1: unknown command 'warp'"},
+        {"warp 1\n", "s:1:1: unknown command 'warp' (tick, event, mission, answer, players, scenes)"},
     };
     for (const auto& c : cases) {
         std::string got = "<parsed>";
@@ -379,7 +379,7 @@ TEST(Scenario, BadLinesNameTheirPlace) {
         } catch (const DataError& e) {
             got = e.what();
         }
-        EXPECT_EQ(got.substr(0, std::string(c.error).size()), c.error) << c.text;
+        EXPECT_EQ(got, c.error) << c.text;
     }
 }
 

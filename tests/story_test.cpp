@@ -355,6 +355,9 @@ TEST(StoryCheck, BrokenRelationsAreReported) {
         {"X_9114", "Script.SetDelay(60)\n", "", "DoorScene1.scene:5:1",
          "DoorScene1 must be declared with form \"door\", or be a scene file of the door form with a story block: the story block 'if Script.CanDoStory() == 1' stands where the door form has Script.SetDelay(60)",
          "DoorScene1.scene"},
+        // A value a scene file holds is reported at the call that holds it, one past its bound.
+        {"X_9114", "Script.SetFocus2(4400, 950, 1)", "Script.SetFocus2(4281, 950, 1)", "DoorScene1.scene:3:1",
+         "the door focus point must lie 89 to 218 px outside the boss-trigger rectangle in x, on the door's side: found 219", "DoorScene1.scene"},
         {"X_9114", "Script.SetFocus2(4400, 950, 1)", "Script.SetFocus2(4400, 950, 0)", "DoorScene1.scene:3:1",
          "DoorScene1 must be declared with form \"door\", or be a scene file of the door form with a story block: Script.SetFocus2(4400, 950, 0) stands where the door form has Script.SetFocus2(4400, 950, 1)",
          "DoorScene1.scene"},

@@ -120,6 +120,9 @@ TEST(ValueReport, OneFaultGivesOneReport) {
         {"mission", "X_9700", block("mission", "X_9700", "spawns = ["), "spawns = []", {"16:10: a mission must place spawn 0, the boss chest: spawns is empty"}},
         // A chest out of range is not also a repeat of the one its stand-in would be.
         {"single_boss", "X_9100", "chests = [1, 16]", "chests = [1, 17]", {"13:14: chests[1] (chest index) must be between 1 and 16, not 17"}},
+        {"single_boss", "X_9100", "chests = [1, 16]", "chests = [1, 1]", {"13:14: chests: spawn 1 given twice"}},
+        // Nor are the waves counted against the monsters a refused chest would leave.
+        {"mission", "X_9700", "chests = [3, 4]", "chests = [199]", {"9:11: chests[0] (chest index) must be between 1 and 4, not 199"}},
         // A misspelt layer number is no layer out of order.
         {"single_boss", "X_9100", "layers = [{ layer = 0, image = \"a.png\", x = 0, y = 0, factor = -0.1 }]",
          "layers = [{ layer = 0, image = \"a.png\", x = 0, y = 0, factor = -0.1 }, { layr = 1, image = \"b.png\", x = 0, y = 0, factor = -0.2 }]",
@@ -128,6 +131,18 @@ TEST(ValueReport, OneFaultGivesOneReport) {
         {"single_boss", "X_9111", "\nend\n", "\nendif\n", {"11:1: a block closes with 'end', not 'endif'"}, "DoorScene1.scene"},
         // Keys of a scene table without a form are judged against every form's.
         {"single_boss", "X_9100", "form = \"door\"", "frm = \"door\"", {"39:1: unknown key 'frm' (did you mean form?)"}},
+        // A bound refused is no range to judge; a refused text id leaves no order to judge, and is
+        // quoted by its first bytes.
+        {"single_boss", "X_9100", "counted = [2, 15]", "counted = [2, 310]", {"11:15: counted[1] must be between 1 and 200, not 310"}},
+        {"day_boss", "X_9601", "counted = [1, 3]", "counted = [3, 0]", {"21:15: variants[0].counted[1] must be between 1 and 200, not 0"}},
+        {"day_boss", "X_9601", "counted = [1, 3]", "counted = [3, 1]", {"21:11: counted must be lo..hi within spawn indexes 1 to 200: found [3, 1]"}},
+        {"single_boss", "X_9110", "Script.Mes(\"2\")", "Script.Mes(\"" + std::string(900000, 'm') + "\")",
+         {"8:1: ZScene1: a text id must be a number from \"1\" up: found \"" + std::string(48, 'm') + "... (900000 bytes)\""}, "ZScene1.scene"},
+        // An entry of the wrong shape holds no id to judge.
+        {"single_boss", "X_9110", "[30008, 1400, 1000]", "[30008, 1400, 1000, 1]", {"39:30: story.npcs[1] (story NPC [id, x, y]) must hold 3 integers, not 4"}},
+        // Every list a stage needs filled is told in one wording.
+        {"single_boss", "X_9100", "layers = [{ layer = 0, image = \"a.png\", x = 0, y = 0, factor = -0.1 }]", "layers = []",
+         {"15:10: layers must hold at least one entry: it is empty"}},
     });
 }
 

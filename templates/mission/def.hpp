@@ -97,6 +97,9 @@ struct MissionDef : StageDef {
     // Spawn 0 the boss chest, then the family's monsters, then the treasure chests.
     std::vector<Spawn> spawns;
     int firstChest = 0;  // the spawn index of the first treasure chest
+    // Whether the chests, and so the monsters before them, are the file's: a count of monsters
+    // taken from refused chests is not judged.
+    bool chestsRead = true;
     Rect playArea;       // the mission's scroll rectangle, set in Load2
     int timeMs = 0;      // the mission time Game.Init gets, or the countdown a stage timing itself starts
     Rect zone;             // defense: the zone Game.Init gets
@@ -116,13 +119,13 @@ struct MissionDef : StageDef {
 };
 
 // Where a report on spawn i's value k (0 the code, 1 x, 2 y, 3 the fourth value) goes.
-inline Place spawnValueAt(const Reader& r, int i, int k) { return keyAt(r, "spawns[" + std::to_string(i) + "][" + std::to_string(k) + "]"); }
+inline Place spawnValueAt(const Reader& r, int i, int k) { return keyAt(r, formatted("spawns[{}][{}]", i, k)); }
 
 // Each of the family's monsters with its spawn index, and the name a message gives it.
 template <class Each>
 void forEachMonster(const MissionDef& d, std::string_view kind, Each&& each) {
     for (int i = 1; i < d.firstChest; ++i)
-        each(i, d.spawns[i], "spawn " + std::to_string(i) + " (a " + std::string(kind) + ")");
+        each(i, d.spawns[i], formatted("spawn {} (a {})", i, kind));
 }
 
 // The reward room's rectangle SceneSuccess sets, when it sets one where the room is read from.

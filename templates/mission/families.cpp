@@ -16,7 +16,7 @@ void readDefense(const Reader& r, const toml::table& t, MissionDef& d) {
     for (const auto& n : r.array(t, kWaveFacings)) d.waveFacings.push_back(r.facing(n, kWaveFacing.name));
     // A stage without spawns is reported once, at its spawns; its waves are not counted again.
     const toml::array* spawns = t.get_as<toml::array>(keys::kSpawns.name);
-    if (d.waves() != d.monsters() && spawns && !spawns->empty()) {
+    if (d.chestsRead && d.waves() != d.monsters() && spawns && !spawns->empty()) {
         r.problem(&r.need(t, kWaveFacings),
                   formatted("wave_facings must give one facing for each wave, spawns 1 to {}: it gives {}", d.monsters(), d.waves()));
         d.waveFacings.resize(static_cast<std::size_t>(std::max(d.monsters(), 0)), DIR_LEFT);

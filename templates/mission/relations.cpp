@@ -41,9 +41,7 @@ std::vector<int> range(int lo, int end) {
 std::string spawnList(const std::vector<int>& v) {
     if (v.empty()) return "none";
     if (v.size() > 2 && v == range(v.front(), v.back() + 1)) return formatted("{} to {}", v.front(), v.back());
-    std::string s;
-    for (int i : v) s += (s.empty() ? "" : ", ") + std::to_string(i);
-    return s;
+    return joined(v);
 }
 
 Rect rectAt(const Scene& s, std::ptrdiff_t i) {
@@ -113,7 +111,7 @@ bool isFacing(int f) { return f == DIR_LEFT || f == DIR_RIGHT; }
 
 std::string roomText(const RewardRoom& room) {
     if (!room.found) return "no NPC.SetPosAllPlayer followed by Script.SetScrollRect";
-    return str(room.point) + " facing " + (isFacing(room.facing) ? facingText(room.facing) : std::to_string(room.facing)) + " in " + str(room.rect);
+    return formatted("{} facing {} in {}", room.point, isFacing(room.facing) ? facingText(room.facing) : text(room.facing), room.rect);
 }
 
 }  // namespace
@@ -128,10 +126,9 @@ std::optional<Rect> rewardRect(const MissionDef& d) {
 
 void checkLook(const Check& c, const MissionDef& d) {
     const FamilyRules& rules = d.rules;
-    const std::string lvl = std::to_string(d.level);
     mustEqual(c.out, c.at("bgm"), formatted("the BGM of a {} mission", c.f.name), d.look.bgm, rules.bgm);
-    const std::string map = std::string(rules.mapPrefix) + lvl + ".map";
-    c.must(d.look.map == map, c.at("map"), "a {} mission of level {} must load {}: found {}", c.f.name, lvl, map, d.look.map);
+    const std::string map = formatted("{}{}.map", rules.mapPrefix, d.level);
+    c.must(d.look.map == map, c.at("map"), "a {} mission of level {} must load {}: found {}", c.f.name, d.level, map, d.look.map);
 }
 
 void checkStart(const Check& c, const MissionDef& d) {
@@ -197,14 +194,14 @@ void checkSuccess(const Check& c, const MissionDef& d) {
     mustChangeOnly(c.r, d, c.out, win, SPAWN_RELEASE, freed, "spawn 0 and then each treasure chest");
     const auto fade = indexOf(win, Op::FadeOut);
     const auto boss = findStep(win, [](const SceneCall& call) { return isAction(call, SPAWN_RELEASE, 0); });
-    const std::string fadeHead = name + " must release spawn 0 after Script.FadeOut()";
+    const std::string fadeHead = formatted("{} must release spawn 0 after Script.FadeOut()", name);
     if (c.must(fade >= 0, stepAt(c.r, d, win, boss), "{}: it has no Script.FadeOut()", fadeHead) && boss >= 0)
         c.must(boss > fade, stepAt(c.r, d, win, boss), "{}{}: it releases spawn 0 before it", fadeHead, lineOf(win, fade));
     std::ptrdiff_t close = -1;
     for (std::size_t i = 0; i < win.steps.size(); ++i)
         if (isAction(win.steps[i].call, OBJECT_CLOSE, MISSION_GATE_OBJECT)) close = static_cast<std::ptrdiff_t>(i);
     const auto pause = indexOf(win, Op::SetDelay, fade < 0 ? 0 : static_cast<std::size_t>(fade));
-    const std::string gateHead = name + " must close gate 700 after its pause, a Script.SetDelay after its fade";
+    const std::string gateHead = formatted("{} must close gate 700 after its pause, a Script.SetDelay after its fade", name);
     if (!c.must(close >= 0, stepAt(c.r, d, win, pause), "{}: it never closes the gate", gateHead)) return;
     if (c.must(pause >= 0, stepAt(c.r, d, win, close), "{}: it has no such pause", gateHead))
         c.must(pause < close, stepAt(c.r, d, win, close), "{}{}: it closes the gate before it", gateHead, lineOf(win, pause));
@@ -231,7 +228,7 @@ void checkEndScenes(const Check& c, const MissionDef& d) {
         const bool replay = before && rectAt(*s, first) == d.playArea;
         if (replays)
             c.must(replay, stepAt(c.r, d, *s, before ? first : move), "{} must set the play area {} again before it moves the players: {}", s->name,
-                   d.playArea, before ? "it sets " + str(rectAt(*s, first)) : std::string("it sets no scroll rectangle before"));
+                   d.playArea, before ? formatted("it sets {}", rectAt(*s, first)) : text("it sets no scroll rectangle before"));
         else
             c.must(!replay, stepAt(c.r, d, *s, first), "{} must set no play area before it moves the players: it sets {}", s->name, d.playArea);
     }

@@ -182,6 +182,7 @@ public:
         const auto& chests = noSpawns ? Reader::standInArray() : r.array(t, kChests);
         int prev = 0;
         bool refused = false;
+        const std::size_t beforeChests = r.problems().size();
         for (const auto& n : chests) {
             const std::size_t before = r.problems().size();
             const int c = r.integer(n, kChest.name, 1, std::max(last, 1));
@@ -201,6 +202,7 @@ public:
                                                          prev ? formatted(", the chests end at {}", prev) : std::string(", no chest is given")));
             d->firstChest = last + 1;
         }
+        d->chestsRead = r.problems().size() == beforeChests;
         d->family->of.read(r, t, *d);
         d->exceptions = readExceptions(r, t, keys::kExceptions, d->family->of.row);
     }

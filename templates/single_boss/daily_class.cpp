@@ -76,7 +76,7 @@ LevelCodes levelCodes(int run, int level, bool specialsSplit) {
     return c;
 }
 
-std::string carry(int n) { return std::to_string(n) + (n == 1 ? " spawn carries " : " spawns carry "); }
+std::string carry(int n) { return formatted(n == 1 ? "{} spawn carries " : "{} spawns carry ", n); }
 
 // Spawns first..last against the codes of their wave: every plain code present, the extra codes
 // on exactly their count of spawns, two elites where the level has them, nothing else.
@@ -165,7 +165,7 @@ void dailyClassPlace(const Check& c, const SingleBossDef& d) {
     c.must(!d.declares(X::SpecialCodesSplit) || (place.level >= 6 && !place.placeholder), c.at("exceptions"),
            "special_codes_split must stand only in a level 6 or 7: the stage is {}",
            place.placeholder ? std::string("a placeholder") : formatted("level {}", place.level));
-    const std::string map = std::string(kRuns[place.run].mapStem) + (onFirstMap(place.level) ? "_1.map" : "_2.map");
+    const std::string map = formatted(onFirstMap(place.level) ? "{}_1.map" : "{}_2.map", kRuns[place.run].mapStem);
     c.must(d.look.map == map, c.at("map"), "level {} of this run must lie on \"{}\": found \"{}\"", place.level, map, d.look.map);
 }
 
@@ -271,7 +271,7 @@ void compareDailyClass(const SingleBossDef& d, const SingleBossDef& m, const Sta
     auto same = [&](bool ok, std::string_view what) {
         if (ok) return;
         Diagnostic p = like.at;
-        p.message = std::string(what) + " must equal " + other + "'s";
+        p.message = formatted("{} must equal {}'s", what, other);
         out.push_back(std::move(p));
     };
     if (m.dailyClass->placeholder || m.dailyClass->run != d.dailyClass->run) {

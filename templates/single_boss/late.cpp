@@ -75,10 +75,10 @@ void lateSceneWeatherAndArena(const Check& c, const SingleBossDef& d) {
     const Rect& trig = d.boss().trigger;
     const auto door = storyDoorOf(d);
     std::string missing;
-    if (!holdsRect(a, trig)) missing += ", the boss-trigger rectangle " + str(trig);
-    if (!inside(a, boss.pos())) missing += ", the boss at " + str(boss.pos());
-    if (!inside(a, b.players)) missing += ", the players at " + str(b.players);
-    if (door && !inside(a, door->focus)) missing += ", the door focus point at " + str(door->focus);
+    if (!holdsRect(a, trig)) missing += formatted(", the boss-trigger rectangle {}", trig);
+    if (!inside(a, boss.pos())) missing += formatted(", the boss at {}", boss.pos());
+    if (!inside(a, b.players)) missing += formatted(", the players at {}", b.players);
+    if (door && !inside(a, door->focus)) missing += formatted(", the door focus point at {}", door->focus);
     c.must(missing.empty(), at,
            "the arena scroll rectangle {} must hold the boss-trigger rectangle, the boss, the players and the door focus point: it leaves out{}", a,
            missing.empty() ? std::string() : missing.substr(1));

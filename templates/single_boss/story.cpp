@@ -218,7 +218,7 @@ void plainSceneWeather(const Check& c, const SingleBossDef& d) {
         c.must(b->weather->variant == 0 && b->weather->element <= WEATHER_EARTH, at.weather,
                "boss-scene weather must be element 0 to 2 with variant 0: found element {} with variant {}", b->weather->element,
                b->weather->variant);
-    noArenaScroll(c.out, at, *b, "a stage of the " + std::string(c.f.name) + " family");
+    noArenaScroll(c.out, at, *b, formatted("a stage of the {} family", c.f.name));
 }
 
 }  // namespace ss

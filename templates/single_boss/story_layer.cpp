@@ -59,7 +59,7 @@ std::vector<int> spokenIds(const SceneChecker& c) {
         if (call.op != Op::Mes) continue;
         c.expect(named, i, "a line must follow a Script.Name naming its speaker: this one is spoken before any");
         auto v = textNumber(call);
-        c.expect(v.has_value(), i, "a text id must be a number from \"1\" up: found \"" + std::get<std::string>(call.args[0]) + "\"");
+        c.expect(v.has_value(), i, formatted("a text id must be a number from \"1\" up: found \"{}\"", excerpt(std::get<std::string>(call.args[0]))));
         if (v) ids.push_back(*v);
     }
     return ids;
@@ -80,7 +80,13 @@ std::optional<StoryLayer> readStory(const Reader& r) {
     StoryLayer s;
     bool refused = false;
     for (const auto& n : r.array(t, keys::kStoryNpcs)) {
+        const std::size_t before = r.problems().size();
         const auto v = r.ints(n, "story NPC [id, x, y]", 3);
+        // An entry of the wrong shape holds stand-in zeros, no id to judge.
+        if (r.problems().size() != before || Reader::standIn(n)) {
+            refused = true;
+            continue;
+        }
         if (v[0] < kNpcIdMin || v[0] > kNpcIdMax) {
             refused = true;
             r.problem(&n, formatted("a story NPC's id is {} to {}: found {}", kNpcIdMin, kNpcIdMax, v[0]));
@@ -157,8 +163,9 @@ void storySceneShape(const SceneChecker& c) {
     for (std::size_t i = 0; i < steps.size(); ++i)
         c.expect(!steps[i].isGate(), i, "the story scene must not ask the story gate: the stage asks it before it starts the scene");
     if (const auto end = storyEndingBreak(c.scene))
-        c.at(end->step, "the story scene must end with Script.MesEnd(), Script.SetFocus(-1), an optional Script.Tutorial and Script.End(): " +
-                            callText(steps[end->step].call) + " stands where " + end->want + " must");
+        c.at(end->step, formatted("the story scene must end with Script.MesEnd(), Script.SetFocus(-1), an optional Script.Tutorial and Script.End(): "
+                                  "{} stands where {} must",
+                                  callText(steps[end->step].call), end->want));
 }
 
 // The step of the `k`th line spoken.
@@ -171,6 +178,10 @@ std::size_t lineStep(const Scene& s, std::size_t k) {
 // The text ids "1" upward in the order spoken.
 std::vector<int> storyLines(const SceneChecker& c) {
     const std::vector<int> ids = spokenIds(c);
+    const auto& steps = c.scene.steps;
+    // A text id already refused leaves the order unknown: the ids left are not judged.
+    if (ids.size() != static_cast<std::size_t>(std::count_if(steps.begin(), steps.end(), [](const auto& s) { return s.call.op == Op::Mes; })))
+        return ids;
     c.expect(!ids.empty(), 0, "the story scene must speak a line: it speaks none");
     for (std::size_t k = 0; k < ids.size(); ++k)
         if (ids[k] != static_cast<int>(k) + 1) {
@@ -209,8 +220,8 @@ void storyNpcsShown(const Reader& r, const SceneChecker& c, const StoryLayer& st
             formatted("the story scene must turn one story NPC away from the start, as declared (story_npc_turns_away): it turns {}", away.size()));
     } else if (!away.empty()) {
         const SceneCall& call = steps[away.front()].call;
-        c.at(away.front(), "every story NPC the story scene turns must face the start: NPC " + std::to_string(intArg(call, 0)) + " is turned " +
-                               facingText(intArg(call, 1)) + ", the start at x " + std::to_string(look.start.x));
+        c.at(away.front(), formatted("every story NPC the story scene turns must face the start: NPC {} is turned {}, the start at x {}", intArg(call, 0),
+                                     facingText(intArg(call, 1)), look.start.x));
     }
 }
 
@@ -238,7 +249,7 @@ void tutorialPages(const Reader& r, const StoryLayer& story, std::vector<int> pa
     const auto twice = std::adjacent_find(pages.begin(), pages.end());
     must(out, twice == pages.end(), keyAt(r, "story"),
          formatted("a stage must ask each tutorial page at most once: it asks page {} twice",
-                   twice == pages.end() ? std::string() : std::to_string(*twice)));
+                   twice == pages.end() ? std::string() : text(*twice)));
     for (int p : pages) must(out, p >= 0 && p <= kPageMax, keyAt(r, "story"), formatted("tutorial pages must be 0 to 5: found {}", p));
 }
 

@@ -60,7 +60,7 @@ public:
                 r.leftOut();
                 continue;
             }
-            if (std::find(d->chests.begin(), d->chests.end(), c) != d->chests.end()) r.problem(&n, "chest index given twice");
+            if (std::find(d->chests.begin(), d->chests.end(), c) != d->chests.end()) r.problem(&n, formatted("chests: spawn {} given twice", c));
             else d->chests.push_back(c);
         }
         // A counted range may reach past the last spawn, which does no harm; the family's relations judge it.
