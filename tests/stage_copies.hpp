@@ -81,12 +81,6 @@ private:
     std::filesystem::path dir_;
 };
 
-inline bool mentions(const Problems& p, const std::string& text) {
-    for (const auto& d : p)
-        if (d.message.find(text) != std::string::npos) return true;
-    return false;
-}
-
 // A further edit of the same copy: the first `from` of `file` (the stage file unless named)
 // replaced by `to`.
 struct Edit {
