@@ -144,15 +144,6 @@ bool doorThresholdBelow(Problems& out, const Place& at, const Encounter& e, int 
                           e.doorThreshold));
 }
 
-BossSceneAt bossSceneAt(const Reader& r, const StageDef& d, std::string_view scene) {
-    return {scene,
-            sceneValueAt(r, d, scene, "focus", Op::SetFocus2),
-            sceneValueAt(r, d, scene, "effect2", Op::SetEffect, 1),
-            sceneValueAt(r, d, scene, "players", Op::NpcSetPosAllPlayer),
-            sceneValueAt(r, d, scene, "weather", Op::WeatherEffect),
-            sceneValueAt(r, d, scene, "arena_scroll", Op::SetScrollRect)};
-}
-
 bool playersInsideTrigger(Problems& out, const BossSceneAt& at, const BossForm& b, const Rect& t) {
     return must(out, b.players.x >= t.x1 && b.players.x <= t.x2, at.players,
                 formatted("the players must be placed inside the boss-trigger rectangle's x range {} to {}: {} places them at x {}", t.x1, t.x2,

@@ -49,16 +49,6 @@ Rect rectAt(const Scene& s, std::ptrdiff_t i) {
     return {static_cast<int>(argOf(c, 0)), static_cast<int>(argOf(c, 1)), static_cast<int>(argOf(c, 2)), static_cast<int>(argOf(c, 3))};
 }
 
-// Where a report on step i of a scene goes: the call in its scene file; for a step the scene
-// lacks (i < 0), or a scene built from a form, where the scene is declared.
-Place stepAt(const Reader& r, const MissionDef& d, const Scene& s, std::ptrdiff_t i) {
-    if (i >= 0 && static_cast<std::size_t>(i) < s.steps.size() && s.steps[i].line > 0) {
-        const SceneStep& st = s.steps[i];
-        return {s.file, st.line, st.column, ""};
-    }
-    return sceneAt(r, d, s.name, "", "");
-}
-
 // " (line 6)", naming another call of the scene in a report placed at one of its calls.
 std::string lineOf(const Scene& s, std::ptrdiff_t i) { return i < 0 ? std::string() : formatted(" (line {})", s.steps[i].line); }
 
