@@ -24,6 +24,20 @@ std::string LimitRow::value(const Limits& l) const {
     return formatted("within {} {}", *(l.*within), unit);
 }
 
+Limits namedOnly(std::string_view text, const Limits& l) {
+    Limits only;
+    for (std::size_t open = text.find('{'); open != std::string_view::npos; open = text.find('{', open + 1)) {
+        const std::size_t close = text.find('}', open);
+        if (close == std::string_view::npos) break;
+        const int row = limitIndex(text.substr(open + 1, close - open - 1));
+        if (row < 0) continue;
+        const LimitRow& bound = kLimitTable[row];
+        if (bound.span) only.*bound.span = l.*bound.span;
+        else only.*bound.within = l.*bound.within;
+    }
+    return only;
+}
+
 std::string withBounds(std::string_view text, const Limits& l) {
     std::string out;
     std::size_t from = 0;

@@ -152,6 +152,7 @@ void checkLook(const Check& c, const MissionDef& d);
 void checkStart(const Check& c, const MissionDef& d);
 void checkBossChest(const Check& c, const MissionDef& d);
 void checkTreasureChests(const Check& c, const MissionDef& d);
+void checkThreeTreasureChests(const Check& c, const MissionDef& d);
 void checkOpening(const Check& c, const MissionDef& d);
 void checkSuccess(const Check& c, const MissionDef& d);
 void checkTimeOut(const Check& c, const MissionDef& d);

@@ -132,11 +132,13 @@ void checkBossChest(const Check& c, const MissionDef& d) {
     mustEqual(c.out, spawnValueAt(c.r, 0, 3), "the fourth value of spawn 0, the boss chest,", boss.fourth, SPAWN_PLAIN);
 }
 
-void checkTreasureChests(const Check& c, const MissionDef& d) {
+namespace {
+
+// The chests of a family with a third chest `beside` the boss chest, or of one without (empty).
+void treasureChests(const Check& c, const MissionDef& d, const std::optional<Span>& beside) {
     const FamilyRules& rules = d.rules;
     const Spawn& boss = d.spawns[0];
     const int chests = d.chestEnd() - d.firstChest;
-    const std::optional<Span>& beside = c.f.limits.thirdChestBeside;
     const int want = beside && d.level > 1 ? 3 : 2;
     mustEqual(c.out, c.at("chests"), formatted("the number of treasure chests of a level {} {} mission", d.level, c.f.name),
               chests, want);
@@ -156,6 +158,12 @@ void checkTreasureChests(const Check& c, const MissionDef& d) {
                      formatted("px beside the boss chest at x {}, in x", boss.x));
     }
 }
+
+}  // namespace
+
+void checkTreasureChests(const Check& c, const MissionDef& d) { treasureChests(c, d, std::nullopt); }
+
+void checkThreeTreasureChests(const Check& c, const MissionDef& d) { treasureChests(c, d, *c.f.limits.thirdChestBeside); }
 
 // ---- the scenes
 
