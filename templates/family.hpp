@@ -88,6 +88,9 @@ constexpr bool boundsSet(std::string_view text, const Limits& l) {
     return true;
 }
 
+// The bounds of `l` that `text` names as {name}; every other bound empty.
+Limits namedOnly(std::string_view text, const Limits& l);
+
 // `text` with each {name} replaced by the bound's value in `l`.
 std::string withBounds(std::string_view text, const Limits& l);
 
@@ -167,8 +170,12 @@ struct FamilyOf {
     void (*compare)(const Def& d, const Def& other, const StageLink& like, Problems& out) = nullptr;
 
     void check(const Reader& r, const Def& d, Problems& out) const {
-        const Check c{r, row, out};
-        for (const Relation<Def>& rel : relations) rel.check(c, d);
+        for (const Relation<Def>& rel : relations) {
+            Family only = row;
+            only.limits = namedOnly(rel.holds, row.limits);
+            const Check c{r, only, out};
+            rel.check(c, d);
+        }
     }
     FamilyText text() const {
         FamilyText t{row.name, row.meaning, describeLimits(row.limits), {}, keys, {}};

@@ -1,6 +1,7 @@
 #pragma once
 // Where a check reports: the value of the stage file or of a scene that breaks a relation.
 #include <concepts>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,9 @@ std::string spawnAt(I i) {
     return "spawns[" + std::to_string(i) + "]";
 }
 
+// Where a report on spawn i's value k (0 the code, 1 x, 2 y, 3 the fourth value) goes.
+Place spawnValueAt(const Reader& r, int i, int k);
+
 // A value of a scene: its key in the stage file's [scenes.<Name>] table; in a scene file of its
 // own, the first call `op` (the call that holds the value); for a scene the stage lacks, its
 // template, which starts it. `nth` counts the calls `op` before the one meant.
@@ -32,6 +36,19 @@ Place sceneValueAt(const Reader& r, const StageDef& d, std::string_view scene, s
 // file's [scenes.<Name>] table, at the top of its own scene file, or, for a scene the stage
 // lacks, at the template that starts it.
 Diagnostic sceneAt(const Reader& r, const StageDef& d, std::string_view scene, std::string_view key, std::string message);
+
+// Where a report on step i of a scene goes: the call in its scene file; for a step the scene
+// lacks (i < 0), or a scene built from a form, where the scene is declared.
+Place stepAt(const Reader& r, const StageDef& d, const Scene& s, std::ptrdiff_t i);
+
+// How a boss scene's values stand to its boss, each reported where the scene holds the value
+// (`scene` names it in messages).
+struct BossSceneAt {
+    std::string_view scene;
+    Place focus, effect2, players, weather, arena;
+};
+// The places of a boss scene's values for stage `d`.
+BossSceneAt bossSceneAt(const Reader& r, const StageDef& d, std::string_view scene);
 
 // The declared form of a scene, or a problem reported where the scene is declared when it has another.
 const BossForm* bossFormOf(const Reader& r, Problems& out, const StageDef& d, std::string_view scene, int door, int spawn);

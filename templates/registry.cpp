@@ -5,8 +5,9 @@
 namespace ss {
 
 const TemplateRegistry& templateRegistry() {
-    static const TemplateRegistry all({&singleBossTemplate(), &townTemplate(), &dayBossTemplate(), &suraTemplate(), &towerTemplate(), &missionTemplate(),
-                                       &guildBossTemplate(), &versusTemplate()});
+#define SS_TEMPLATE_ADDRESS(name) &name##Template(),
+    static const TemplateRegistry all({SS_TEMPLATE_LIST(SS_TEMPLATE_ADDRESS)});
+#undef SS_TEMPLATE_ADDRESS
     return all;
 }
 

@@ -24,6 +24,20 @@ std::string LimitRow::value(const Limits& l) const {
     return formatted("within {} {}", *(l.*within), unit);
 }
 
+Limits namedOnly(std::string_view text, const Limits& l) {
+    Limits only;
+    for (std::size_t open = text.find('{'); open != std::string_view::npos; open = text.find('{', open + 1)) {
+        const std::size_t close = text.find('}', open);
+        if (close == std::string_view::npos) break;
+        const int row = limitIndex(text.substr(open + 1, close - open - 1));
+        if (row < 0) continue;
+        const LimitRow& bound = kLimitTable[row];
+        if (bound.span) only.*bound.span = l.*bound.span;
+        else only.*bound.within = l.*bound.within;
+    }
+    return only;
+}
+
 std::string withBounds(std::string_view text, const Limits& l) {
     std::string out;
     std::size_t from = 0;
@@ -142,15 +156,6 @@ bool doorThresholdBelow(Problems& out, const Place& at, const Encounter& e, int 
     return must(out, e.doorThreshold < regular, at,
                 formatted("with the story layer the door threshold must lie below the number of regular monsters, {}: found {}", regular,
                           e.doorThreshold));
-}
-
-BossSceneAt bossSceneAt(const Reader& r, const StageDef& d, std::string_view scene) {
-    return {scene,
-            sceneValueAt(r, d, scene, "focus", Op::SetFocus2),
-            sceneValueAt(r, d, scene, "effect2", Op::SetEffect, 1),
-            sceneValueAt(r, d, scene, "players", Op::NpcSetPosAllPlayer),
-            sceneValueAt(r, d, scene, "weather", Op::WeatherEffect),
-            sceneValueAt(r, d, scene, "arena_scroll", Op::SetScrollRect)};
 }
 
 bool playersInsideTrigger(Problems& out, const BossSceneAt& at, const BossForm& b, const Rect& t) {

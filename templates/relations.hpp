@@ -54,12 +54,6 @@ bool countedCovers(Problems& out, const Place& at, const Encounter& e, int lo, i
 bool doorThresholdEquals(Problems& out, const Place& at, const Encounter& e, int regular);
 bool doorThresholdBelow(Problems& out, const Place& at, const Encounter& e, int regular);
 
-// How a boss scene's values stand to its boss, each reported where the scene holds the value
-// (`scene` names it in messages).
-struct BossSceneAt {
-    std::string_view scene;
-    Place focus, effect2, players, weather, arena;
-};
 // The effect 2 point within `near` px of `want` (the boss position, or where an exception puts it).
 bool effect2OnBoss(Problems& out, const BossSceneAt& at, const BossForm& b, Pos want, int near);
 // The boss focus point `bound` px above `baseY` (the effect 2 point's or the boss's, named
@@ -109,8 +103,5 @@ BossSceneStand standOf(const Limits& l, Pos boss, bool sideRight, const Rect& tr
 // boss, inside the trigger's x range where the rule says, and no weather or arena scroll
 // rectangle unless the rule leaves them to a relation of the family.
 void bossSceneSet(Problems& out, const BossSceneAt& at, const BossForm& b, const BossSceneRule& rule, const BossSceneStand& s);
-
-// The places of a boss scene's values for stage `d`.
-BossSceneAt bossSceneAt(const Reader& r, const StageDef& d, std::string_view scene);
 
 }  // namespace ss

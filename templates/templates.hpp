@@ -6,16 +6,23 @@ namespace ss {
 class Template;
 class TemplateRegistry;
 
-const Template& singleBossTemplate();
-const Template& townTemplate();
-const Template& dayBossTemplate();
-const Template& suraTemplate();
-const Template& towerTemplate();
-const Template& missionTemplate();
-const Template& guildBossTemplate();
-const Template& versusTemplate();
+// The one list of templates: each entry `X(name)` declares `nameTemplate()`
+// here and puts it in templateRegistry(), in this order.
+#define SS_TEMPLATE_LIST(X) \
+    X(singleBoss)           \
+    X(town)                 \
+    X(dayBoss)              \
+    X(sura)                 \
+    X(tower)                \
+    X(mission)              \
+    X(guildBoss)            \
+    X(versus)
 
-// Every template above, for the loaders.
+#define SS_DECLARE_TEMPLATE(name) const Template& name##Template();
+SS_TEMPLATE_LIST(SS_DECLARE_TEMPLATE)
+#undef SS_DECLARE_TEMPLATE
+
+// Every template of the list, for the loaders.
 const TemplateRegistry& templateRegistry();
 
 }  // namespace ss

@@ -135,7 +135,9 @@ TEST(StoryFamily, AnUnreadDoorSceneIsOneReport) {
     t.edit("X_9114", "end\nScript.SetFocus(-1)\n", "Script.SetFocus(-1)\nend\n", "DoorScene1.scene");
     const Problems p = t.check("X_9114");
     ASSERT_EQ(p.size(), 1u);
-    EXPECT_NE(p[0].message.find("DoorScene1 must be declared with form \"door\""), std::string::npos) << p[0].str();
+    EXPECT_EQ(p[0].str().substr(t.dir().string().size() + 1),
+              "X_9114/DoorScene1.scene:14:1: DoorScene1 must be declared with form \"door\", or be a scene file of the door form with a story block: "
+              "Script.End() stands where the door form has Script.SetFocus(-1)");
 }
 
 }  // namespace

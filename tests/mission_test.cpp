@@ -587,7 +587,8 @@ TEST(Mission, CheckReportsAGameInitInAnySceneAtItsCall) {
         t.edit(c.stage, c.from, c.to, c.file);
         const Problems p = t.check(c.stage);
         ASSERT_EQ(p.size(), 1u) << c.stage;
-        EXPECT_NE(p[0].message.find("Game.Init sets the mission up once, in Load"), std::string::npos) << p[0].str();
+        const std::string scene = std::filesystem::path(c.file).stem().string();
+        EXPECT_EQ(p[0].message, "Game.Init sets the mission up once, in Load: scene " + scene + " may not call it") << p[0].str();
         EXPECT_TRUE(p[0].file.ends_with(std::string(c.stage) + "/" + c.file)) << p[0].str();
         EXPECT_EQ(p[0].line, c.line) << p[0].str();
         EXPECT_EQ(p[0].column, c.column) << p[0].str();

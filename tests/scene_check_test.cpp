@@ -105,7 +105,8 @@ TEST(SceneCheck, AStageWhoseScenesStartAMissingSceneIsNotLoaded) {
     } catch (const DataError& e) {
         EXPECT_EQ(e.where().line, 9);
         EXPECT_EQ(e.where().column, 1);
-        EXPECT_NE(e.where().message.find("scene Nowhere, which this stage does not have"), std::string::npos) << e.what();
+        EXPECT_EQ(e.where().message,
+                  "Script.RegisterCore starts scene Nowhere, which this stage does not have (its scenes: OpScene, SceneSuccess, SceneTimeOut)");
     }
 }
 

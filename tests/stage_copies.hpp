@@ -81,12 +81,6 @@ private:
     std::filesystem::path dir_;
 };
 
-inline bool mentions(const Problems& p, const std::string& text) {
-    for (const auto& d : p)
-        if (d.message.find(text) != std::string::npos) return true;
-    return false;
-}
-
 // A further edit of the same copy: the first `from` of `file` (the stage file unless named)
 // replaced by `to`.
 struct Edit {
@@ -98,7 +92,8 @@ struct Edit {
 // One broken value of a stage and the problem the checker must report for it, exactly, at
 // `where` as the check prints it without the directory ("X_9100.toml:12:18"); `file` is the
 // edited file, the stage file unless named; `also` holds edits made with it, for a fault that
-// takes several values to show.
+// takes several values to show; `reports`, where set, is how many problems the stage gets in all,
+// so that rows sharing their edits, one per problem, pin the whole report.
 struct CheckCase {
     const char* stage;
     const char* from;
@@ -107,6 +102,7 @@ struct CheckCase {
     const char* problem = "";
     const char* file = "";
     Edit also[2] = {};
+    std::size_t reports = 0;
 };
 
 // Whether `p` holds a problem at `where` (file name, line and column) whose message is `text`.
@@ -119,13 +115,22 @@ inline bool reportsAt(const Problems& p, const std::string& where, const std::st
 }
 
 // Each case: the untouched copy checks clean, and the altered copy reports its problem. The
-// stages `alongside` are copied untouched beside it, for the stages it names.
+// stages `alongside` are copied untouched beside it, for the stages it names: a stage of the same
+// source by its name, a fixture of another template as "template/stage".
 template <std::size_t N>
 void expectCheckCases(const std::filesystem::path& sourceDir, const CheckCase (&cases)[N], std::initializer_list<const char*> alongside = {}) {
     for (const auto& c : cases) {
         StageCopies t(sourceDir);
-        for (const char* other : alongside)
-            if (std::string(other) != c.stage) t.copy(other, other);
+        for (const std::string other : alongside) {
+            const auto slash = other.find('/');
+            if (slash == std::string::npos) {
+                if (other != c.stage) t.copy(other, other);
+                continue;
+            }
+            const std::string stage = other.substr(slash + 1);
+            std::filesystem::create_directories(t.dir());
+            std::filesystem::copy(fixtureDir(other.substr(0, slash)) + "/" + stage, t.dir() / stage, std::filesystem::copy_options::recursive);
+        }
         t.copy(c.stage, c.stage);
         ASSERT_TRUE(t.check(c.stage).empty()) << c.stage;
         t.edit(c.stage, c.from, c.to, c.file);
@@ -136,6 +141,9 @@ void expectCheckCases(const std::filesystem::path& sourceDir, const CheckCase (&
         for (const auto& d : p) all += "\n  " + d.str();
         EXPECT_TRUE(reportsAt(p, c.where, c.problem)) << c.stage << ": " << c.from << " -> " << c.to << " should report at " << c.where
                                                       << ": " << c.problem << "; got:" << all;
+        if (c.reports) {
+            EXPECT_EQ(p.size(), c.reports) << c.stage << ": " << c.from << " -> " << c.to << "; got:" << all;
+        }
     }
 }
 

@@ -307,14 +307,6 @@ TEST(StoryData, ChapterOneSpeaksItsLinesAndAsksTheGateWhereItShould) {
 
 // ---- the checker on altered copies of the fixtures
 
-// Copies a fixture's directory, replaces one text in one of its files, checks the copy.
-Problems checkAltered(const std::string& stage, const std::string& file, const std::string& from, const std::string& to) {
-    StageCopies t(fixtureDir("single_boss"));
-    t.copy(stage, stage);
-    t.edit(stage, from, to, file);
-    return t.check(stage);
-}
-
 TEST(StoryCheck, CommittedChapterOneIsClean) {
     Problems out;
     for (int n = 1000; n <= 1014; ++n) catalog().check("X_" + std::to_string(n), out);
@@ -386,20 +378,19 @@ TEST(StoryCheck, BrokenRelationsAreReported) {
 }
 
 TEST(StoryCheck, ProblemsInSceneFilesNameTheirLine) {
-    const Problems out = checkAltered("X_9110", "ZScene1.scene", "Script.Mes(\"2\")", "Script.Mes(\"two\")");
-    const bool found = std::any_of(out.begin(), out.end(), [](const Diagnostic& d) {
-        return d.str().find("ZScene1.scene:8:1: ZScene1: a text id must be a number from \"1\" up: found \"two\"") != std::string::npos;
-    });
-    EXPECT_TRUE(found);
+    const CheckCase cases[] = {
+        {"X_9110", "Script.Mes(\"2\")", "Script.Mes(\"two\")", "ZScene1.scene:8:1", "ZScene1: a text id must be a number from \"1\" up: found \"two\"",
+         "ZScene1.scene", {}, 1},
+    };
+    expectCheckCases(fixtureDir("single_boss"), cases);
 }
 
 TEST(StoryCheck, StoryTableRefusesWhatItDoesNotKnow) {
-    const Problems bad = checkAltered("X_9113", "X_9113.toml", "door_page = 2", "door_page = 6");
-    ASSERT_FALSE(bad.empty());
-    EXPECT_NE(bad.front().str().find("X_9113.toml:39:13: story.door_page must be between 0 and 5, not 6"), std::string::npos) << bad.front().str();
-    const Problems unknown = checkAltered("X_9113", "X_9113.toml", "door_page = 2", "door_pages = 2");
-    ASSERT_FALSE(unknown.empty());
-    EXPECT_NE(unknown.front().str().find("door_pages"), std::string::npos) << unknown.front().str();
+    const CheckCase cases[] = {
+        {"X_9113", "door_page = 2", "door_page = 6", "X_9113.toml:39:13", "story.door_page must be between 0 and 5, not 6", "", {}, 1},
+        {"X_9113", "door_page = 2", "door_pages = 2", "X_9113.toml:39:1", "unknown key 'door_pages' (did you mean door_page?)", "", {}, 1},
+    };
+    expectCheckCases(fixtureDir("single_boss"), cases);
 }
 
 }  // namespace

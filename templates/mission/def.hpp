@@ -118,9 +118,6 @@ struct MissionDef : StageDef {
     int monsters() const { return firstChest - 1; }
 };
 
-// Where a report on spawn i's value k (0 the code, 1 x, 2 y, 3 the fourth value) goes.
-inline Place spawnValueAt(const Reader& r, int i, int k) { return keyAt(r, formatted("spawns[{}][{}]", i, k)); }
-
 // Each of the family's monsters with its spawn index, and the name a message gives it.
 template <class Each>
 void forEachMonster(const MissionDef& d, std::string_view kind, Each&& each) {
@@ -155,6 +152,7 @@ void checkLook(const Check& c, const MissionDef& d);
 void checkStart(const Check& c, const MissionDef& d);
 void checkBossChest(const Check& c, const MissionDef& d);
 void checkTreasureChests(const Check& c, const MissionDef& d);
+void checkThreeTreasureChests(const Check& c, const MissionDef& d);
 void checkOpening(const Check& c, const MissionDef& d);
 void checkSuccess(const Check& c, const MissionDef& d);
 void checkTimeOut(const Check& c, const MissionDef& d);

@@ -49,16 +49,6 @@ Rect rectAt(const Scene& s, std::ptrdiff_t i) {
     return {static_cast<int>(argOf(c, 0)), static_cast<int>(argOf(c, 1)), static_cast<int>(argOf(c, 2)), static_cast<int>(argOf(c, 3))};
 }
 
-// Where a report on step i of a scene goes: the call in its scene file; for a step the scene
-// lacks (i < 0), or a scene built from a form, where the scene is declared.
-Place stepAt(const Reader& r, const MissionDef& d, const Scene& s, std::ptrdiff_t i) {
-    if (i >= 0 && static_cast<std::size_t>(i) < s.steps.size() && s.steps[i].line > 0) {
-        const SceneStep& st = s.steps[i];
-        return {s.file, st.line, st.column, ""};
-    }
-    return sceneAt(r, d, s.name, "", "");
-}
-
 // " (line 6)", naming another call of the scene in a report placed at one of its calls.
 std::string lineOf(const Scene& s, std::ptrdiff_t i) { return i < 0 ? std::string() : formatted(" (line {})", s.steps[i].line); }
 
@@ -142,11 +132,13 @@ void checkBossChest(const Check& c, const MissionDef& d) {
     mustEqual(c.out, spawnValueAt(c.r, 0, 3), "the fourth value of spawn 0, the boss chest,", boss.fourth, SPAWN_PLAIN);
 }
 
-void checkTreasureChests(const Check& c, const MissionDef& d) {
+namespace {
+
+// The chests of a family with a third chest `beside` the boss chest, or of one without (empty).
+void treasureChests(const Check& c, const MissionDef& d, const std::optional<Span>& beside) {
     const FamilyRules& rules = d.rules;
     const Spawn& boss = d.spawns[0];
     const int chests = d.chestEnd() - d.firstChest;
-    const std::optional<Span>& beside = c.f.limits.thirdChestBeside;
     const int want = beside && d.level > 1 ? 3 : 2;
     mustEqual(c.out, c.at("chests"), formatted("the number of treasure chests of a level {} {} mission", d.level, c.f.name),
               chests, want);
@@ -166,6 +158,12 @@ void checkTreasureChests(const Check& c, const MissionDef& d) {
                      formatted("px beside the boss chest at x {}, in x", boss.x));
     }
 }
+
+}  // namespace
+
+void checkTreasureChests(const Check& c, const MissionDef& d) { treasureChests(c, d, std::nullopt); }
+
+void checkThreeTreasureChests(const Check& c, const MissionDef& d) { treasureChests(c, d, *c.f.limits.thirdChestBeside); }
 
 // ---- the scenes
 

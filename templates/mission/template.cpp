@@ -38,10 +38,14 @@ constexpr Relation<MissionDef> kStageRelations[] = {
     {checkLook, "the stage plays its family's BGM and loads its family's map of its level"},
     {checkStart, "the start lies inside the play area"},
     {checkBossChest, "spawn 0 is the boss chest: code the family's base plus the level, fourth value -1"},
-    {checkTreasureChests,
-     "two treasure chests, three from level 2 where the family has a third: the family's codes, fourth value -1; the first two on "
-     "the boss chest, a third on its y, beside it by the third chest's bound"},
 };
+// The treasure chests, by whether the family has a third: a relation each, run after the shared
+// ones of the stage file.
+constexpr Relation<MissionDef> kTwoChestRelation{checkTreasureChests, "two treasure chests: the family's codes, fourth value -1, both on the boss chest"};
+constexpr Relation<MissionDef> kThreeChestRelation{
+    checkThreeTreasureChests,
+    "two treasure chests, three from level 2: the family's codes, fourth value -1; the first two on the boss chest, a third on its y, "
+    "{third_chest_beside} beside it"};
 constexpr Relation<MissionDef> kSceneRelations[] = {
     {withScenes<checkOpening>, "OpScene lifts the mission hold after its briefing, then releases the waves in spawn order, and nothing else"},
     {withScenes<checkSuccess>, "SceneSuccess fades out, releases spawn 0 and then each treasure chest in spawn order, and closes gate 700 after its pause"},
@@ -54,20 +58,22 @@ constexpr Relation<MissionDef> kSceneRelations[] = {
      "facing it; the room's rectangle encloses its point, the boss chest and every treasure chest"},
 };
 
-// A family's relations: the shared ones of the stage file, its own, then the shared ones of the scenes.
+// A family's relations: the shared ones of the stage file, its chests', its own, then the shared
+// ones of the scenes.
 template <std::size_t N>
-constexpr auto missionRelations(const Relation<MissionDef> (&own)[N]) {
-    std::array<Relation<MissionDef>, std::size(kStageRelations) + N + std::size(kSceneRelations)> out{};
+constexpr auto missionRelations(const Relation<MissionDef>& chests, const Relation<MissionDef> (&own)[N]) {
+    std::array<Relation<MissionDef>, std::size(kStageRelations) + 1 + N + std::size(kSceneRelations)> out{};
     std::size_t n = 0;
     for (const auto& r : kStageRelations) out[n++] = r;
+    out[n++] = chests;
     for (const auto& r : own) out[n++] = r;
     for (const auto& r : kSceneRelations) out[n++] = r;
     return out;
 }
-constexpr auto kDefenseAll = missionRelations(kDefenseRelations);
-constexpr auto kSurvivorAll = missionRelations(kSurvivorRelations);
-constexpr auto kBurningAll = missionRelations(kBurningRelations);
-constexpr auto kStarStoneAll = missionRelations(kStarStoneRelations);
+constexpr auto kDefenseAll = missionRelations(kTwoChestRelation, kDefenseRelations);
+constexpr auto kSurvivorAll = missionRelations(kThreeChestRelation, kSurvivorRelations);
+constexpr auto kBurningAll = missionRelations(kTwoChestRelation, kBurningRelations);
+constexpr auto kStarStoneAll = missionRelations(kThreeChestRelation, kStarStoneRelations);
 
 constexpr MissionFamily kFamilies[] = {
     MissionFamily{.of = {.row = {.name = "defense",
