@@ -179,16 +179,22 @@ int firstDefinitionLine(std::string_view bytes, int faultLine, const std::string
     return 0;
 }
 
-// The byte at a fault the library places, or '\n' past the end: the faults it names in a string
-// stand on ASCII lines, whose columns count bytes.
-char byteAt(std::string_view bytes, std::size_t line, std::size_t column) {
+// Where a fault the library places stands in the bytes, or npos past the end: the faults it
+// names stand on ASCII lines, whose columns count bytes.
+std::size_t offsetAt(std::string_view bytes, std::size_t line, std::size_t column) {
     std::size_t at = 0;
     for (std::size_t l = 1; l < line && at != std::string_view::npos; ++l) {
         at = bytes.find('\n', at);
         if (at != std::string_view::npos) ++at;
     }
-    if (at == std::string_view::npos || column < 1 || at + column - 1 >= bytes.size()) return '\n';
-    return bytes[at + column - 1];
+    if (at == std::string_view::npos || column < 1 || at + column - 1 >= bytes.size()) return std::string_view::npos;
+    return at + column - 1;
+}
+
+// The byte at a fault the library places, or '\n' past the end.
+char byteAt(std::string_view bytes, std::size_t line, std::size_t column) {
+    const std::size_t at = offsetAt(bytes, line, column);
+    return at == std::string_view::npos ? '\n' : bytes[at];
 }
 
 // Our words for a string the library could not read to its end, or "" for another fault.
@@ -233,13 +239,9 @@ constexpr OurWords kOurWords[] = {
 
 // What stands where the library stopped, as far as a value or key goes: "single_boss".
 std::string wordAt(std::string_view bytes, std::size_t line, std::size_t column) {
-    std::size_t at = 0;
-    for (std::size_t l = 1; l < line && at != std::string_view::npos; ++l) {
-        at = bytes.find('\n', at);
-        if (at != std::string_view::npos) ++at;
-    }
-    if (at == std::string_view::npos || column < 1 || at + column - 1 >= bytes.size()) return "";
-    const std::string_view rest = bytes.substr(at + column - 1);
+    const std::size_t at = offsetAt(bytes, line, column);
+    if (at == std::string_view::npos) return "";
+    const std::string_view rest = bytes.substr(at);
     return std::string(rest.substr(0, std::min(rest.find_first_of(" \t\r\n,]}#"), rest.size())));
 }
 

@@ -383,9 +383,6 @@ Scene parseScene(const std::string& file, std::string name, std::string_view tex
     return s;
 }
 
-}  // namespace ss
-
-namespace ss {
 namespace {
 
 // The string argument of a step that takes one first, or nullptr.
