@@ -41,29 +41,25 @@ std::string LimitRow::value(const Limits& l) const {
 
 Limits namedOnly(std::string_view text, const Limits& l) {
     Limits only;
-    for (std::size_t open = text.find('{'); open != std::string_view::npos; open = text.find('{', open + 1)) {
-        const std::size_t close = text.find('}', open);
-        if (close == std::string_view::npos) break;
-        const int row = limitIndex(text.substr(open + 1, close - open - 1));
-        if (row < 0) continue;
+    forEachBound(text, [&](int row, std::size_t, std::size_t) {
+        if (row < 0) return true;
         const LimitRow& bound = kLimitTable[row];
         if (bound.span) only.*bound.span = l.*bound.span;
         else only.*bound.within = l.*bound.within;
-    }
+        return true;
+    });
     return only;
 }
 
 std::string withBounds(std::string_view text, const Limits& l) {
     std::string out;
     std::size_t from = 0;
-    for (std::size_t open = text.find('{'); open != std::string_view::npos; open = text.find('{', from)) {
-        const std::size_t close = text.find('}', open);
-        if (close == std::string_view::npos) break;
-        const int row = limitIndex(text.substr(open + 1, close - open - 1));
+    forEachBound(text, [&](int row, std::size_t open, std::size_t close) {
         const bool set = row >= 0 && kLimitTable[row].setIn(l);
         out.append(text.substr(from, open - from)).append(set ? kLimitTable[row].value(l) : std::string(text.substr(open, close - open + 1)));
         from = close + 1;
-    }
+        return true;
+    });
     return out.append(text.substr(from));
 }
 
