@@ -100,8 +100,6 @@ int readBgm(const Reader& r, const toml::table& t, const Key& key) {
 
 bool inside(const Rect& r, Pos p) { return p.x >= r.x1 && p.x <= r.x2 && p.y >= r.y1 && p.y <= r.y2; }
 
-bool rectMet(Script& s, const Rect& r) { return s.CheckRectAll(r.x1, r.y1, r.x2, r.y2) == 1; }
-
 void readCounting(const Reader& r, const toml::table& t, int lastSpawn, Encounter& f) {
     const std::size_t before = r.problems().size();
     const auto counted = r.ints(t, keys::kCounted);

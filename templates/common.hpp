@@ -71,9 +71,6 @@ int readBgm(const Reader& r, const toml::table& t, const Key& key);
 
 bool inside(const Rect& r, Pos p);
 
-// Script.CheckRectAll over the rectangle, met only by the answer 1.
-bool rectMet(Script& s, const Rect& r);
-
 // counted = [lo, hi], door_threshold and boss_trigger of table `t` into `e`; lo..hi within
 // spawn indexes 1..lastSpawn.
 void readCounting(const Reader& r, const toml::table& t, int lastSpawn, Encounter& e);

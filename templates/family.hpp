@@ -76,16 +76,23 @@ constexpr int limitIndex(std::string_view name) {
     return -1;
 }
 
+// Calls `each(row, open, close)` for each {name} in `text`, in order, `row` being the bound's
+// index in the table or -1, until `each` answers false; false when it does or a brace is unclosed.
+template <class Each>
+constexpr bool forEachBound(std::string_view text, Each&& each) {
+    for (std::size_t open = text.find('{'); open != std::string_view::npos;) {
+        const std::size_t close = text.find('}', open);
+        if (close == std::string_view::npos) return false;
+        if (!each(limitIndex(text.substr(open + 1, close - open - 1)), open, close)) return false;
+        open = text.find('{', close + 1);
+    }
+    return true;
+}
+
 // Whether every {name} in `text` names a bound of the table that `l` sets: a relation's text
 // names the bounds the relation reads, so a row that leaves one empty fails to build.
 constexpr bool boundsSet(std::string_view text, const Limits& l) {
-    for (std::size_t open = text.find('{'); open != std::string_view::npos; open = text.find('{', open + 1)) {
-        const std::size_t close = text.find('}', open);
-        if (close == std::string_view::npos) return false;
-        const int row = limitIndex(text.substr(open + 1, close - open - 1));
-        if (row < 0 || !kLimitTable[row].setIn(l)) return false;
-    }
-    return true;
+    return forEachBound(text, [&](int row, std::size_t, std::size_t) { return row >= 0 && kLimitTable[row].setIn(l); });
 }
 
 // The bounds of `l` that `text` names as {name}; every other bound empty.

@@ -10,11 +10,26 @@ namespace {
 
 std::string px(long long v) { return formatted("{} px", v); }
 
-// "410 px to its left", as seen from `fromX`.
-std::string sideOf(int fromX, int toX, std::string_view its) {
+// "410 px to its left", as seen from `fromX`; `it` names the one seen from when straight above or below.
+std::string sideOf(int fromX, int toX, std::string_view its, std::string_view it) {
     const int dx = toX - fromX;
-    if (dx == 0) return formatted("straight above or below {}", its == "their" ? "them" : "it");
+    if (dx == 0) return formatted("straight above or below {}", it);
     return formatted("{} to {} {}", px(std::abs(dx)), its, dx < 0 ? "left" : "right");
+}
+
+// How a facing report speaks of the one who must face: "it faces", "its", "it".
+struct Facer {
+    std::string_view faces, its, it;
+};
+constexpr Facer kOne{"it faces", "its", "it"};
+constexpr Facer kPlayers{"they face", "their", "them"};
+
+bool faceRelation(Problems& out, const Place& at, std::string_view who, const Facer& as, std::string_view what, int facing, int fromX,
+                  int toX, bool away) {
+    const bool toward = (facing == DIR_RIGHT) == (toX > fromX);
+    return must(out, toward != away, at,
+                formatted("{} must face {}{}: {} {}, {} is {}", who, away ? "away from " : "", what, as.faces, facingText(facing), what,
+                          sideOf(fromX, toX, as.its, as.it)));
 }
 
 }  // namespace
@@ -26,29 +41,25 @@ std::string LimitRow::value(const Limits& l) const {
 
 Limits namedOnly(std::string_view text, const Limits& l) {
     Limits only;
-    for (std::size_t open = text.find('{'); open != std::string_view::npos; open = text.find('{', open + 1)) {
-        const std::size_t close = text.find('}', open);
-        if (close == std::string_view::npos) break;
-        const int row = limitIndex(text.substr(open + 1, close - open - 1));
-        if (row < 0) continue;
+    forEachBound(text, [&](int row, std::size_t, std::size_t) {
+        if (row < 0) return true;
         const LimitRow& bound = kLimitTable[row];
         if (bound.span) only.*bound.span = l.*bound.span;
         else only.*bound.within = l.*bound.within;
-    }
+        return true;
+    });
     return only;
 }
 
 std::string withBounds(std::string_view text, const Limits& l) {
     std::string out;
     std::size_t from = 0;
-    for (std::size_t open = text.find('{'); open != std::string_view::npos; open = text.find('{', from)) {
-        const std::size_t close = text.find('}', open);
-        if (close == std::string_view::npos) break;
-        const int row = limitIndex(text.substr(open + 1, close - open - 1));
+    forEachBound(text, [&](int row, std::size_t open, std::size_t close) {
         const bool set = row >= 0 && kLimitTable[row].setIn(l);
         out.append(text.substr(from, open - from)).append(set ? kLimitTable[row].value(l) : std::string(text.substr(open, close - open + 1)));
         from = close + 1;
-    }
+        return true;
+    });
     return out.append(text.substr(from));
 }
 
@@ -83,11 +94,11 @@ ExceptionSet readExceptions(const Reader& r, const toml::table& t, const Key& ke
 std::string facingText(int facing) { return facing == DIR_RIGHT ? "right (1)" : "left (0)"; }
 
 bool mustFace(Problems& out, const Place& at, std::string_view who, std::string_view what, int facing, int fromX, int toX, bool away) {
-    const bool toward = (facing == DIR_RIGHT) == (toX > fromX);
-    const bool players = who == "the players";
-    return must(out, toward != away, at,
-                formatted("{} must face {}{}: {} {}, {} is {}", who, away ? "away from " : "", what, players ? "they face" : "it faces",
-                          facingText(facing), what, sideOf(fromX, toX, players ? "their" : "its")));
+    return faceRelation(out, at, who, kOne, what, facing, fromX, toX, away);
+}
+
+bool playersMustFace(Problems& out, const Place& at, std::string_view what, int facing, int fromX, int toX) {
+    return faceRelation(out, at, "the players", kPlayers, what, facing, fromX, toX, false);
 }
 
 bool mustSpan(Problems& out, const Place& at, std::string_view head, long long found, const Span& bound, std::string_view tail) {
@@ -195,7 +206,7 @@ bool playersBesideBoss(Problems& out, const BossSceneAt& at, const BossForm& b, 
     const int dx = b.players.x - bossX;
     const std::string head = formatted("the players must stand {} px from the boss on {} side", bound, side);
     if (!must(out, (dx > 0) == right, at.players,
-              formatted("{}: {} places them at x {}, {}, on the other side", head, at.scene, b.players.x, sideOf(bossX, b.players.x, "the boss's"))))
+              formatted("{}: {} places them at x {}, {}, on the other side", head, at.scene, b.players.x, sideOf(bossX, b.players.x, "the boss's", "it"))))
         return false;
     return must(out, bound.holds(std::abs(dx)), at.players, formatted("{}: found {}", head, px(std::abs(dx))));
 }
@@ -220,7 +231,7 @@ void bossSceneSet(Problems& out, const BossSceneAt& at, const BossForm& b, const
 }
 
 bool playersFaceBoss(Problems& out, const BossSceneAt& at, const BossForm& b, int bossX) {
-    return mustFace(out, at.players, "the players", "the boss", b.playersFacing, b.players.x, bossX);
+    return playersMustFace(out, at.players, "the boss", b.playersFacing, b.players.x, bossX);
 }
 
 bool noSceneWeather(Problems& out, const BossSceneAt& at, const BossForm& b, std::string_view whose) {

@@ -24,6 +24,8 @@ std::string facingText(int facing);
 // `who` at x `fromX`, facing `facing`, must face `what` at x `toX` (away from it when `away`):
 // "the boss must face its door: it faces right (1), the door focus is 410 px to its left".
 bool mustFace(Problems& out, const Place& at, std::string_view who, std::string_view what, int facing, int fromX, int toX, bool away = false);
+// The same for the players: "the players must face the boss: they face left (0), the boss is 200 px to their right".
+bool playersMustFace(Problems& out, const Place& at, std::string_view what, int facing, int fromX, int toX);
 
 // A measured value within a span: "<head> <lo> to <hi> <tail>: found <found>".
 bool mustSpan(Problems& out, const Place& at, std::string_view head, long long found, const Span& bound, std::string_view tail);

@@ -42,7 +42,6 @@ struct MissionDef;
 struct MissionFamily {
     // Its read hook is called once the spawns and the chests are read.
     FamilyOf<MissionDef> of;
-    int missionCode;
     FamilyRules rules;
     void (*init)(const MissionDef& d, Game& g);
 };

@@ -254,7 +254,7 @@ void checkRewardRoom(const Check& c, const MissionDef& d) {
     // A scene call is not read as a facing: one that is neither faces nothing.
     if (c.must(isFacing(room.facing), at, "the players must face the boss chest: {} gives them the facing {}, neither left (0) nor right (1)",
                kSuccess, room.facing))
-        mustFace(c.out, at, "the players", "the boss chest", room.facing, room.point.x, boss.x);
+        playersMustFace(c.out, at, "the boss chest", room.facing, room.point.x, boss.x);
     const Place rect = stepAt(c.r, d, win, move + 1);
     mustHoldPoint(c.out, rect, room.rect, "the reward room rectangle", room.point, "the reward room point");
     mustHoldPoint(c.out, rect, room.rect, "the reward room rectangle", boss.pos(), "the boss chest (spawn 0)");

@@ -83,11 +83,10 @@ constexpr MissionFamily kFamilies[] = {
                          .relations = kDefenseAll,
                          .keys = kDefenseKeys,
                          .read = readDefense},
-                  .missionCode = MISSION_DEFENSE,
                   .rules = {.bgm = 5, .mapPrefix = "Day_Defense_", .bossChestBase = 393, .firstChestCode = 685, .logsEvent = true, .answersExitWarp = true},
                   .init =
                       [](const MissionDef& d, Game& g) {
-                          g.Init(d.family->missionCode, d.zone.x1, d.zone.y1, d.zone.x2, d.zone.y2, d.monsterCount, d.timeMs);
+                          g.Init(MISSION_DEFENSE, d.zone.x1, d.zone.y1, d.zone.x2, d.zone.y2, d.monsterCount, d.timeMs);
                       }},
     MissionFamily{.of = {.row = {.name = "survivor",
                                  .meaning = "MISSION_SCRIPTED: the stage's own countdown, won on the first tick a player stands in the goal zone",
@@ -96,9 +95,8 @@ constexpr MissionFamily kFamilies[] = {
                          .relations = kSurvivorAll,
                          .keys = kSurvivorKeys,
                          .read = readSurvivor},
-                  .missionCode = MISSION_SCRIPTED,
                   .rules = {.bgm = 4, .mapPrefix = "Day_Survivor_", .bossChestBase = 397, .firstChestCode = 693, .countsDownInLoad = true},
-                  .init = [](const MissionDef& d, Game& g) { g.Init(d.family->missionCode); }},
+                  .init = [](const MissionDef&, Game& g) { g.Init(MISSION_SCRIPTED); }},
     MissionFamily{.of = {.row = {.name = "burning",
                                  .meaning = "MISSION_BURNING: a kill quota of one monster code, judged by the host",
                                  .limits = kTwoChests,
@@ -106,10 +104,9 @@ constexpr MissionFamily kFamilies[] = {
                          .relations = kBurningAll,
                          .keys = kBurningKeys,
                          .read = readBurning},
-                  .missionCode = MISSION_BURNING,
                   .rules = {.bgm = 7, .mapPrefix = "Day_Burning_", .bossChestBase = 393, .firstChestCode = 685, .flagsBossChest = true,
                             .turnsBossChest = true, .replaysArea = true},
-                  .init = [](const MissionDef& d, Game& g) { g.Init(d.family->missionCode, 0, d.killCode, d.killQuota, d.timeMs); }},
+                  .init = [](const MissionDef& d, Game& g) { g.Init(MISSION_BURNING, 0, d.killCode, d.killQuota, d.timeMs); }},
     MissionFamily{.of = {.row = {.name = "star_stone",
                                  .meaning = "MISSION_STAR_STONE: star stones placed in Load2, a quota of them judged by the host",
                                  .limits = kThreeChests,
@@ -117,9 +114,8 @@ constexpr MissionFamily kFamilies[] = {
                          .relations = kStarStoneAll,
                          .keys = kStarStoneKeys,
                          .read = readStarStone},
-                  .missionCode = MISSION_STAR_STONE,
                   .rules = {.bgm = 8, .mapPrefix = "Day_Star_", .bossChestBase = 397, .firstChestCode = 693, .answersExitWarp = true},
-                  .init = [](const MissionDef& d, Game& g) { g.Init(d.family->missionCode, 0, d.stoneQuota, kStarStoneItem, d.timeMs); }},
+                  .init = [](const MissionDef& d, Game& g) { g.Init(MISSION_STAR_STONE, 0, d.stoneQuota, kStarStoneItem, d.timeMs); }},
 };
 
 // The family rows, in the order of kFamilies, as the template's head lists them.
