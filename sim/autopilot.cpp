@@ -174,8 +174,6 @@ private:
     // What the selection chose no option by, worked out once Load has chosen.
     std::string unchosen_;
     std::string spawn0_;
-    // When the mission's outcome came, for the result to tell what came first.
-    std::optional<double> outcomeMs_;
     long long idle_ = 0;
     double busyMs_ = 0;
     PlayResult result_;
@@ -208,7 +206,6 @@ PlayResult Playthrough::run() {
     spawn0_ = spawn0Name(s_.instance());
     for (long long t = 0; t < opt_.maxTicks; ++t) {
         s_.tick(opt_.tickMs);
-        if (w_.mission.outcome && !outcomeMs_) outcomeMs_ = w_.mission.endedMs;
         for (const auto row : kSteps) {
             const Verdict v = (this->*row)();
             if (v == Verdict::End) return result_;
@@ -239,7 +236,7 @@ Verdict Playthrough::timeAttackRanOut() {
 Verdict Playthrough::outcomeNotPlayedFor() {
     const MissionSim& m = w_.mission;
     if (!m.outcome || (*m.outcome == MISSION_SUCCESS) != opt_.timeOut) return Verdict::Next;
-    return finish(false, outcomeText(*m.outcome) + at(*outcomeMs_));
+    return finish(false, outcomeText(*m.outcome) + at(w_.mission.endedMs));
 }
 
 Verdict Playthrough::scenesRun() { return h_.scenesRunning() ? Verdict::Wait : Verdict::Next; }
@@ -249,7 +246,7 @@ Verdict Playthrough::timeOutAnswered() {
     if (!m.outcome || !opt_.timeOut) return Verdict::Next;
     // Its scene ended, or the players were taken out; once per time-out at most.
     if (w_.scenesStarted <= m.scenesBeforeOutcome && w_.warpOuts == 0) return Verdict::Wait;
-    return finish(w_.warpOuts <= 1, outcomeText(*m.outcome) + at(*outcomeMs_) + ", then " + afterTimeOut());
+    return finish(w_.warpOuts <= 1, outcomeText(*m.outcome) + at(w_.mission.endedMs) + ", then " + afterTimeOut());
 }
 
 Verdict Playthrough::noMissionToTimeOut() {
@@ -279,7 +276,6 @@ Verdict Playthrough::killNext() {
     if (!opt_.trace) timeline_.add(victim == kFinalBoss ? Note{spawn0_ + " killed", {}, -1, {}} : Note{"", "spawn", victim, "killed"});
     const bool wonBefore = m.outcome == MISSION_SUCCESS;
     s_.event(SC_EVENT_MON_DIE, 0, victim, 0);
-    if (m.outcome && !outcomeMs_) outcomeMs_ = m.endedMs;
     return victim == kFinalBoss ? spawn0Died(wonBefore) : Verdict::Wait;
 }
 
@@ -292,8 +288,8 @@ Verdict Playthrough::spawn0Died(bool wonBefore) {
         if (!opt_.trace) timeline_.add(Note{"boss time attack met, " + left + " left", {}, -1, {}});
         died += ", within the boss time attack, " + left + " before it ran out";
     }
-    if (wonBefore) return finish(true, "the mission was won" + at(*outcomeMs_) + ", then " + died);
-    if (w_.mission.outcome == MISSION_SUCCESS) return finish(true, died + ", then the mission was won" + at(*outcomeMs_));
+    if (wonBefore) return finish(true, "the mission was won" + at(w_.mission.endedMs) + ", then " + died);
+    if (w_.mission.outcome == MISSION_SUCCESS) return finish(true, died + ", then the mission was won" + at(w_.mission.endedMs));
     return finish(true, died);
 }
 
@@ -344,7 +340,7 @@ std::string Playthrough::stillGoing() const {
     const std::string ticks = std::to_string(opt_.maxTicks) + " ticks";
     if (h_.scenesRunning()) return "the scenes did not come to an end within " + ticks + "; still running: " + h_.runningScenes();
     const MissionSim& m = w_.mission;
-    if (m.outcome) return outcomeText(*m.outcome) + at(*outcomeMs_) + ", and no answer to it came within " + ticks;
+    if (m.outcome) return outcomeText(*m.outcome) + at(w_.mission.endedMs) + ", and no answer to it came within " + ticks;
     if (m.active()) return "the mission was still running" + at(w_.timeMs) + ", after " + ticks;
     return "the play was still going" + at(w_.timeMs) + ", after " + ticks;
 }

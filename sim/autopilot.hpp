@@ -1,9 +1,10 @@
 #pragma once
 // The built-in playthrough: kills whatever can be killed, walks the players to a boss whose door
 // stands open, into a goal the stage asks about and over the star stones, and ends when spawn 0
-// (the final boss, or a mission's boss chest) has died. A stage with neither final boss nor mission ends once it has ticked;
-// a mission played for its time-out ends when the end of its time-out has run. A stage whose day
-// code or random answer chose no map or no monster set never reaches its end.
+// (the final boss, or a mission's boss chest) has died. A stage with neither final boss nor
+// mission ends once it has ticked; a mission played for its time-out ends when the end of its
+// time-out has run. A stage whose day code or random answer chose no map or no monster set never
+// reaches its end.
 #include <optional>
 #include <string>
 
