@@ -1,6 +1,5 @@
 #include "sim/autopilot.hpp"
 
-#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -309,11 +308,7 @@ Verdict Playthrough::walkForMission() {
 Verdict Playthrough::walkToBoss() {
     const Encounter* b = nextBoss(s_.instance().encounters(), w_);
     if (!b) return Verdict::Next;
-    Pos target = w_.spawns[static_cast<std::size_t>(b->spawn)].pos;
-    if (b->approach == Approach::IntoTrigger) {
-        const Rect& trig = b->trigger;
-        target = {std::clamp(target.x, trig.x1, trig.x2), std::clamp(target.y, trig.y1, trig.y2)};
-    }
+    const Pos target = approachPoint(*b, w_.spawns[static_cast<std::size_t>(b->spawn)].pos);
     if (w_.players == target) return Verdict::Next;
     busy();
     w_.players = target;

@@ -49,4 +49,11 @@ struct Encounter {
 template <std::size_t N>
 using Encounters = std::array<Encounter, N>;
 
+// Where players walking to a boss stop: on its spot, or at the nearest point of its trigger.
+inline Pos approachPoint(const Encounter& e, Pos boss) {
+    if (e.approach == Approach::BossSpot) return boss;
+    return {boss.x < e.trigger.x1 ? e.trigger.x1 : boss.x > e.trigger.x2 ? e.trigger.x2 : boss.x,
+            boss.y < e.trigger.y1 ? e.trigger.y1 : boss.y > e.trigger.y2 ? e.trigger.y2 : boss.y};
+}
+
 }  // namespace ss
