@@ -48,6 +48,9 @@ struct ScriptsDir {
     std::string from;  // where the path came from, for messages
 };
 
+// Every message about the directory names where its path came from, so the wrong setting is found.
+std::string named(const ScriptsDir& d) { return "scripts directory " + shownPath(d.path) + " (from " + d.from + ")"; }
+
 ScriptsDir scriptsDir(const std::string& flag) {
     if (!flag.empty()) return {flag, "--scripts"};
     if (const char* env = std::getenv("STAGESCRIPT_SCRIPTS"); env && *env) return {env, "$STAGESCRIPT_SCRIPTS"};
@@ -56,13 +59,13 @@ ScriptsDir scriptsDir(const std::string& flag) {
 
 // Checked before any stage is looked up, so a wrong place is named as such and not as a missing stage.
 void requireDirectory(const ScriptsDir& d) {
-    const std::string named = "scripts directory " + shownPath(d.path) + " (from " + d.from + ")";
+    const std::string what = named(d);
     std::error_code ec;
     const bool exists = fs::exists(d.path, ec);
     // A path too long, or under a directory that may not be read, is no answer about the directory.
-    if (ec) throw UsageError(named + " cannot be looked at: " + ec.message());
-    if (!exists) throw UsageError(named + " does not exist");
-    if (!fs::is_directory(d.path, ec)) throw UsageError(named + " is not a directory");
+    if (ec) throw UsageError(what + " cannot be looked at: " + ec.message());
+    if (!exists) throw UsageError(what + " does not exist");
+    if (!fs::is_directory(d.path, ec)) throw UsageError(what + " is not a directory");
 }
 
 // Every stage of the catalog. A wrong place must not pass for an empty catalog: a CI pointed at
@@ -70,7 +73,7 @@ void requireDirectory(const ScriptsDir& d) {
 std::vector<std::string> allStages(const Catalog& c, const ScriptsDir& d) {
     std::vector<std::string> names = c.stageNames();
     if (names.empty())
-        throw UsageError("scripts directory " + shownPath(d.path) + " (from " + d.from + ") holds no stage (no <stage>/<stage>.toml)");
+        throw UsageError(named(d) + " holds no stage (no <stage>/<stage>.toml)");
     return names;
 }
 
