@@ -477,6 +477,14 @@ std::vector<std::string> optionNames(const CLI::App& s) {
     return names;
 }
 
+// A name not known, told with the nearest known one, else with all of them ("its options are ...").
+std::string nearestOrAll(const std::string& head, std::string_view name, const std::vector<std::string>& names, const char* all) {
+    const std::vector<std::string_view> known(names.begin(), names.end());
+    const std::string_view near = nearestName(name, known);
+    if (!near.empty()) return head + "; did you mean " + std::string(near) + "?";
+    return head + " (" + all + " " + joined(names, " and ") + ")";
+}
+
 // An option CLI11 did not place: the nearest one the subcommand has, else all of them.
 std::string unknownOption(const Command& c, const CLI::App& s, const std::string& word) {
     const std::string name = word.substr(0, word.find('='));
@@ -491,22 +499,14 @@ std::string unknownOption(const Command& c, const CLI::App& s, const std::string
         // Before a subcommand that lacks it too, it is that subcommand's unknown option.
         if (&given != &c.app) return unknownOption(c, given, word);
     }
-    const std::vector<std::string> names = optionNames(s);
-    const std::vector<std::string_view> known(names.begin(), names.end());
-    const std::string_view near = nearestName(name, known);
-    const std::string head = nameOf(s) + " has no option " + inQuotes(word);
-    if (!near.empty()) return head + "; did you mean " + std::string(near) + "?";
-    return head + " (its options are " + joined(names, " and ") + ")";
+    return nearestOrAll(nameOf(s) + " has no option " + inQuotes(word), name, optionNames(s), "its options are");
 }
 
 // A word that names no subcommand: the nearest one, else all of them.
 std::string unknownSubcommand(const Command& c, const std::string& word) {
     std::vector<std::string> names;
     for (const CLI::App* s : c.app.get_subcommands({})) names.push_back(s->get_name());
-    const std::vector<std::string_view> known(names.begin(), names.end());
-    const std::string_view near = nearestName(word, known);
-    if (!near.empty()) return "unknown subcommand " + inQuotes(word) + "; did you mean " + std::string(near) + "?";
-    return "unknown subcommand " + inQuotes(word) + " (the subcommands are " + joined(names, " and ") + ")";
+    return nearestOrAll("unknown subcommand " + inQuotes(word), word, names, "the subcommands are");
 }
 
 // A word CLI11 left over, at the command or in the subcommand given.
