@@ -48,6 +48,9 @@ struct ScriptsDir {
     std::string from;  // where the path came from, for messages
 };
 
+// Every message about the directory names where its path came from, so the wrong setting is found.
+std::string named(const ScriptsDir& d) { return "scripts directory " + shownPath(d.path) + " (from " + d.from + ")"; }
+
 ScriptsDir scriptsDir(const std::string& flag) {
     if (!flag.empty()) return {flag, "--scripts"};
     if (const char* env = std::getenv("STAGESCRIPT_SCRIPTS"); env && *env) return {env, "$STAGESCRIPT_SCRIPTS"};
@@ -56,13 +59,13 @@ ScriptsDir scriptsDir(const std::string& flag) {
 
 // Checked before any stage is looked up, so a wrong place is named as such and not as a missing stage.
 void requireDirectory(const ScriptsDir& d) {
-    const std::string named = "scripts directory " + shownPath(d.path) + " (from " + d.from + ")";
+    const std::string what = named(d);
     std::error_code ec;
     const bool exists = fs::exists(d.path, ec);
     // A path too long, or under a directory that may not be read, is no answer about the directory.
-    if (ec) throw UsageError(named + " cannot be looked at: " + ec.message());
-    if (!exists) throw UsageError(named + " does not exist");
-    if (!fs::is_directory(d.path, ec)) throw UsageError(named + " is not a directory");
+    if (ec) throw UsageError(what + " cannot be looked at: " + ec.message());
+    if (!exists) throw UsageError(what + " does not exist");
+    if (!fs::is_directory(d.path, ec)) throw UsageError(what + " is not a directory");
 }
 
 // Every stage of the catalog. A wrong place must not pass for an empty catalog: a CI pointed at
@@ -70,7 +73,7 @@ void requireDirectory(const ScriptsDir& d) {
 std::vector<std::string> allStages(const Catalog& c, const ScriptsDir& d) {
     std::vector<std::string> names = c.stageNames();
     if (names.empty())
-        throw UsageError("scripts directory " + shownPath(d.path) + " (from " + d.from + ") holds no stage (no <stage>/<stage>.toml)");
+        throw UsageError(named(d) + " holds no stage (no <stage>/<stage>.toml)");
     return names;
 }
 
@@ -474,6 +477,14 @@ std::vector<std::string> optionNames(const CLI::App& s) {
     return names;
 }
 
+// A name not known, told with the nearest known one, else with all of them ("its options are ...").
+std::string nearestOrAll(const std::string& head, std::string_view name, const std::vector<std::string>& names, const char* all) {
+    const std::vector<std::string_view> known(names.begin(), names.end());
+    const std::string_view near = nearestName(name, known);
+    if (!near.empty()) return head + "; did you mean " + std::string(near) + "?";
+    return head + " (" + all + " " + joined(names, " and ") + ")";
+}
+
 // An option CLI11 did not place: the nearest one the subcommand has, else all of them.
 std::string unknownOption(const Command& c, const CLI::App& s, const std::string& word) {
     const std::string name = word.substr(0, word.find('='));
@@ -488,22 +499,14 @@ std::string unknownOption(const Command& c, const CLI::App& s, const std::string
         // Before a subcommand that lacks it too, it is that subcommand's unknown option.
         if (&given != &c.app) return unknownOption(c, given, word);
     }
-    const std::vector<std::string> names = optionNames(s);
-    const std::vector<std::string_view> known(names.begin(), names.end());
-    const std::string_view near = nearestName(name, known);
-    const std::string head = nameOf(s) + " has no option " + inQuotes(word);
-    if (!near.empty()) return head + "; did you mean " + std::string(near) + "?";
-    return head + " (its options are " + joined(names, " and ") + ")";
+    return nearestOrAll(nameOf(s) + " has no option " + inQuotes(word), name, optionNames(s), "its options are");
 }
 
 // A word that names no subcommand: the nearest one, else all of them.
 std::string unknownSubcommand(const Command& c, const std::string& word) {
     std::vector<std::string> names;
     for (const CLI::App* s : c.app.get_subcommands({})) names.push_back(s->get_name());
-    const std::vector<std::string_view> known(names.begin(), names.end());
-    const std::string_view near = nearestName(word, known);
-    if (!near.empty()) return "unknown subcommand " + inQuotes(word) + "; did you mean " + std::string(near) + "?";
-    return "unknown subcommand " + inQuotes(word) + " (the subcommands are " + joined(names, " and ") + ")";
+    return nearestOrAll("unknown subcommand " + inQuotes(word), word, names, "the subcommands are");
 }
 
 // A word CLI11 left over, at the command or in the subcommand given.
